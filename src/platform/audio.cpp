@@ -1,0 +1,4 @@
+#include "platform/audio.h"
+
+AudioSystem::AudioSystem() = default;
+AudioSystem::~AudioSystem() = default;

@@ -1,0 +1,77 @@
+#pragma once
+// The audio model: clips and sources. The backend plays them (SDL in the window); the
+// headless backend only records what plays, which tests and scripts read.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/math.h"
+
+struct AudioClip {
+    std::string name;
+    float length = 1.0f;          // seconds
+    int sample_rate = 22050;
+    std::vector<float> samples;   // mono, -1..1; empty until synthesised
+};
+
+enum class AudioEventKind { Play, Stop, OneShot, AtPoint };
+
+// One thing the game asked the audio to do.
+struct AudioEvent {
+    AudioEventKind kind;
+    std::string clip;    // clip name ("" when none)
+    std::string source;  // name of the source's scene object ("" for AtPoint)
+    float volume = 1.0f;
+    bool loop = false;
+    uint64_t frame = 0;
+    double time = 0.0;   // scaled time
+};
+
+// Where sound goes: the headless backend records, the window's plays it too.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void play(const AudioEvent& event, const AudioClip* clip) = 0;
+};
+
+class AudioSource : public Behaviour {
+public:
+    const AudioClip* clip = nullptr;
+    bool loop = false;
+    float volume = 1.0f;
+    bool play_on_awake = false;
+
+    void play();
+    void stop();
+    void play_one_shot(const AudioClip* clip, float volume_scale = 1.0f);
+    bool is_playing() const { return playing_; }
+    // Plays clip once at a world point, without a source.
+    static void play_clip_at_point(const AudioClip* clip, const Vector3& point, float volume = 1.0f);
+
+    void awake() override;
+    void on_disable() override;
+
+private:
+    bool playing_ = false;
+};
+
+class AudioSystem {
+public:
+    AudioSystem();
+    ~AudioSystem();
+    // The clip with this name; made (silent) on first use and kept for the whole run.
+    const AudioClip* clip(const std::string& name);
+    // Every audio event of this run, in order.
+    const std::vector<AudioEvent>& events() const { return events_; }
+    // Events of one clip.
+    size_t count(AudioEventKind kind, const std::string& clip) const;
+    void record(AudioEvent event, const AudioClip* clip);
+    void set_backend(AudioBackend* backend) { backend_ = backend; }
+
+private:
+    std::vector<std::unique_ptr<AudioClip>> clips_;
+    std::vector<AudioEvent> events_;
+    AudioBackend* backend_ = nullptr;
+};

@@ -1,0 +1,496 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/audio.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+
+namespace {
+Engine* g_current = nullptr;
+// Waits end when the clock is within this much of the due time: sums of 1/fps steps carry
+// rounding, and a 2.5 s wait must take exactly 150 frames at 60 fps, every time.
+constexpr double kTimeEpsilon = 1e-7;
+}  // namespace
+
+Engine::Engine(int fps)
+    : fps_(fps > 0 ? fps : 60),
+      log_(std::make_unique<DeveloperLog>()),
+      random_(std::make_unique<RandomSource>()),
+      settings_(std::make_unique<SettingsStore>()),
+      input_(std::make_unique<InputSystem>()),
+      ui_(std::make_unique<UiSystem>()),
+      audio_(std::make_unique<AudioSystem>()) {
+    previous_ = g_current;
+    g_current = this;
+}
+
+Engine::~Engine() {
+    // Tear everything down while this engine is still the current one, so behaviours'
+    // on_disable and on_destroy can reach it.
+    Engine* outer = g_current;
+    g_current = this;
+    std::vector<GameObject*> roots;
+    for (const auto& object : objects_)
+        if (!object->parent_) roots.push_back(object.get());
+    tear_down(roots);
+    for (RoutineSlot& slot : routines_)
+        if (slot.handle) slot.handle.destroy();
+    routines_.clear();
+    physics_.reset();
+    g_current = outer == this ? previous_ : outer;
+}
+
+Engine& Engine::current() {
+    assert(g_current && "no engine exists");
+    return *g_current;
+}
+
+bool Engine::exists() { return g_current != nullptr; }
+
+// ---- Frames -----------------------------------------------------------------------------
+
+void Engine::step() {
+    begin_frame();               // 1
+    start_pending_behaviours();  // 2
+    step_physics();              // 3
+    ui_->dispatch_clicks();      // 4
+    run_updates();               // 5
+    resume_routines();           // 6
+    run_delayed_calls();
+    run_late_updates();          // 7
+    end_frame();                 // 8
+    if (presenter_) presenter_->present();  // 9
+}
+
+void Engine::run_frames(int n) {
+    for (int i = 0; i < n; ++i) step();
+}
+
+void Engine::begin_frame() {
+    ++frame_count_;
+    const double real_delta = 1.0 / fps_;
+    real_time_ += real_delta;
+    delta_time_ = static_cast<float>(real_delta * time_scale_);
+    scaled_time_ += real_delta * time_scale_;
+    input_->begin_frame();
+}
+
+void Engine::start_pending_behaviours() {
+    // Starts can enable further behaviours; those start in this phase too.
+    while (!start_queue_.empty()) {
+        start_batch_.swap(start_queue_);
+        start_queue_.clear();
+        std::stable_sort(start_batch_.begin(), start_batch_.end(),
+                         [](const Behaviour* a, const Behaviour* b) { return a->creation_order_ < b->creation_order_; });
+        for (Behaviour* behaviour : start_batch_) {
+            if (!behaviour) continue;
+            behaviour->start_pending_ = false;
+            if (behaviour->started_ || !behaviour->is_active_and_enabled()) continue;
+            behaviour->started_ = true;
+            behaviour->start();
+        }
+        start_batch_.clear();
+    }
+}
+
+void Engine::step_physics() {
+    if (!physics_) {
+        physics_time_ = scaled_time_;
+        return;
+    }
+    while (physics_time_ + kFixedStep <= scaled_time_ + kTimeEpsilon) {
+        physics_time_ += kFixedStep;
+        physics_->fixed_step(kFixedStep);
+        physics_->deliver_events();
+    }
+}
+
+void Engine::run_updates() {
+    // Behaviours attached during the loop have not started, so they are skipped this frame.
+    for (size_t i = 0; i < updates_.size(); ++i) {
+        Behaviour* b = updates_[i];
+        if (b && b->started_ && b->enabled_ && !b->destroyed_ && b->game_object()->active_in_hierarchy_)
+            b->update();
+    }
+}
+
+void Engine::run_late_updates() {
+    for (size_t i = 0; i < late_updates_.size(); ++i) {
+        Behaviour* b = late_updates_[i];
+        if (b && b->started_ && b->enabled_ && !b->destroyed_ && b->game_object()->active_in_hierarchy_)
+            b->late_update();
+    }
+}
+
+// ---- Timed routines ---------------------------------------------------------------------
+
+void Engine::start_routine(Behaviour* owner, Routine routine) {
+    Routine::Handle handle = routine.release();
+    if (!handle) return;
+    routines_.push_back(RoutineSlot{handle, owner});
+    resume(routines_.back());
+}
+
+bool Engine::routine_due(const RoutineSlot& slot) const {
+    if (slot.wait_frame >= frame_count_) return false;  // never in the frame it began waiting
+    const RoutineWait& wait = slot.handle.promise().wait;
+    switch (wait.kind) {
+        case WaitKind::Scaled: return scaled_time_ + kTimeEpsilon >= slot.wait_start + wait.seconds;
+        case WaitKind::Real: return real_time_ + kTimeEpsilon >= slot.wait_start + wait.seconds;
+        case WaitKind::Until: return wait.until == nullptr || wait.until->is_ready();
+        case WaitKind::None: return true;
+    }
+    return true;
+}
+
+void Engine::resume(RoutineSlot& slot) {
+    // The slot may move while the routine runs (it can start other routines), so work on
+    // the index and the handle, never on the reference after resume().
+    const size_t index = static_cast<size_t>(&slot - routines_.data());
+    Routine::Handle handle = slot.handle;
+    slot.running = true;
+    handle.resume();
+    RoutineSlot& after = routines_[index];
+    after.running = false;
+    if (handle.done() || after.cancelled) {
+        handle.destroy();
+        after.handle = {};
+        return;
+    }
+    const RoutineWait& wait = handle.promise().wait;
+    after.wait_start = wait.kind == WaitKind::Real ? real_time_ : scaled_time_;
+    after.wait_frame = frame_count_;
+}
+
+void Engine::resume_routines() {
+    // Routines started in this phase wait at least until the next frame (wait_frame).
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        if (!routines_[i].handle || routines_[i].cancelled) continue;
+        if (routine_due(routines_[i])) resume(routines_[i]);
+    }
+    // Keep the start order of the routines that still wait.
+    std::erase_if(routines_, [](const RoutineSlot& slot) { return !slot.handle; });
+}
+
+void Engine::stop_routines(Behaviour* owner) {
+    for (RoutineSlot& slot : routines_) {
+        if (slot.owner != owner || !slot.handle) continue;
+        if (slot.running) {
+            slot.cancelled = true;  // destroyed as soon as it suspends
+        } else {
+            slot.handle.destroy();
+            slot.handle = {};
+        }
+    }
+}
+
+size_t Engine::waiting_routines() const {
+    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                             [](const RoutineSlot& s) { return s.handle && !s.cancelled; }));
+}
+
+// ---- Delayed calls ----------------------------------------------------------------------
+
+void Engine::schedule_invoke(Behaviour* owner, void (Behaviour::*operation)(), float seconds) {
+    DelayedCall call{Ref<Behaviour>(owner), operation, scaled_time_ + std::max(0.0f, seconds), next_order_++};
+    auto later = std::upper_bound(delayed_calls_.begin(), delayed_calls_.end(), call,
+                                  [](const DelayedCall& a, const DelayedCall& b) {
+                                      return a.due < b.due || (a.due == b.due && a.order < b.order);
+                                  });
+    delayed_calls_.insert(later, call);
+}
+
+void Engine::run_delayed_calls() {
+    // Take the due calls out first: a call may schedule new ones.
+    size_t due = 0;
+    while (due < delayed_calls_.size() && delayed_calls_[due].due <= scaled_time_ + kTimeEpsilon) ++due;
+    if (due == 0) return;
+    due_calls_.assign(delayed_calls_.begin(), delayed_calls_.begin() + static_cast<std::ptrdiff_t>(due));
+    delayed_calls_.erase(delayed_calls_.begin(), delayed_calls_.begin() + static_cast<std::ptrdiff_t>(due));
+    for (const DelayedCall& call : due_calls_) {
+        Behaviour* owner = call.owner.get();
+        if (owner && !owner->destroyed_) (owner->*call.operation)();
+    }
+    due_calls_.clear();
+}
+
+// ---- Lifecycle --------------------------------------------------------------------------
+
+void Engine::register_object(std::unique_ptr<GameObject> object) {
+    object->creation_order_ = next_order_++;
+    if (build_depth_ > 0) build_batch_.push_back(object.get());
+    objects_.push_back(std::move(object));
+}
+
+void Engine::behaviour_attached(Behaviour* behaviour, GameObject::UpdateFlags flags) {
+    behaviour->has_update_ = flags.update;
+    behaviour->has_late_update_ = flags.late_update;
+    GameObject* object = behaviour->game_object();
+    if (build_depth_ > 0) {
+        // Objects made before this build began still need to be visited at its end.
+        if (std::find(build_batch_.begin(), build_batch_.end(), object) == build_batch_.end())
+            build_batch_.push_back(object);
+        return;
+    }
+    if (object->active_in_hierarchy_ && !object->removal_pending_) activate_behaviour(behaviour);
+}
+
+void Engine::activate_behaviour(Behaviour* b) {
+    if (b->destroyed_) return;
+    if (!b->awoken_) {
+        b->awoken_ = true;
+        b->creation_order_ = next_order_++;
+        if (b->has_update_) updates_.push_back(b);
+        if (b->has_late_update_) late_updates_.push_back(b);
+        b->awake();
+    }
+    if (b->enabled_ && !b->enable_called_ && b->game_object()->active_in_hierarchy_) behaviour_enabled(b);
+}
+
+void Engine::behaviour_enabled(Behaviour* b) {
+    if (b->enable_called_ || b->destroyed_) return;
+    b->enable_called_ = true;
+    if (!b->started_ && !b->start_pending_) {
+        b->start_pending_ = true;
+        start_queue_.push_back(b);
+    }
+    b->on_enable();
+}
+
+void Engine::behaviour_disabled(Behaviour* b) {
+    if (!b->enable_called_) return;
+    b->enable_called_ = false;
+    stop_routines(b);
+    b->on_disable();
+}
+
+void Engine::object_became_active(GameObject* object) {
+    if (build_depth_ > 0) return;  // the build's end visits it
+    for (size_t i = 0; i < object->components_.size(); ++i)
+        if (auto* b = dynamic_cast<Behaviour*>(object->components_[i].get())) activate_behaviour(b);
+}
+
+void Engine::object_became_inactive(GameObject* object) {
+    for (size_t i = 0; i < object->components_.size(); ++i)
+        if (auto* b = dynamic_cast<Behaviour*>(object->components_[i].get())) behaviour_disabled(b);
+}
+
+void Engine::build(const SceneBuilder& builder) {
+    ++build_depth_;
+    builder();
+    end_build();
+}
+
+void Engine::end_build() {
+    if (--build_depth_ > 0) return;
+    // Create and enable, object by object in creation order, everything the build made.
+    std::vector<GameObject*> batch;
+    batch.swap(build_batch_);
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const GameObject* a, const GameObject* b) { return a->creation_order_ < b->creation_order_; });
+    std::vector<Ref<GameObject>> refs(batch.begin(), batch.end());
+    for (const Ref<GameObject>& ref : refs) {
+        GameObject* object = ref.get();
+        if (object && object->active_in_hierarchy_ && !object->removal_pending_) object_became_active(object);
+    }
+}
+
+GameObject* Engine::instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation) {
+    ++build_depth_;
+    GameObject* root = prefab.build();
+    if (root) {
+        root->transform()->set_position(position);
+        root->transform()->set_rotation(rotation);
+    }
+    end_build();
+    return root;
+}
+
+// ---- Removal ----------------------------------------------------------------------------
+
+void Engine::destroy(GameObject* object, float delay) {
+    if (!object || object->removal_pending_) return;
+    if (delay > 0.0f) {
+        delayed_removals_.push_back({Ref<GameObject>(object), scaled_time_ + delay});
+        return;
+    }
+    if (std::find(pending_removals_.begin(), pending_removals_.end(), object) == pending_removals_.end())
+        pending_removals_.push_back(object);
+}
+
+void Engine::destroy(Component* component) {
+    if (!component) return;
+    if (std::find(pending_component_removals_.begin(), pending_component_removals_.end(), component) ==
+        pending_component_removals_.end())
+        pending_component_removals_.push_back(component);
+}
+
+void Engine::dont_destroy_on_load(GameObject* object) {
+    while (object && object->parent_) object = object->parent_;
+    if (object) object->outlives_loads_ = true;
+}
+
+void Engine::collect_subtree(GameObject* root, std::vector<GameObject*>& out) {
+    out.push_back(root);
+    for (GameObject* child : root->children_) collect_subtree(child, out);
+}
+
+void Engine::tear_down(const std::vector<GameObject*>& roots) {
+    // Every object of the removed subtrees is disabled first, then destroyed, then freed.
+    std::vector<GameObject*> doomed;
+    for (GameObject* root : roots)
+        if (root && !root->removal_pending_) collect_subtree(root, doomed);
+    for (GameObject* object : doomed) object->removal_pending_ = true;
+    for (GameObject* object : doomed)
+        for (const auto& c : object->components_)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviour_disabled(b);
+    for (GameObject* object : doomed) {
+        for (const auto& c : object->components_) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (!b || b->destroyed_) continue;
+            b->destroyed_ = true;
+            stop_routines(b);
+            if (b->awoken_) b->on_destroy();
+        }
+        if (physics_) physics_->forget(object);
+    }
+    for (GameObject* root : roots)
+        if (root && root->parent_) {
+            auto& siblings = root->parent_->children_;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
+            root->parent_ = nullptr;
+        }
+    removed_this_frame_ = removed_this_frame_ || !doomed.empty();
+}
+
+void Engine::forget_removed() {
+    if (!removed_this_frame_) return;
+    removed_this_frame_ = false;
+    auto gone = [](Behaviour* b) { return b->destroyed_; };
+    std::erase_if(updates_, gone);
+    std::erase_if(late_updates_, gone);
+    std::erase_if(start_queue_, gone);
+    std::erase_if(routines_, [](const RoutineSlot& s) { return !s.handle; });
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->removal_pending_; });
+}
+
+void Engine::perform_removals() {
+    for (auto it = delayed_removals_.begin(); it != delayed_removals_.end();) {
+        if (it->due <= scaled_time_ + kTimeEpsilon) {
+            if (GameObject* object = it->object.get()) pending_removals_.push_back(object);
+            it = delayed_removals_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Removing can run on_destroy code that removes more; loop until nothing is left.
+    while (!pending_removals_.empty() || !pending_component_removals_.empty()) {
+        teardown_.swap(pending_removals_);
+        pending_removals_.clear();
+        tear_down(teardown_);
+        teardown_.clear();
+
+        std::vector<Component*> components;
+        components.swap(pending_component_removals_);
+        for (Component* component : components) {
+            GameObject* object = component->game_object();
+            if (object->removal_pending_) continue;
+            if (auto* b = dynamic_cast<Behaviour*>(component)) {
+                behaviour_disabled(b);
+                b->destroyed_ = true;
+                stop_routines(b);
+                if (b->awoken_) b->on_destroy();
+                auto gone = [b](Behaviour* x) { return x == b; };
+                std::erase_if(updates_, gone);
+                std::erase_if(late_updates_, gone);
+                std::erase_if(start_queue_, gone);
+            }
+            auto& list = object->components_;
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [component](const std::unique_ptr<Component>& c) { return c.get() == component; }),
+                       list.end());
+        }
+    }
+    forget_removed();
+}
+
+// ---- Scenes -----------------------------------------------------------------------------
+
+void Engine::add_scene(std::string name, SceneBuilder builder) {
+    scenes_.push_back({std::move(name), std::move(builder)});
+}
+
+int Engine::scene_index(const std::string& name) const {
+    for (size_t i = 0; i < scenes_.size(); ++i)
+        if (scenes_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+const std::string& Engine::active_scene_name() const {
+    static const std::string none;
+    return active_scene_ >= 0 ? scenes_[active_scene_].name : none;
+}
+
+bool Engine::load_scene(int index) {
+    if (index < 0 || index >= scene_count()) {
+        log_->error("Scene with build index " + std::to_string(index) + " is not in the build list");
+        return false;
+    }
+    requested_scene_ = index;
+    return true;
+}
+
+bool Engine::load_scene(const std::string& name) {
+    const int index = scene_index(name);
+    if (index < 0) {
+        log_->error("Scene '" + name + "' is not in the build list");
+        return false;
+    }
+    requested_scene_ = index;
+    return true;
+}
+
+bool Engine::load_scene_now(int index) {
+    if (!load_scene(index)) return false;
+    requested_scene_ = -1;
+    perform_load(index);
+    return true;
+}
+
+bool Engine::load_scene_now(const std::string& name) {
+    const int index = scene_index(name);
+    if (index < 0) return load_scene(name);
+    return load_scene_now(index);
+}
+
+void Engine::perform_load(int index) {
+    std::vector<GameObject*> roots;
+    for (const auto& object : objects_)
+        if (!object->parent_ && !object->outlives_loads_) roots.push_back(object.get());
+    tear_down(roots);
+    pending_removals_.clear();
+    forget_removed();
+    active_scene_ = index;
+    build(scenes_[index].builder);
+}
+
+void Engine::end_frame() {
+    perform_removals();
+    if (requested_scene_ >= 0) {
+        const int index = requested_scene_;
+        requested_scene_ = -1;
+        perform_load(index);
+    }
+}
+
+// ---- Services ---------------------------------------------------------------------------
+
+void Engine::set_settings(std::unique_ptr<SettingsStore> settings) { settings_ = std::move(settings); }
+
+void Engine::set_physics(std::unique_ptr<PhysicsSystem> physics) { physics_ = std::move(physics); }

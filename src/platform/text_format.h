@@ -1,0 +1,7 @@
+#pragma once
+// Numbers as the game writes them into labels and log lines.
+
+#include <string>
+
+// The shortest decimal text that reads back as the same float ("6", "2.5", "0.1").
+std::string format_float(float value);

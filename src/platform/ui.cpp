@@ -1,0 +1,3 @@
+#include "platform/ui.h"
+
+void UiSystem::dispatch_clicks() {}
