@@ -1,0 +1,216 @@
+// The level-end dialogs, the pause dialog, the dialog buttons and the progress rule.
+// The in-level control layer (ClearUI, ShowUI) is in GameDialogs_KRQ_controls.cpp.
+
+#include "missions/GameDialogs_KRQ.h"
+
+#include <string>
+
+#include "ads/CustomAnalytics.h"
+#include "missions/TimeController.h"
+#include "missions/startmission_KRQ.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/settings.h"
+#include "state/GlobalScripts.h"
+#include "state/SceneList.h"
+#include "state/StoredKeys.h"
+
+namespace {
+void set_shown(const Ref<GameObject>& object, bool shown) {
+    if (GameObject* o = object.get()) o->set_active(shown);
+}
+
+std::string levelNumber() { return std::to_string(GlobalScripts::CurrLevelIndex); }
+
+// Success at level index i unlocks what comes after it: the next level of its mission set,
+// and after the last level of a set (4, 9) the next mission set. Keys are only ever raised
+// from the value that proves the level just won was the newest open one, so replaying an
+// old level changes nothing.
+void advanceProgress(int i) {
+    using namespace StoredKeys;
+    if (i >= 0 && i <= 3 && Settings::get_int(Tank1, 0) == i + 1) Settings::set_int(Tank1, i + 2);
+    Debug::log("levelopen" + std::to_string(Settings::get_int(LevelOpen, 0)));
+    if (i == 4) {
+        if (Settings::get_int(Tank1, 0) >= 4) Settings::set_int(Tank1, 6);
+        Debug::log("levelopenbefore" + std::to_string(Settings::get_int(LevelOpen, 0)));
+        if (Settings::get_int(LevelOpen, 0) <= 2) Settings::set_int(LevelOpen, 2);
+    }
+    Debug::log("levelopenafter" + std::to_string(Settings::get_int(LevelOpen, 0)));
+    if (i >= 5 && i <= 8) {
+        Debug::log("inCurrLevelIndex" + std::to_string(i));
+        if (Settings::get_int(Tank2, 0) == i - 4) Settings::set_int(Tank2, i - 3);
+    }
+    if (i == 9) {
+        if (Settings::get_int(Tank2, 0) >= 4) Settings::set_int(Tank2, 6);
+        if (Settings::get_int(LevelOpen, 0) <= 3) Settings::set_int(LevelOpen, 3);
+    }
+    // Level indices from 10 up belong to the last mission set: nothing further to open.
+}
+}  // namespace
+
+void GameDialogs_KRQ::playsound(const AudioClip* clip) {
+    if (AudioSource* source = get_component<AudioSource>()) source->play_one_shot(clip);
+}
+
+void GameDialogs_KRQ::start() {
+    Time::set_time_scale(1.0f);
+    diaCalled = false;
+}
+
+void GameDialogs_KRQ::update() {
+    if (Time::time_scale() != 0.0f) {
+        mtime += Time::delta_time();
+        timeGame = static_cast<int>(mtime);
+        if (Text* label = finalTime.get()) label->text = "Time recorded: " + std::to_string(timeGame) + " Sec";
+    }
+    if (Input::get_key_down(KeyCode::Escape)) {
+        playsound(buttonSound);
+        if (!startmission_KRQ::again) {
+            TimeController::isGamePaused = true;
+            set_shown(btn_Paused, false);
+            Dia_Paused(true);
+            Time::set_time_scale(0.0f);
+            startmission_KRQ::again = true;
+            set_shown(GameControls, false);
+        }
+    }
+}
+
+void GameDialogs_KRQ::Dia_Success() {
+    Debug::log("misionsucess");
+    Debug::log("Tank2" + std::to_string(Settings::get_int(StoredKeys::Tank2, 0)));
+    Debug::log("CurrLevelIndex" + levelNumber());
+    if (diaCalled) return;
+    startmission_KRQ::again = true;
+    diaCalled = true;
+    CustomAnalytics::logLevelStarted("Success_Level_", levelNumber());
+    ClearUI();
+    TimeController::isGamePaused = true;
+    playsound(lvlComplete);
+    set_shown(success, true);
+    advanceProgress(GlobalScripts::CurrLevelIndex);
+    set_shown(timebg, false);
+    set_shown(btn_Paused, false);
+    set_shown(GameControls, false);
+    Debug::log(Settings::get_int(StoredKeys::Cash, 0));
+    Time::set_time_scale(0.0f);
+}
+
+void GameDialogs_KRQ::Dia_Failed() {
+    Debug::log("misionfail");
+    if (diaCalled) return;
+    diaCalled = true;
+    CustomAnalytics::logLevelStarted("Fail_Level", levelNumber());
+    TimeController::isGamePaused = true;
+    playsound(lvlfail);
+    set_shown(timebg, false);
+    set_shown(GameControls, false);
+    set_shown(failed, true);
+    startmission_KRQ::again = true;
+    set_shown(btn_Paused, false);
+    set_shown(timebg, false);
+    Time::set_time_scale(0.0f);
+}
+
+void GameDialogs_KRQ::Dia_TimesUp() {
+    stop_all_routines();
+    startmission_KRQ::again = true;
+    playsound(lvlfail);
+    TimeController::isGamePaused = true;
+    Time::set_time_scale(0.0f);
+    set_shown(timesup, true);
+    set_shown(GameControls, false);
+    set_shown(timebg, false);
+    set_shown(btn_Paused, false);
+    ClearUI();
+}
+
+void GameDialogs_KRQ::Dia_GameOver() {
+    startmission_KRQ::again = true;
+    TimeController::isGamePaused = true;
+    set_shown(gameover, true);
+    ClearUI();
+}
+
+void GameDialogs_KRQ::Dia_Paused(bool a) {
+    playsound(buttonSound);
+    CustomAnalytics::logLevelStarted("Pause_Level_", levelNumber());
+    startmission_KRQ::again = true;
+    set_shown(timebg, false);
+    Time::set_time_scale(0.0f);
+    set_shown(paused, a);
+    set_shown(vehiclecanvas, a);
+    if (a) ClearUI();
+}
+
+void GameDialogs_KRQ::Btn_Resume() {
+    playsound(buttonSound);
+    Dia_Paused(false);
+    set_shown(btn_Paused, true);
+    TimeController::isGamePaused = false;
+    Time::set_time_scale(1.0f);
+    startmission_KRQ::again = false;
+    ShowUI();
+    if (GameObject* camera = GameObject::find_with_tag("MainCamera"))
+        if (AudioSource* music = camera->get_component<AudioSource>()) music->play();
+}
+
+void GameDialogs_KRQ::Btn_Main() {
+    playsound(buttonSound);
+    SceneManager::load_scene(SceneList::MainMenu);
+    Time::set_time_scale(1.0f);
+}
+
+void GameDialogs_KRQ::Btn_Restart() {
+    playsound(buttonSound);
+    Time::set_time_scale(1.0f);
+    SceneManager::load_scene(SceneManager::active_scene_build_index());
+}
+
+void GameDialogs_KRQ::Btn_Next() {
+    playsound(buttonSound);
+    GlobalScripts::CurrLevelIndex += 1;
+    if (GlobalScripts::CurrLevelIndex >= 9) GlobalScripts::CurrLevelIndex = 0;
+    SceneManager::load_scene(SceneManager::active_scene_build_index());
+}
+
+void GameDialogs_KRQ::GameResume() {
+    playsound(buttonSound);
+    set_shown(GetMoreNitros, false);
+    set_shown(btn_Paused, true);
+    set_shown(DiagetHealth, false);
+    set_shown(timebg, true);
+    ShowUI();
+    set_shown(GameControls, true);
+    set_shown(zoomSprite, true);
+}
+
+void GameDialogs_KRQ::cross() {
+    playsound(buttonSound);
+    set_shown(DiagetHealth, false);
+    Dia_Failed();
+}
+
+void GameDialogs_KRQ::Nitrocross() {
+    playsound(buttonSound);
+    set_shown(GetMoreNitros, false);
+    GameResume();
+}
+
+void GameDialogs_KRQ::PlayGame() {
+    set_shown(DirectionPanal, false);
+    set_shown(DialogMission, true);
+}
+
+void GameDialogs_KRQ::ShowAdd() { set_shown(btn_Paused, false); }
+
+Routine GameDialogs_KRQ::TimeNormilization(float delay) {
+    Debug::log("Corotuine called");
+    Time::set_time_scale(1.0f);
+    co_await wait_seconds(delay);
+    Debug::log("Corotuine Ended");
+    Time::set_time_scale(1.0f);
+    // The engine layer has no camera component: the main camera always renders.
+    ShowUI();
+}

@@ -1,0 +1,66 @@
+#include "missions/TimeController.h"
+
+#include <cmath>
+#include <string>
+
+#include "missions/GameDialogs_KRQ.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "state/GlobalScripts.h"
+
+namespace {
+GameDialogs_KRQ* dialogsOn(GameObject* object) { return object ? object->get_component<GameDialogs_KRQ>() : nullptr; }
+}  // namespace
+
+int TimeController::limitOf(int levelIndex) const {
+    if (levelIndex < 0 || levelIndex >= static_cast<int>(timeToCompleteLevels.size())) return kLimitWithoutEntry;
+    return timeToCompleteLevels[static_cast<size_t>(levelIndex)];
+}
+
+void TimeController::start() {
+    isAttackMode = false;
+    if (AudioSource* music = get_component<AudioSource>()) music->loop = true;
+    const int index = GlobalScripts::CurrLevelIndex;
+    if (limitOf(index) == kLimitWithoutEntry && (index < 0 || index >= static_cast<int>(timeToCompleteLevels.size())))
+        Debug::log("TimeController: level index " + std::to_string(index) + " has no time limit, using " +
+                   std::to_string(kLimitWithoutEntry) + " s");
+    timeToCompleteLevel = static_cast<float>(limitOf(index));
+    isTimeOver = false;
+    isGamePaused = false;
+}
+
+void TimeController::update() {
+    // The label shows the time at the start of the frame, so it lags the clock by one frame.
+    const float t = timeToCompleteLevel;
+    const int minutes = static_cast<int>(std::fabs(t) / 60.0f);
+    const int seconds = static_cast<int>(t) % 60;
+
+    if (t >= 0.0f && !isGamePaused) timeToCompleteLevel = t - Time::delta_time();
+    if (timeToCompleteLevel <= static_cast<float>(limitOf(GlobalScripts::CurrLevelIndex) - 10)) isAttackMode = true;
+    if (timeToCompleteLevel < 0.0f && !isTimeOver) {
+        if (GameDialogs_KRQ* dialogs = dialogsOn(GameObject::find_with_tag("MainCamera"))) dialogs->Dia_TimesUp();
+        isTimeOver = true;
+    }
+
+    if (Text* label = timeTM.get()) {
+        std::string text = "0" + std::to_string(minutes) + ":";
+        text += seconds < 10 ? "0" + std::to_string(seconds) : std::to_string(seconds);
+        label->text = text;
+    }
+}
+
+void TimeController::Pasue() {
+    if (GameDialogs_KRQ* dialogs = get_component<GameDialogs_KRQ>()) dialogs->Dia_Paused(true);
+    isGamePaused = true;
+    if (GameObject* button = buttonPaused.get()) button->set_active(false);
+    if (GameObject* controls = GameControls.get()) controls->set_active(false);
+    if (GameDialogs_KRQ* dialogs = dialogsOn(GameObject::find("Main Camera"))) dialogs->ClearUI();
+    if (GameObject* zoom = zoomSprite.get()) zoom->set_active(false);
+    Time::set_time_scale(0.0f);
+}
+
+Routine TimeController::Delay(float t) {
+    co_await wait_seconds(t);
+    if (GameDialogs_KRQ* dialogs = dialogsOn(GameObject::find_with_tag("MainCamera"))) dialogs->Dia_TimesUp();
+}
