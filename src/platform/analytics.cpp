@@ -1,7 +1,7 @@
 #include "platform/analytics.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/config.h"
@@ -43,21 +43,34 @@ std::shared_ptr<DependencyCheck> AnalyticsService::check_and_fix_dependencies() 
 void AnalyticsService::log_event(const std::string& name) {
     if (!failure_.empty()) throw std::runtime_error(failure_);
     events_.push_back(name);
-    if (!events_path_.empty()) {
-        std::ofstream out(events_path_, std::ios::app);
-        out << name << '\n';
+    if (events_file_) {
+        // One event, one line, whatever the name holds.
+        for (unsigned char c : name) {
+            if (c < 0x20 || c == 0x7f) std::fprintf(events_file_, "%%%02X", c);
+            else std::fputc(c, events_file_);
+        }
+        std::fputc('\n', events_file_);
+        std::fflush(events_file_);  // complete even if the game dies right after
     }
 }
 
+AnalyticsService::~AnalyticsService() { close_events_file(); }
+
 bool AnalyticsService::open_events_file(const std::string& path) {
-    std::ofstream probe(path, std::ios::app);
-    if (!probe) {
+    close_events_file();
+    events_file_ = std::fopen(path.c_str(), "a");
+    if (!events_file_) {
         if (Engine::exists()) Engine::current().log().error("Analytics: cannot open the events file " + path);
-        events_path_.clear();
         return false;
     }
     events_path_ = path;
     return true;
+}
+
+void AnalyticsService::close_events_file() {
+    if (events_file_) std::fclose(events_file_);
+    events_file_ = nullptr;
+    events_path_.clear();
 }
 
 bool AnalyticsService::open_events_file_in(const std::string& data_dir) {
@@ -79,5 +92,5 @@ void AnalyticsService::reset() {
     answer_overridden_ = false;
     answer_ = DependencyStatus::Available;
     failure_.clear();
-    events_path_.clear();
+    close_events_file();
 }

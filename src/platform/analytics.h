@@ -8,6 +8,7 @@
 // real uploader would send only what was collected.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,8 @@ public:
     bool open_events_file(const std::string& path);
     // Opens "analytics-events.log" in the data folder.
     bool open_events_file_in(const std::string& data_dir);
+    void close_events_file();
+    // The events file in use, or "".
     const std::string& events_file() const { return events_path_; }
 
     // Every event handed over in this run, in order.
@@ -79,6 +82,9 @@ public:
 
 private:
     AnalyticsService() = default;
+    ~AnalyticsService();
+    AnalyticsService(const AnalyticsService&) = delete;
+    AnalyticsService& operator=(const AnalyticsService&) = delete;
 
     std::vector<std::string> events_;
     bool collection_enabled_ = false;
@@ -86,4 +92,5 @@ private:
     DependencyStatus answer_ = DependencyStatus::Available;
     std::string failure_;
     std::string events_path_;
+    std::FILE* events_file_ = nullptr;
 };

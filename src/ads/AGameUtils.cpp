@@ -1,0 +1,5 @@
+#include "ads/AGameUtils.h"
+
+#include "platform/config.h"
+
+const std::string& AGameUtils::Cipher_Passwords() { return Config::get().privacy_passphrase; }
