@@ -63,12 +63,26 @@ private:
         bool held = false;
         bool released_now = false;
     };
+    struct StickEvent {
+        std::string name;
+        float h = 0.0f;
+        float v = 0.0f;
+        bool hold = false;  // false: release
+    };
+    void take_keys();
+    void take_pointer();
+    void take_sticks();
+
+    // Each key, the pointer and each stick change state at most once a frame; a later event
+    // for it waits for the next frame, so a press and release queued together still give one
+    // frame of "went down" and then one of "went up".
     std::vector<KeyEvent> queued_keys_;
     std::vector<PointerEvent> queued_pointer_;
     std::vector<KeyCode> held_, down_, up_;
     bool pointer_down_ = false, pointer_held_ = false, pointer_up_ = false;
     Vector2 pointer_position_{0.0f};
-    std::map<std::string, Stick> sticks_, queued_sticks_;
+    std::map<std::string, Stick> sticks_;
+    std::vector<StickEvent> queued_sticks_;
 };
 
 // The game's way to this frame's input.
