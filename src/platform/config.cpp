@@ -1,6 +1,7 @@
 #include "platform/config.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -115,8 +116,10 @@ bool load_text(const std::string& text, const std::string& source, DeveloperLog*
 }
 
 bool load(const std::string& path, DeveloperLog* log) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::error_code ignored;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, ignored)) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
         report(log, "config: cannot read " + path + "; using the defaults");
         reset();
         return false;

@@ -1,0 +1,184 @@
+#include "platform/config.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "ads/AGameUtils.h"
+#include "platform/log.h"
+#include "support/mission_level.h"
+#include "support/mission_statics.h"
+
+namespace {
+
+// Sets an environment variable for the length of a test.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (had_) setenv(name_, old_.c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The tests decide the environment themselves.
+        unsetenv(Config::kPrivacyPassphraseEnv);
+        unsetenv(Config::kConfigPassphraseEnv);
+        Config::reset();
+    }
+    size_t errors() const {
+        size_t n = 0;
+        for (const LogLine& line : log.lines()) n += line.error;
+        return n;
+    }
+
+    MissionStaticsGuard statics;
+    DeveloperLog log;
+};
+
+const char* kFullFile = R"(
+[links]
+store_page = "market://details?id=com.example.shiftbot"
+more_apps = "https://example.com/more"
+privacy_policy = "https://example.com/privacy"
+
+[passphrases]
+privacy = "abcdEFGH12345678"
+remote_config = "abcdEFGH1234567"
+
+[analytics]
+available = false
+
+[promotion]
+asset_folder_id = "folder-7"
+
+[ads]
+app_key = "key-1"
+rate_us_link = "https://example.com/rate"
+more_apps_link = "https://example.com/ads-more"
+hide_ads = true
+
+[ads.placements]
+menu_banner = 0
+pause_interstitial = 3
+
+[ads.banner_views]
+top = "smart top"
+)";
+
+TEST_F(ConfigTest, ReadsEverySetting) {
+    ASSERT_TRUE(Config::load_text(kFullFile, "test.toml", &log));
+    const GameConfig& c = Config::get();
+    EXPECT_EQ(c.store_page_link, "market://details?id=com.example.shiftbot");
+    EXPECT_EQ(c.more_apps_link, "https://example.com/more");
+    EXPECT_EQ(c.privacy_policy_link, "https://example.com/privacy");
+    EXPECT_EQ(c.privacy_passphrase, "abcdEFGH12345678");
+    EXPECT_EQ(c.config_passphrase, "abcdEFGH1234567");
+    EXPECT_FALSE(c.analytics_available);
+    EXPECT_EQ(c.asset_folder_id, "folder-7");
+    EXPECT_EQ(c.ads.app_key, "key-1");
+    EXPECT_EQ(c.ads.rate_us_link, "https://example.com/rate");
+    EXPECT_EQ(c.ads.more_apps_link, "https://example.com/ads-more");
+    EXPECT_TRUE(c.ads.hide_ads);
+    EXPECT_EQ(c.ads.placements, (std::map<std::string, int>{{"menu_banner", 0}, {"pause_interstitial", 3}}));
+    EXPECT_EQ(c.ads.banner_views, (std::map<std::string, std::string>{{"top", "smart top"}}));
+    EXPECT_EQ(AGameUtils::Cipher_Passwords(), "abcdEFGH12345678");
+    EXPECT_EQ(errors(), 0u);
+}
+
+TEST_F(ConfigTest, TheShippedFileLoadsCleanly) {
+    ASSERT_TRUE(Config::load(Config::default_path(SHIFTBOT_SOURCE_ASSETS), &log));
+    EXPECT_EQ(errors(), 0u);
+    EXPECT_TRUE(Config::get().analytics_available);
+    EXPECT_FALSE(Config::get().store_page_link.empty());
+}
+
+TEST_F(ConfigTest, MissingOrMalformedFileGivesOneLineAndDefaults) {
+    TempDir dir;
+    std::ofstream(dir.file("broken.toml")) << "[links]\nstore_page = \"unterminated\n";
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string lineStart;
+    };
+    const Case cases[] = {
+        {"missing", dir.file("absent.toml"), "config: cannot read " + dir.file("absent.toml")},
+        {"malformed", dir.file("broken.toml"), "config: " + dir.file("broken.toml") + ":2:"},
+        {"a directory", dir.path(), "config: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Config::load_text(kFullFile, "test.toml", &log));
+        log.clear();
+        EXPECT_FALSE(Config::load(c.path, &log));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.lines()[0].error);
+        EXPECT_EQ(log.lines()[0].text.rfind(c.lineStart, 0), 0u) << log.lines()[0].text;
+        const GameConfig& got = Config::get();
+        EXPECT_TRUE(got.store_page_link.empty());
+        EXPECT_TRUE(got.privacy_passphrase.empty());
+        EXPECT_TRUE(got.analytics_available);
+        EXPECT_TRUE(got.ads.placements.empty());
+    }
+}
+
+TEST_F(ConfigTest, AWrongTypeKeepsThatDefaultAndNamesTheKey) {
+    const char* text = R"(
+[links]
+store_page = 42
+more_apps = "https://example.com/more"
+[analytics]
+available = "yes"
+[ads.placements]
+menu_banner = "zero"
+pause = 2
+)";
+    EXPECT_TRUE(Config::load_text(text, "typed.toml", &log));
+    const GameConfig& c = Config::get();
+    EXPECT_TRUE(c.store_page_link.empty());
+    EXPECT_EQ(c.more_apps_link, "https://example.com/more");
+    EXPECT_TRUE(c.analytics_available);
+    EXPECT_EQ(c.ads.placements, (std::map<std::string, int>{{"pause", 2}}));
+    EXPECT_EQ(errors(), 3u);
+    EXPECT_TRUE(log.contains("config: typed.toml: links.store_page must be a text; keeping its default"));
+    EXPECT_TRUE(log.contains("config: typed.toml: analytics.available must be true or false; keeping its default"));
+    EXPECT_TRUE(log.contains("config: typed.toml: ads.placements.menu_banner must be an integer; keeping its default"));
+}
+
+TEST_F(ConfigTest, EnvironmentPassPhrasesWin) {
+    ScopedEnv privacy(Config::kPrivacyPassphraseEnv, "fromEnvironment1");
+    ScopedEnv remote(Config::kConfigPassphraseEnv, "fromEnvironment");
+    struct Case {
+        const char* name;
+        bool fileRead;
+    };
+    for (const Case c : {Case{"with a file", true}, Case{"without a file", false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.fileRead) Config::load_text(kFullFile, "test.toml", &log);
+        else Config::load("/nonexistent/shiftbot.toml", &log);
+        EXPECT_EQ(Config::get().privacy_passphrase, "fromEnvironment1");
+        EXPECT_EQ(Config::get().config_passphrase, "fromEnvironment");
+        EXPECT_EQ(AGameUtils::Cipher_Passwords(), "fromEnvironment1");
+    }
+}
+
+TEST_F(ConfigTest, EmptyEnvironmentValueDoesNotOverrideTheFile) {
+    ScopedEnv privacy(Config::kPrivacyPassphraseEnv, "");
+    Config::load_text(kFullFile, "test.toml", &log);
+    EXPECT_EQ(AGameUtils::Cipher_Passwords(), "abcdEFGH12345678");
+}
+
+}  // namespace

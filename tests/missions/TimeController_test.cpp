@@ -1,0 +1,234 @@
+#include "missions/TimeController.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "missions/GameDialogs_KRQ.h"
+#include "missions/startmission_KRQ.h"
+#include "platform/analytics.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "state/GlobalScripts.h"
+#include "support/mission_level.h"
+#include "support/mission_statics.h"
+
+namespace {
+
+// The level with its clock running from the first frame.
+class ClockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.add_scene("The City KRQ", [&] { level = make_mission_level(engine, withZoom); });
+    }
+    // Loads the level at a level index and runs its first frame.
+    void startLevel(int index) {
+        GlobalScripts::CurrLevelIndex = index;
+        engine.load_scene_now("The City KRQ");
+        engine.step();
+    }
+    // Sets the remaining time, then runs one frame.
+    std::string labelWith(float remaining) {
+        level.clock->timeToCompleteLevel = remaining;
+        engine.step();
+        return level.clockLabel->text;
+    }
+    size_t timeUps() { return engine.audio().count(AudioEventKind::OneShot, "lvlfail"); }
+
+    MissionStaticsGuard statics;
+    Engine engine{60};
+    MissionLevel level;
+    bool withZoom = true;
+};
+
+TEST_F(ClockTest, StartsFromTheLevelsLimit) {
+    struct Case {
+        int index;
+        const char* label;
+    };
+    const Case cases[] = {{0, "03:20"}, {1, "04:10"}, {2, "05:00"}, {9, "05:00"}, {10, "03:20"}, {12, "00:20"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("index " + std::to_string(c.index));
+        TimeController::isAttackMode = true;
+        TimeController::isTimeOver = true;
+        TimeController::isGamePaused = true;
+        startLevel(c.index);
+        EXPECT_EQ(level.clockLabel->text, c.label);
+        EXPECT_FALSE(TimeController::isAttackMode);
+        EXPECT_FALSE(TimeController::isTimeOver);
+        EXPECT_FALSE(TimeController::isGamePaused);
+        EXPECT_TRUE(level.music->loop);
+    }
+}
+
+TEST_F(ClockTest, IndexWithoutATableEntryGetsTheSetsOrdinaryLimit) {
+    for (int index : {13, 14, 15, -1}) {
+        SCOPED_TRACE("index " + std::to_string(index));
+        engine.log().clear();
+        startLevel(index);
+        EXPECT_EQ(level.clockLabel->text, "03:20");
+        EXPECT_TRUE(engine.log().contains("TimeController: level index " + std::to_string(index) +
+                                          " has no time limit, using 200 s"));
+        engine.run_frames(60 * 11);
+        EXPECT_TRUE(TimeController::isAttackMode);
+    }
+}
+
+TEST_F(ClockTest, LabelShowsMinutesAndSeconds) {
+    struct Case {
+        float remaining;
+        const char* label;
+    };
+    const Case cases[] = {
+        {9.5f, "00:09"}, {65.0f, "01:05"}, {600.0f, "010:00"}, {59.99f, "00:59"},
+        {60.0f, "01:00"}, {0.5f, "00:00"}, {-0.01f, "00:00"}, {300.0f, "05:00"},
+    };
+    startLevel(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remaining);
+        TimeController::isTimeOver = true;  // keep the time-up dialog out of the way
+        EXPECT_EQ(labelWith(c.remaining), c.label);
+    }
+}
+
+TEST_F(ClockTest, LabelLagsTheClockByOneFrame) {
+    startLevel(0);
+    level.clock->timeToCompleteLevel = 60.01f;  // crosses 60 in the next frame
+    engine.step();
+    EXPECT_EQ(level.clockLabel->text, "01:00");
+    EXPECT_LT(level.clock->timeToCompleteLevel, 60.0f);
+    engine.step();
+    EXPECT_EQ(level.clockLabel->text, "00:59");
+}
+
+TEST_F(ClockTest, TimeUpOpensOnceAndTheClockStops) {
+    startLevel(12);
+    engine.run_frames(20 * 60 - 1);
+    EXPECT_FALSE(TimeController::isTimeOver);
+    EXPECT_FALSE(level.timesup->active_self());
+
+    engine.run_frames(2);
+    EXPECT_TRUE(TimeController::isTimeOver);
+    EXPECT_TRUE(level.timesup->active_self());
+    EXPECT_EQ(timeUps(), 1u);
+    EXPECT_EQ(Time::time_scale(), 0.0f);
+    const float stoppedAt = level.clock->timeToCompleteLevel;
+    EXPECT_LT(stoppedAt, 0.0f);
+
+    // Even at full speed and unpaused, a clock that has run out neither counts nor reopens.
+    Time::set_time_scale(1.0f);
+    TimeController::isGamePaused = false;
+    engine.run_frames(120);
+    EXPECT_EQ(level.clock->timeToCompleteLevel, stoppedAt);
+    EXPECT_EQ(level.clockLabel->text, "00:00");
+    EXPECT_EQ(timeUps(), 1u);
+}
+
+TEST_F(ClockTest, NoCountingWhilePausedEvenAtFullSpeed) {
+    startLevel(0);
+    const float before = level.clock->timeToCompleteLevel;
+    TimeController::isGamePaused = true;
+    ASSERT_EQ(Time::time_scale(), 1.0f);
+    engine.run_frames(300);
+    EXPECT_EQ(level.clock->timeToCompleteLevel, before);
+    TimeController::isGamePaused = false;
+    engine.run_frames(60);
+    EXPECT_NEAR(level.clock->timeToCompleteLevel, before - 1.0f, 1e-3f);
+}
+
+TEST_F(ClockTest, DialogsStopTheClock) {
+    struct Case {
+        const char* name;
+        void (GameDialogs_KRQ::*open)();
+    };
+    const Case cases[] = {{"success", &GameDialogs_KRQ::Dia_Success}, {"failed", &GameDialogs_KRQ::Dia_Failed},
+                          {"game over", &GameDialogs_KRQ::Dia_GameOver}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startLevel(12);
+        (level.dialogs->*c.open)();
+        const size_t sounds = timeUps();  // the failure dialog plays the same clip
+        Time::set_time_scale(1.0f);
+        engine.run_frames(30 * 60);
+        EXPECT_EQ(timeUps(), sounds);
+        EXPECT_GT(level.clock->timeToCompleteLevel, 19.0f);
+        EXPECT_FALSE(TimeController::isTimeOver);
+    }
+}
+
+TEST_F(ClockTest, AttackModeFromTheFirstFrameAtTheLimitMinusTen) {
+    struct Case {
+        int index;
+        float limit;
+    };
+    for (const Case c : {Case{0, 200.0f}, Case{12, 20.0f}}) {
+        SCOPED_TRACE("index " + std::to_string(c.index));
+        startLevel(c.index);
+        bool seen = false;
+        for (int frame = 0; frame < 15 * 60; ++frame) {
+            const bool due = level.clock->timeToCompleteLevel <= c.limit - 10.0f;
+            ASSERT_EQ(TimeController::isAttackMode, due || seen) << "frame " << frame;
+            seen = seen || due;
+            engine.step();
+        }
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(TimeController::isAttackMode);
+    }
+}
+
+TEST_F(ClockTest, AttackModeTurnsOnExactlyAtTheBoundary) {
+    struct Case {
+        float remaining;
+        bool attack;
+    };
+    const Case cases[] = {{190.02f, false}, {190.01f, true}, {190.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remaining);
+        startLevel(0);
+        TimeController::isAttackMode = false;
+        labelWith(c.remaining);
+        EXPECT_EQ(TimeController::isAttackMode, c.attack);
+    }
+}
+
+TEST_F(ClockTest, DisabledClockDoesNotCount) {
+    startLevel(0);
+    level.clock->set_enabled(false);
+    const float before = level.clock->timeToCompleteLevel;
+    engine.run_frames(120);
+    EXPECT_EQ(level.clock->timeToCompleteLevel, before);
+}
+
+TEST_F(ClockTest, PauseButtonFreezesTheLevel) {
+    for (bool zoom : {true, false}) {
+        SCOPED_TRACE(zoom ? "with zoom" : "without zoom");
+        withZoom = zoom;
+        AnalyticsService::instance().reset();
+        startLevel(5);
+        level.clock->Pasue();
+        EXPECT_TRUE(TimeController::isGamePaused);
+        EXPECT_EQ(Time::time_scale(), 0.0f);
+        EXPECT_TRUE(level.paused->active_self());
+        EXPECT_FALSE(level.pauseButton->active_self());
+        EXPECT_FALSE(level.controls->active_self());
+        EXPECT_FALSE(level.timebg->active_self());
+        EXPECT_FALSE(level.vehiclecanvas->active_self());
+        if (zoom) {
+            EXPECT_FALSE(level.zoom->active_self());
+        }
+        EXPECT_EQ(AnalyticsService::instance().events(), std::vector<std::string>{"Pause_Level__5"});
+        EXPECT_TRUE(startmission_KRQ::again);
+    }
+}
+
+TEST_F(ClockTest, DelayOpensTimeUpAfterScaledSeconds) {
+    startLevel(0);
+    level.clock->start_routine(level.clock->Delay(1.0f));
+    engine.run_frames(59);
+    EXPECT_FALSE(level.timesup->active_self());
+    engine.run_frames(2);
+    EXPECT_TRUE(level.timesup->active_self());
+    EXPECT_EQ(timeUps(), 1u);
+}
+
+}  // namespace

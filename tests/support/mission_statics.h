@@ -1,0 +1,27 @@
+#pragma once
+// Puts the run-wide state that the clock, the dialogs and analytics touch back to how a
+// launch finds it, so each test starts clean and leaves nothing behind.
+
+#include "missions/TimeController.h"
+#include "missions/startmission_KRQ.h"
+#include "platform/analytics.h"
+#include "platform/config.h"
+#include "state/GlobalScripts.h"
+
+inline void reset_mission_statics() {
+    TimeController::isGamePaused = false;
+    TimeController::isTimeOver = false;
+    TimeController::isAttackMode = false;
+    startmission_KRQ::again = true;
+    GlobalScripts::CurrLevelIndex = 0;
+    AnalyticsService::instance().reset();
+    Config::reset();
+}
+
+// Resets on entry and on exit; hold one in a test fixture.
+struct MissionStaticsGuard {
+    MissionStaticsGuard() { reset_mission_statics(); }
+    ~MissionStaticsGuard() { reset_mission_statics(); }
+    MissionStaticsGuard(const MissionStaticsGuard&) = delete;
+    MissionStaticsGuard& operator=(const MissionStaticsGuard&) = delete;
+};
