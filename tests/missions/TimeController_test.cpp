@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "missions/GameDialogs_KRQ.h"
@@ -139,14 +140,15 @@ TEST_F(ClockTest, NoCountingWhilePausedEvenAtFullSpeed) {
 TEST_F(ClockTest, DialogsStopTheClock) {
     struct Case {
         const char* name;
-        void (GameDialogs_KRQ::*open)();
+        std::function<void(GameDialogs_KRQ&)> open;
     };
-    const Case cases[] = {{"success", &GameDialogs_KRQ::Dia_Success}, {"failed", &GameDialogs_KRQ::Dia_Failed},
-                          {"game over", &GameDialogs_KRQ::Dia_GameOver}};
+    const Case cases[] = {{"success", [](GameDialogs_KRQ& d) { d.Dia_Success(); }},
+                          {"failed", [](GameDialogs_KRQ& d) { d.Dia_Failed(); }},
+                          {"game over", [](GameDialogs_KRQ& d) { d.Dia_GameOver(); }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startLevel(12);
-        (level.dialogs->*c.open)();
+        c.open(*level.dialogs);
         const size_t sounds = timeUps();  // the failure dialog plays the same clip
         Time::set_time_scale(1.0f);
         engine.run_frames(30 * 60);
