@@ -13,16 +13,19 @@ namespace {
 GameDialogs_KRQ* dialogsOn(GameObject* object) { return object ? object->get_component<GameDialogs_KRQ>() : nullptr; }
 }  // namespace
 
+bool TimeController::hasLimit(int levelIndex) const {
+    return levelIndex >= 0 && levelIndex < static_cast<int>(timeToCompleteLevels.size());
+}
+
 int TimeController::limitOf(int levelIndex) const {
-    if (levelIndex < 0 || levelIndex >= static_cast<int>(timeToCompleteLevels.size())) return kLimitWithoutEntry;
-    return timeToCompleteLevels[static_cast<size_t>(levelIndex)];
+    return hasLimit(levelIndex) ? timeToCompleteLevels[static_cast<size_t>(levelIndex)] : kLimitWithoutEntry;
 }
 
 void TimeController::start() {
     isAttackMode = false;
     if (AudioSource* music = get_component<AudioSource>()) music->loop = true;
     const int index = GlobalScripts::CurrLevelIndex;
-    if (limitOf(index) == kLimitWithoutEntry && (index < 0 || index >= static_cast<int>(timeToCompleteLevels.size())))
+    if (!hasLimit(index))
         Debug::log("TimeController: level index " + std::to_string(index) + " has no time limit, using " +
                    std::to_string(kLimitWithoutEntry) + " s");
     timeToCompleteLevel = static_cast<float>(limitOf(index));

@@ -28,6 +28,9 @@ public:
     // The limit of a level index. Indices without an entry (mission set 3 goes up to 15)
     // get kLimitWithoutEntry, the limit of that set's ordinary levels.
     static constexpr int kLimitWithoutEntry = 200;
+    // True if the table has an entry for levelIndex.
+    bool hasLimit(int levelIndex) const;
+    // The time limit in seconds of levelIndex.
     int limitOf(int levelIndex) const;
 
     void start() override;
