@@ -1,0 +1,316 @@
+#include "platform/settings.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder per test, removed with everything in it afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (fs::path(::testing::TempDir()) / "shiftbot-settings-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
+
+private:
+    std::string path_;
+};
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Runs SQL on a database file of our own making.
+void make_database(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+std::vector<LogLine> errors(const DeveloperLog& log) {
+    std::vector<LogLine> out;
+    for (const LogLine& line : log.lines())
+        if (line.error) out.push_back(line);
+    return out;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    std::string store_path() const { return folder.file("settings.db"); }
+
+    ScratchFolder folder;
+    DeveloperLog log;
+};
+
+TEST_F(SettingsStoreTest, AbsentKeysAndKeysOfTheOtherTypeReadAsTheDefault) {
+    SettingsStore store(store_path(), &log);
+    store.set_int("Tank1", 3);
+    store.set_string("GameId", "krq");
+
+    EXPECT_EQ(store.get_int("LevelOpen"), 0);
+    EXPECT_EQ(store.get_int("LevelOpen", 7), 7);
+    EXPECT_EQ(store.get_string("Nothing"), "");
+    EXPECT_EQ(store.get_string("Nothing", "none"), "none");
+    EXPECT_FALSE(store.has_key("LevelOpen"));
+
+    EXPECT_EQ(store.get_int("Tank1", -1), 3);
+    EXPECT_EQ(store.get_string("Tank1", "default"), "default");  // holds an integer
+    EXPECT_EQ(store.get_string("GameId", "x"), "krq");
+    EXPECT_EQ(store.get_int("GameId", 9), 9);  // holds a text
+    EXPECT_TRUE(store.has_key("Tank1"));
+    EXPECT_TRUE(store.has_key("GameId"));
+
+    // A write of the other type replaces the value and its type.
+    store.set_string("Tank1", "three");
+    EXPECT_EQ(store.get_int("Tank1", -1), -1);
+    EXPECT_EQ(store.get_string("Tank1"), "three");
+    EXPECT_TRUE(errors(log).empty());
+}
+
+TEST_F(SettingsStoreTest, AWriteIsVisibleAtOnceAndInTheNextRun) {
+    {
+        SettingsStore first(store_path(), &log);
+        EXPECT_TRUE(first.persistent());
+        first.set_int("Tank1", 4);
+        EXPECT_EQ(first.get_int("Tank1"), 4);
+        first.set_int("Tank1", 5);
+        EXPECT_EQ(first.get_int("Tank1"), 5);
+        first.set_int("Negative", -2147483647 - 1);
+        first.set_string("GameId", "folder-17");
+    }
+    SettingsStore next(store_path(), &log);
+    EXPECT_EQ(next.get_int("Tank1"), 5);
+    EXPECT_EQ(next.get_int("Negative"), -2147483647 - 1);
+    EXPECT_EQ(next.get_string("GameId"), "folder-17");
+    EXPECT_TRUE(next.moved_aside_to().empty());
+    EXPECT_TRUE(errors(log).empty());
+}
+
+TEST_F(SettingsStoreTest, AWriteSurvivesAKillRightAfterIt) {
+    const std::string path = store_path();
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        SettingsStore store(path, nullptr);
+        store.set_int("Tank2", 3);
+        store.set_string("GameId", "killed");
+        raise(SIGKILL);  // no destructor, no close: only what reached the file counts
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+
+    SettingsStore store(path, &log);
+    EXPECT_EQ(store.get_int("Tank2"), 3);
+    EXPECT_EQ(store.get_string("GameId"), "killed");
+    EXPECT_TRUE(errors(log).empty());
+}
+
+TEST_F(SettingsStoreTest, KeysAndValuesAreStoredAsTheyAre) {
+    const std::vector<std::string> keys = {
+        "x'); DROP TABLE settings; --",
+        "quote\"d",
+        "",
+        "with space",
+        std::string("nul\0inside", 10),
+        "\xc3\xa9t\xc3\xa9",
+    };
+    {
+        SettingsStore store(store_path(), &log);
+        store.set_int("Tank1", 1);
+        for (size_t i = 0; i < keys.size(); ++i) store.set_string(keys[i], keys[i] + "|" + std::to_string(i));
+    }
+    SettingsStore store(store_path(), &log);
+    EXPECT_EQ(store.get_int("Tank1"), 1);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(store.get_string(keys[i]), keys[i] + "|" + std::to_string(i));
+    }
+    EXPECT_FALSE(store.has_key("nul"));  // the key is not cut at its zero byte
+    EXPECT_TRUE(errors(log).empty());
+}
+
+TEST_F(SettingsStoreTest, MakesAMissingDataFolder) {
+    const std::string path = folder.file("data/shiftbot/settings.db");
+    {
+        SettingsStore store(path, &log);
+        store.set_int("Horse1", 1);
+    }
+    EXPECT_TRUE(fs::is_regular_file(path));
+    SettingsStore store(path, &log);
+    EXPECT_EQ(store.get_int("Horse1"), 1);
+    EXPECT_TRUE(errors(log).empty());
+}
+
+TEST_F(SettingsStoreTest, AnEmptyFileIsAFreshStore) {
+    write_bytes(store_path(), "");
+    SettingsStore store(store_path(), &log);
+    store.set_int("Tank1", 2);
+    EXPECT_EQ(store.get_int("Tank1"), 2);
+    EXPECT_TRUE(store.moved_aside_to().empty());
+    EXPECT_TRUE(errors(log).empty());
+}
+
+// ---- Files that are not a settings store -------------------------------------------------
+
+struct BadStore {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+const BadStore kBadStores[] = {
+    {"garbage bytes", [](const std::string& path) { write_bytes(path, std::string(4096, '\x5a') + "not a database"); }},
+    {"a database header over garbage",
+     [](const std::string& path) { write_bytes(path, std::string("SQLite format 3\0", 16) + std::string(2000, '\x7f')); }},
+    {"a database with another table",
+     [](const std::string& path) { make_database(path, "CREATE TABLE scores (name TEXT, points INTEGER);"); }},
+    {"a settings table with other columns",
+     [](const std::string& path) { make_database(path, "CREATE TABLE settings (name TEXT, points INTEGER);"); }},
+    {"a store cut short",
+     [](const std::string& path) {
+         make_database(path,
+                       "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value);"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+                       "  INSERT INTO settings SELECT 'key' || i, printf('%.200c', 'v') FROM n;");
+         const std::string bytes = read_bytes(path);
+         write_bytes(path, bytes.substr(0, bytes.size() / 2));
+     }},
+};
+
+TEST_F(SettingsStoreTest, AnUnreadableStoreIsKeptAsideWithOneErrorAndDefaultsAreUsed) {
+    for (const BadStore& bad : kBadStores) {
+        SCOPED_TRACE(bad.name);
+        ScratchFolder scratch;
+        DeveloperLog bad_log;
+        const std::string path = scratch.file("settings.db");
+        bad.make(path);
+        const std::string original = read_bytes(path);
+        ASSERT_FALSE(original.empty());
+
+        {
+            SettingsStore store(path, &bad_log);
+            const std::string aside = path + ".corrupt-1";
+            EXPECT_EQ(store.moved_aside_to(), aside);
+            EXPECT_TRUE(store.persistent());
+            EXPECT_EQ(read_bytes(aside), original);  // kept byte for byte
+
+            const std::vector<LogLine> lines = errors(bad_log);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(bad_log.lines().size(), 1u);
+            EXPECT_NE(lines[0].text.find("stored settings at " + path + " are unreadable ("), std::string::npos)
+                << lines[0].text;
+            EXPECT_NE(lines[0].text.find("kept aside as " + aside + ", starting from defaults"), std::string::npos)
+                << lines[0].text;
+
+            EXPECT_EQ(store.get_int("key1", 5), 5);
+            EXPECT_EQ(store.get_int("Tank1"), 0);
+            store.set_int("Tank1", 2);  // the fresh store works and keeps what is written
+        }
+        bad_log.clear();
+        SettingsStore next(path, &bad_log);
+        EXPECT_EQ(next.get_int("Tank1"), 2);
+        EXPECT_TRUE(next.moved_aside_to().empty());
+        EXPECT_TRUE(bad_log.lines().empty());
+    }
+}
+
+TEST_F(SettingsStoreTest, KeepingAsideNeverOverwritesAnEarlierCopy) {
+    const std::string path = store_path();
+    write_bytes(path + ".corrupt-1", "first bad store");
+    write_bytes(path + ".corrupt-2-journal", "journal of a second bad store");
+    write_bytes(path, "third bad store, long enough to be read as a database header and more");
+    write_bytes(path + "-journal", "a stale journal of the bad store");
+
+    SettingsStore store(path, &log);
+
+    EXPECT_EQ(store.moved_aside_to(), path + ".corrupt-3");
+    EXPECT_EQ(read_bytes(path + ".corrupt-1"), "first bad store");
+    EXPECT_EQ(read_bytes(path + ".corrupt-2-journal"), "journal of a second bad store");
+    EXPECT_FALSE(fs::exists(path + ".corrupt-2"));
+    EXPECT_EQ(read_bytes(path + ".corrupt-3"), "third bad store, long enough to be read as a database header and more");
+    // The stale journal is not left beside the fresh store, where it could be played into it.
+    EXPECT_NE(read_bytes(path + "-journal"), "a stale journal of the bad store");
+    EXPECT_EQ(errors(log).size(), 1u);
+    store.set_string("GameId", "fresh");
+    EXPECT_EQ(store.get_string("GameId"), "fresh");
+}
+
+TEST_F(SettingsStoreTest, AStoreThatCantBeKeptAtThePathRunsInMemory) {
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    write_bytes(folder.file("a-file"), "in the way");
+    fs::create_directory(folder.file("a-folder"));
+    const Case cases[] = {
+        {"the folder is a file", folder.file("a-file/settings.db")},
+        {"the folder's parent is a file", folder.file("a-file/deeper/settings.db")},
+        {"the store is a folder", folder.file("a-folder")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeveloperLog case_log;
+        SettingsStore store(c.path, &case_log);
+
+        const std::vector<LogLine> lines = errors(case_log);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].text.find(c.path), std::string::npos) << lines[0].text;
+        EXPECT_NE(lines[0].text.find("running on defaults, nothing will be stored"), std::string::npos) << lines[0].text;
+        EXPECT_FALSE(store.persistent());
+        EXPECT_EQ(store.path(), "");
+        EXPECT_TRUE(store.moved_aside_to().empty());
+
+        EXPECT_EQ(store.get_int("Tank1", 1), 1);
+        store.set_int("Tank1", 4);  // the run still works on its values
+        EXPECT_EQ(store.get_int("Tank1"), 4);
+        EXPECT_EQ(errors(case_log).size(), 1u);
+    }
+    EXPECT_EQ(read_bytes(folder.file("a-file")), "in the way");
+    EXPECT_TRUE(fs::is_directory(folder.file("a-folder")));
+    EXPECT_TRUE(fs::is_empty(folder.file("a-folder")));
+}
+
+TEST(SettingsFacadeTest, ReachesTheEnginesStore) {
+    Engine engine(60);
+    Settings::set_int("Tank3", 1);
+    Settings::set_string("GameId", "g");
+    EXPECT_EQ(engine.settings().get_int("Tank3"), 1);
+    EXPECT_EQ(Settings::get_int("Tank3"), 1);
+    EXPECT_EQ(Settings::get_string("GameId"), "g");
+    EXPECT_TRUE(Settings::has_key("GameId"));
+    EXPECT_FALSE(Settings::has_key("Horse1"));
+    EXPECT_EQ(Settings::get_int("Horse1", 1), 1);
+}
+
+}  // namespace
