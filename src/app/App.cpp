@@ -1,0 +1,197 @@
+#include "app/App.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/InputRecorder.h"
+#include "app/SceneDump.h"
+#include "app/ScriptRunner.h"
+#include "platform/config.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/records.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+#include "scenes/BuildList.h"
+#include "state/GlobalScripts.h"
+#include "state/SceneList.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// The built-in demo for a run without a script: walks the placeholder scenes from the
+// consent scene to a level and back to the main menu.
+constexpr const char* kDemoFromConsent = R"(expect scene Consent
+click Agree
+expect scene MainKRQ
+click Play
+expect scene ModeSelection
+click MissionOne
+expect scene MissionOneSelection
+click Level3
+expect scene "The City KRQ"
+expect text Level "Level index 2"
+seconds 1
+click Next
+expect text Level "Level index 3"
+click MainMenu
+expect scene MainKRQ
+click Quit
+)";
+// Started elsewhere, the demo only lets a second pass.
+constexpr const char* kDemoElsewhere = "seconds 1\n";
+
+std::string quote_arg(const std::string& text) { return join_script_words({{text, false}}); }
+
+// The options a replay of a recording needs to reach the same end.
+std::string replay_args(const Options& o) {
+    std::string args = "--fps " + std::to_string(o.fps);
+    if (o.seed) args += " --seed " + std::to_string(*o.seed);
+    if (o.level) args += " --level " + std::to_string(*o.level);
+    if (!o.start_scene.empty()) args += " --start-scene " + quote_arg(o.start_scene);
+    if (o.platform == RuntimePlatform::Android) args += " --platform android";
+    if (o.offline) args += " --offline";
+    if (!o.installed_packages.empty()) {
+        std::string packages;
+        for (const std::string& p : o.installed_packages) packages += (packages.empty() ? "" : ",") + p;
+        args += " --installed-packages " + quote_arg(packages);
+    }
+    if (o.screen_width) args += " --screen " + std::to_string(*o.screen_width) + "x" + std::to_string(*o.screen_height);
+    return args;
+}
+
+// Writes the engine's stored settings into the data folder; false (with err written) if
+// the folder can't be made.
+bool open_settings(Engine& engine, const Options& options, std::ostream& err) {
+    std::string data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
+    if (data_dir.empty()) {
+        engine.log().error("no data folder: HOME and XDG_DATA_HOME are unset; settings are kept in memory only");
+        return true;
+    }
+    std::error_code ec;
+    fs::create_directories(data_dir, ec);
+    if (ec || !fs::is_directory(data_dir)) {
+        const std::string reason = "cannot make data folder " + data_dir + ": " + (ec ? ec.message() : "not a folder");
+        if (!options.data_dir.empty()) {
+            err << "shiftbot: --data-dir: " << reason << "\n";
+            return false;
+        }
+        engine.log().error(reason + "; settings are kept in memory only");
+        return true;
+    }
+    device().data_dir = data_dir;
+    engine.set_settings(std::make_unique<SettingsStore>((fs::path(data_dir) / "settings.db").string(), &engine.log()));
+    return true;
+}
+
+bool open_sink(bool opened, const char* option, const std::string& path, std::ostream& err) {
+    if (!opened) err << "shiftbot: " << option << ": cannot write " << path << "\n";
+    return opened;
+}
+}  // namespace
+
+std::string default_data_dir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return (fs::path(xdg) / "shiftbot").string();
+    const char* home = std::getenv("HOME");
+    if (home && *home) return (fs::path(home) / ".local" / "share" / "shiftbot").string();
+    return "";
+}
+
+int resolve_start_scene(const Engine& engine, const std::string& name_or_index) {
+    if (name_or_index.empty()) return engine.scene_count() > 0 ? 0 : -1;
+    int index = -1;
+    const char* begin = name_or_index.data();
+    const char* end = begin + name_or_index.size();
+    if (const auto [ptr, ec] = std::from_chars(begin, end, index); ec == std::errc() && ptr == end)
+        return index >= 0 && index < engine.scene_count() ? index : -1;
+    return engine.scene_index(name_or_index);
+}
+
+int run_app(const Options& options, std::ostream& out, std::ostream& err) {
+    // The device, as the command line describes it.
+    Device& dev = device();
+    dev.reset();
+    Records::reset();
+    dev.platform = options.platform;
+    dev.offline = options.offline;
+    dev.installed_packages = options.installed_packages;
+    dev.assets_dir = options.assets_dir.empty() ? std::string(SHIFTBOT_SOURCE_ASSETS) : options.assets_dir;
+    dev.config_file = options.config_file.empty() ? Config::default_path(dev.assets_dir) : options.config_file;
+    dev.open_links = options.links_file.empty();
+    if (!options.links_file.empty() &&
+        !open_sink(dev.set_links_file(options.links_file), "--links", options.links_file, err))
+        return 2;
+    if (!options.events_file.empty() &&
+        !open_sink(Records::open_events_file(options.events_file), "--events", options.events_file, err))
+        return 2;
+    if (!options.ads_file.empty() && !open_sink(Records::open_ads_file(options.ads_file), "--ads", options.ads_file, err))
+        return 2;
+
+    Engine engine(options.fps);
+    engine.log().echo_to_stderr(true, false);  // errors only; --log has every line
+    if (!options.log_file.empty() &&
+        !open_sink(engine.log().open_file(options.log_file), "--log", options.log_file, err))
+        return 2;
+    if (options.seed) engine.random().set_seed(*options.seed);
+    if (options.screen_width) engine.ui().set_screen_size(*options.screen_width, *options.screen_height);
+    if (!open_settings(engine, options, err)) return 2;
+    // A missing or malformed file is one error line; the game runs on the defaults.
+    Config::reset();
+    Config::load(dev.config_file, &engine.log());
+    if (options.level) GlobalScripts::CurrLevelIndex = *options.level;
+
+    InputRecorder recorder;
+    if (!options.record_file.empty() &&
+        !open_sink(recorder.open(options.record_file, replay_args(options)), "--record", options.record_file, err))
+        return 2;
+
+    register_build_list(engine);
+    const int start = resolve_start_scene(engine, options.start_scene);
+    if (start < 0) {
+        err << "shiftbot: --start-scene: no scene " << quote_arg(options.start_scene) << " in the build list\n";
+        return 2;
+    }
+
+    if (!options.headless) err << "shiftbot: no window in this build, running headless\n";
+    engine.load_scene_now(start);
+
+    ScriptRunner runner(engine);
+    runner.set_recorder(&recorder);
+    ScriptResult result;
+    if (!options.script_file.empty()) {
+        result = runner.run_file(options.script_file);
+    } else if (options.dump_scene) {
+        result = runner.run("frames 1\n");
+    } else {
+        const bool from_consent = start == SceneList::ConsentIndex;
+        out << "shiftbot: no script given, running the built-in demo of the placeholder scenes\n";
+        out << "demo: scene " << quote_arg(engine.active_scene_name()) << "\n";
+        runner.set_on_command([&](int, const std::string& command) {
+            out << "demo: " << command << "  -> scene " << quote_arg(engine.active_scene_name()) << ", frame "
+                << engine.frame_count() << "\n";
+        });
+        result = runner.run(from_consent ? kDemoFromConsent : kDemoElsewhere);
+        if (result.ok) out << "demo: done\n";
+    }
+    recorder.close();
+
+    if (options.dump_scene) out << dump_scene(engine) << std::flush;
+    if (!result.ok) {
+        err << "shiftbot: " << result.message << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int shiftbot_main(int argc, const char* const* argv) {
+    Options options;
+    const int code = parse_options(argc, argv, options, std::cout, std::cerr);
+    if (code >= 0) return code;
+    return run_app(options, std::cout, std::cerr);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// --record FILE: the session's input written as an input script that replays it headless to
+// the same end. Input commands keep their own line (each runs one frame, or N + 2 for drag);
+// plain frames between them are counted and written as one `frames N` line. Every line is
+// flushed as soon as it is complete, so a crash leaves a script up to the last input.
+
+#include <cstdio>
+#include <string>
+
+class InputRecorder {
+public:
+    InputRecorder() = default;
+    ~InputRecorder();
+    InputRecorder(const InputRecorder&) = delete;
+    InputRecorder& operator=(const InputRecorder&) = delete;
+
+    // Starts the script file at path; false if it can't be written. args are the options
+    // the replay needs (start scene, level, fps, seed...), written as the `# args:` line
+    // that the end-to-end tests read.
+    bool open(const std::string& path, const std::string& args = "");
+    // An input command (script syntax) that runs its own frames.
+    void input(const std::string& command);
+    // A command that runs no frame but changes what happens (set, quit).
+    void line(const std::string& command);
+    // n frames ran without input.
+    void frames(int n) { pending_frames_ += n; }
+    // Writes the frames still counted and closes the file.
+    void close();
+
+private:
+    void flush_frames();
+    void write(const std::string& text);
+
+    std::FILE* file_ = nullptr;
+    long long pending_frames_ = 0;
+};

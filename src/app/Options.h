@@ -1,0 +1,39 @@
+#pragma once
+// The program's command line.
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+
+struct Options {
+    bool headless = false;
+    int fps = 60;
+    std::optional<uint64_t> seed;
+    std::string data_dir;     // "" : $XDG_DATA_HOME/shiftbot
+    std::string assets_dir;   // "" : the in-tree assets folder
+    std::string config_file;  // "" : assets/shiftbot.toml
+    std::optional<int> level;
+    RuntimePlatform platform = RuntimePlatform::Desktop;
+    bool offline = false;
+    std::vector<std::string> installed_packages;
+    std::optional<int> screen_width, screen_height;
+    std::string start_scene;  // a name or a build index; "" : build index 0
+    std::string script_file;
+    std::string log_file;
+    std::string events_file;
+    std::string ads_file;
+    std::string links_file;
+    std::string record_file;
+    bool dump_scene = false;
+};
+
+// Parses "1280x720"; false unless both numbers are whole and 1..16384.
+bool parse_screen_size(const std::string& text, int& width, int& height);
+
+// Reads the command line into options. Returns -1 to go on; otherwise the exit code to end
+// with, having written the help (0) or a one-line error (2) to out / err.
+int parse_options(int argc, const char* const* argv, Options& options, std::ostream& out, std::ostream& err);

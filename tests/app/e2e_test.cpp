@@ -1,0 +1,343 @@
+// End-to-end: the real shiftbot program, started as a child process with a fresh data folder.
+//
+// Every tests/e2e/*.script runs headless. A script says how to start it in comment lines at
+// its top (before its first command):
+//   # args: --start-scene "The City KRQ" --level 3   options, quoted as in scripts; $TMP is
+//                                                    the run's own temporary folder
+//   # exit: 1                                        the expected exit code (default 0)
+//   # stderr: script line 4: expect scene ...        text the error output must contain
+//   # stdout: ...                                    text the standard output must contain
+// Each key may appear more than once; args lines add up. The runner always passes
+// --headless --data-dir $TMP/data --script FILE.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "app/ScriptRunner.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// A temporary folder that is removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::path(::testing::TempDir()) / "shiftbot-e2e-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct ProgramRun {
+    int exit_code = -1;
+    std::string out, err;
+};
+
+// Runs the program with args (no shell), stdin from /dev/null, output into dir.
+ProgramRun run_shiftbot(const std::vector<std::string>& args, const fs::path& dir, const std::vector<std::string>& env_extra = {}) {
+    std::vector<std::string> argv_strings{SHIFTBOT_BINARY};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; ++e) {
+        bool replaced = false;
+        for (const std::string& extra : env_extra)
+            if (std::string(*e).rfind(extra.substr(0, extra.find('=') + 1), 0) == 0) replaced = true;
+        if (!replaced) env_strings.emplace_back(*e);
+    }
+    env_strings.insert(env_strings.end(), env_extra.begin(), env_extra.end());
+    std::vector<char*> envp;
+    for (std::string& e : env_strings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string out_path = (dir / "stdout.txt").string();
+    const std::string err_path = (dir / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ProgramRun run;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << SHIFTBOT_BINARY << ": " << rc;
+        return run;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = read_file(out_path);
+    run.err = read_file(err_path);
+    return run;
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l))
+        if (l == line) return true;
+    return false;
+}
+
+// ---- The scripts ------------------------------------------------------------------------
+
+struct ScriptHeader {
+    std::vector<std::string> args;
+    int exit_code = 0;
+    std::vector<std::string> stderr_has, stdout_has;
+    std::string error;  // the header itself is malformed
+};
+
+ScriptHeader read_header(const fs::path& script, const fs::path& tmp) {
+    ScriptHeader header;
+    std::istringstream in(read_file(script));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos) continue;
+        if (line[start] != '#') break;  // the first command ends the header
+        const std::string comment = line.substr(start + 1);
+        const size_t colon = comment.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string key = comment.substr(comment.find_first_not_of(' '), colon - comment.find_first_not_of(' '));
+        std::string value = comment.substr(colon + 1);
+        if (!value.empty() && value.front() == ' ') value.erase(0, 1);
+        if (key == "args") {
+            std::vector<ScriptWord> words;
+            std::string error;
+            if (!split_script_line(value, words, error)) header.error = "args: " + error;
+            for (ScriptWord& w : words) {
+                for (size_t at; (at = w.text.find("$TMP")) != std::string::npos;) w.text.replace(at, 4, tmp.string());
+                header.args.push_back(w.text);
+            }
+        } else if (key == "exit") {
+            header.exit_code = std::atoi(value.c_str());
+        } else if (key == "stderr") {
+            header.stderr_has.push_back(value);
+        } else if (key == "stdout") {
+            header.stdout_has.push_back(value);
+        }
+    }
+    return header;
+}
+
+std::vector<std::string> e2e_scripts() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(SHIFTBOT_E2E_DIR))
+        if (entry.path().extension() == ".script") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class E2eScript : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(E2eScript, RunsHeadlessToItsExpectedEnd) {
+    const fs::path script = fs::path(SHIFTBOT_E2E_DIR) / (GetParam() + ".script");
+    TempDir tmp;
+    const ScriptHeader header = read_header(script, tmp.path());
+    ASSERT_TRUE(header.error.empty()) << header.error;
+    std::vector<std::string> args{"--headless", "--data-dir", (tmp.path() / "data").string(), "--script", script.string()};
+    args.insert(args.end(), header.args.begin(), header.args.end());
+    const ProgramRun run = run_shiftbot(args, tmp.path());
+    EXPECT_EQ(run.exit_code, header.exit_code) << "stderr:\n" << run.err << "stdout:\n" << run.out;
+    for (const std::string& text : header.stderr_has) EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+    for (const std::string& text : header.stdout_has) EXPECT_NE(run.out.find(text), std::string::npos) << run.out;
+}
+
+std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name;
+    for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, E2eScript, ::testing::ValuesIn(e2e_scripts()), test_name);
+
+// ---- The program around the scripts -------------------------------------------------------
+
+struct E2eProgram : ::testing::Test {
+    TempDir tmp;
+    std::string data() const { return (tmp.path() / "data").string(); }
+    std::string file(const char* name) const { return (tmp.path() / name).string(); }
+    std::string script(const char* name, const std::string& text) const {
+        write_file(tmp.path() / name, text);
+        return file(name);
+    }
+};
+
+TEST_F(E2eProgram, WithoutAWindowItSaysSoOnceAndRunsHeadless) {
+    const ProgramRun run = run_shiftbot({"--data-dir", data(), "--script", script("a.script", "expect scene Consent\n")}, tmp.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(has_line(run.err, "shiftbot: no window in this build, running headless")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+TEST_F(E2eProgram, WithoutAScriptTheDemoWalksThePlaceholdersAndEndsWithZero) {
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data()}, tmp.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("demo: click Agree  -> scene MainKRQ"), std::string::npos) << run.out;
+    EXPECT_TRUE(has_line(run.out, "demo: done")) << run.out;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+
+    const ProgramRun elsewhere = run_shiftbot({"--headless", "--data-dir", data(), "--start-scene", "Horse2"}, tmp.path());
+    EXPECT_EQ(elsewhere.exit_code, 0) << elsewhere.err;
+    EXPECT_TRUE(has_line(elsewhere.out, "demo: done")) << elsewhere.out;
+}
+
+TEST_F(E2eProgram, BadArgumentsEndWithTwoAndOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--fps", "-3"},
+        {"--start-scene", "Nowhere"},
+        {"--start-scene", "99"},
+        {"--platform", "ios"},
+        {"--log", "/nonexistent/dir/log.txt"},
+        {"--events", "/nonexistent/dir/events.txt"},
+        {"--ads", "/nonexistent/dir/ads.txt"},
+        {"--links", "/nonexistent/dir/links.txt"},
+        {"--record", "/nonexistent/dir/rec.script"},
+        {"--data-dir", "/proc/shiftbot-cannot-be-made"},
+    };
+    for (std::vector<std::string> args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        if (args[0] != "--data-dir") args.insert(args.end(), {"--data-dir", data()});
+        args.push_back("--headless");
+        const ProgramRun run = run_shiftbot(args, tmp.path());
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.err.rfind("shiftbot: ", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    const ProgramRun run = run_shiftbot({"--headless", "--start-scene", "Nowhere", "--data-dir", data()}, tmp.path());
+    EXPECT_EQ(run.err, "shiftbot: --start-scene: no scene Nowhere in the build list\n");
+}
+
+TEST_F(E2eProgram, StoredSettingsSurviveToTheNextRun) {
+    ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--script", script("set.script", "set Tank1 4\nset Name \"Robo\"\n")},
+                           tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(fs::exists(tmp.path() / "data" / "settings.db"));
+    run = run_shiftbot({"--headless", "--data-dir", data(), "--script",
+                        script("check.script", "expect setting Tank1 4\nexpect setting Name \"Robo\"\n")},
+                       tmp.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+}
+
+TEST_F(E2eProgram, TheDefaultDataFolderFollowsXdgDataHome) {
+    const std::string xdg = file("xdg");
+    const ProgramRun run = run_shiftbot({"--headless", "--script", script("set.script", "set Cash 7\n")}, tmp.path(),
+                                 {"XDG_DATA_HOME=" + xdg, "HOME=" + file("home")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(fs::exists(fs::path(xdg) / "shiftbot" / "settings.db"));
+    EXPECT_FALSE(fs::exists(fs::path(file("home"))));
+}
+
+TEST_F(E2eProgram, ACorruptStoreIsOneErrorLineAndTheRunGoesOn) {
+    fs::create_directories(data());
+    write_file(fs::path(data()) / "settings.db", "this is not a database, just some bytes that fill a page........");
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--script",
+                                  script("a.script", "expect setting Tank1 0\nset Tank1 2\nexpect setting Tank1 2\n")},
+                                 tmp.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("error: ", 0), 0u) << run.err;
+}
+
+TEST_F(E2eProgram, LogFileHasEveryDeveloperLogLine) {
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--log", file("log.txt"), "--script",
+                                  script("a.script", "frames 1\nclick Agree\nframes 1\n")},
+                                 tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string log = read_file(file("log.txt"));
+    EXPECT_TRUE(has_line(log, "Placeholder scene Consent started")) << log;
+    EXPECT_TRUE(has_line(log, "Placeholder scene MainKRQ started")) << log;
+    EXPECT_LT(log.find("Consent started"), log.find("MainKRQ started"));
+}
+
+TEST_F(E2eProgram, RecordFilesAreOpenedAtLaunch) {
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--events", file("events.txt"), "--ads",
+                                  file("ads.txt"), "--links", file("links.txt"), "--script",
+                                  script("a.script", "frames 1\n")},
+                                 tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    for (const char* name : {"events.txt", "ads.txt", "links.txt"}) EXPECT_TRUE(fs::exists(file(name))) << name;
+}
+
+TEST_F(E2eProgram, DumpSceneAfterTheFirstFrameOrTheScript) {
+    ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--dump-scene"}, tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("scene 0 \"Consent\"\n\"Canvas\" tag=Untagged self=on scene=on [RectTransform PlaceholderScene]\n", 0), 0u)
+        << run.out;
+    EXPECT_NE(run.out.find("    \"Agree\" tag=Untagged self=on scene=on [RectTransform Image Button]\n"), std::string::npos)
+        << run.out;
+
+    run = run_shiftbot({"--headless", "--data-dir", data(), "--dump-scene", "--script", script("a.script", "click Agree\n")},
+                       tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("scene 1 \"MainKRQ\"\n", 0), 0u) << run.out;
+}
+
+TEST_F(E2eProgram, ARecordingReplaysToTheSameEnd) {
+    const std::string walk = script("walk.script",
+                                    "click Agree\nframes 3\nclick Play\nclick MissionTwo\nseconds 0.5\nclick Level4\n"
+                                    "key escape\ndrag 10 10 200 300 5\npointer down 5 5\npointer up 5 5\nclick Next\n");
+    const ProgramRun first = run_shiftbot({"--headless", "--data-dir", data(), "--level", "2", "--record", file("rec.script"),
+                                    "--dump-scene", "--script", walk},
+                                   tmp.path());
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    const ScriptHeader header = read_header(file("rec.script"), tmp.path());
+    ASSERT_TRUE(header.error.empty());
+    EXPECT_EQ(header.args, (std::vector<std::string>{"--fps", "60", "--level", "2"}));
+
+    std::vector<std::string> args{"--headless", "--data-dir", file("data2"), "--dump-scene", "--script", file("rec.script")};
+    args.insert(args.end(), header.args.begin(), header.args.end());
+    const ProgramRun replay = run_shiftbot(args, tmp.path());
+    ASSERT_EQ(replay.exit_code, 0) << replay.err;
+    EXPECT_EQ(replay.out, first.out);
+    EXPECT_EQ(first.out.rfind("scene 8 \"The City KRQ\"\n", 0), 0u) << first.out;
+}
+
+TEST_F(E2eProgram, AFailingCommandNamesItsLineAndEndsWithOne) {
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--script",
+                                  script("a.script", "# walk\nclick Agree\n\nexpect text Title \"Consent\"\n")},
+                                 tmp.path());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "shiftbot: script line 4: expect text Title \"Consent\": found \"MainKRQ\"\n");
+}
+
+}  // namespace

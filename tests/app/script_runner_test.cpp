@@ -1,0 +1,348 @@
+// The input-script runner: every command against a small scene, bad lines, and the one-line
+// failure message that names the line.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/InputRecorder.h"
+#include "app/ScriptRunner.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/records.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+
+namespace {
+
+// What the scripted input looked like from inside the game, frame by frame.
+struct FrameInput {
+    uint64_t frame = 0;
+    bool space_down = false, space_held = false, space_up = false;
+    bool pointer_down = false, pointer_held = false, pointer_up = false;
+    Vector2 pointer{0.0f};
+    bool stick = false;
+    float h = 0.0f, v = 0.0f;
+};
+
+class InputProbe : public Behaviour {
+public:
+    std::vector<FrameInput>* frames = nullptr;
+    void update() override {
+        FrameInput f;
+        f.frame = Time::frame_count();
+        f.space_down = Input::get_key_down(KeyCode::Space);
+        f.space_held = Input::get_key(KeyCode::Space);
+        f.space_up = Input::get_key_up(KeyCode::Space);
+        f.pointer_down = Input::get_mouse_button_down(0);
+        f.pointer_held = Input::get_mouse_button(0);
+        f.pointer_up = Input::get_mouse_button_up(0);
+        f.pointer = Input::mouse_position();
+        f.stick = Engine::current().input().stick_override("Joy", f.h, f.v);
+        frames->push_back(f);
+    }
+};
+
+// The scene every case starts in:
+//   Canvas/Panel/Go      loads "Other"          Canvas/Panel/Count   counts clicks, sends an event
+//   Canvas/Panel/Fire    held while pressed     Canvas/Panel/Locked  not interactable
+//   Canvas/Panel/Off     button switched off    Canvas/Panel/Label   Text "Hello", no button
+//   Canvas/Hidden        inactive, has a button Canvas/QuitButton    asks the program to quit
+struct Scene {
+    int clicks = 0;
+    bool fire_held = false;
+    std::vector<FrameInput> input;
+
+    Button* button(GameObject* parent, const char* name, std::function<void()> on_click = {}) {
+        GameObject* object = GameObject::create(name, parent);
+        object->add_component<RectTransform>();
+        auto* b = object->add_component<Button>();
+        if (on_click) b->add_listener(std::move(on_click));
+        return b;
+    }
+
+    void build() {
+        GameObject* canvas = GameObject::create("Canvas");
+        GameObject* panel = GameObject::create("Panel", canvas);
+        button(panel, "Go", [] { SceneManager::load_scene("Other"); });
+        button(panel, "Count", [this] {
+            ++clicks;
+            Records::event("Count_Clicked");
+        });
+        Button* fire = button(panel, "Fire");
+        fire->add_press_listener([this] { fire_held = true; });
+        fire->add_release_listener([this] { fire_held = false; });
+        button(panel, "Locked")->interactable = false;
+        button(panel, "Off")->set_enabled(false);
+        GameObject* label = GameObject::create("Label", panel);
+        label->add_component<Text>()->text = "Hello";
+        button(canvas, "Hidden")->game_object()->set_active(false);
+        button(canvas, "QuitButton", [] { Application::quit(); });
+        canvas->add_component<InputProbe>()->frames = &input;
+        Debug::log("Start built");
+    }
+};
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device().reset();
+        Records::reset();
+        engine.add_scene("Start", [this] { scene.build(); });
+        engine.add_scene("Other", [] { GameObject::create("Elsewhere"); });
+        engine.load_scene_now("Start");
+    }
+    void TearDown() override {
+        device().reset();
+        Records::reset();
+    }
+
+    Engine engine{60};
+    Scene scene;
+    ScriptRunner runner{engine};
+};
+
+// ---- Commands that pass -----------------------------------------------------------------
+
+struct PassCase {
+    const char* name;
+    const char* script;
+    uint64_t frames;                                          // frames the script runs
+    std::function<void(ScriptRunnerTest&, Engine&, Scene&)> check;  // may be empty
+};
+
+class ScriptCommands : public ScriptRunnerTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(ScriptCommands, RunAndAdvanceAsDocumented) {
+    const PassCase& c = GetParam();
+    const ScriptResult result = runner.run(c.script);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(engine.frame_count(), c.frames);
+    EXPECT_EQ(runner.frames_run(), c.frames);
+    if (c.check) c.check(*this, engine, scene);
+}
+
+const PassCase kPassCases[] = {
+    {"frames", "frames 3", 3, {}},
+    {"frames_zero", "frames 0", 0, {}},
+    {"seconds_round_up", "seconds 0.51", 31, {}},
+    {"seconds_exact_despite_rounding", "seconds 0.1\nseconds 2.5", 6 + 150, {}},
+    {"seconds_zero", "seconds 0", 0, {}},
+    {"click_loads_at_end_of_its_frame", "click Go", 1,
+     [](auto&, Engine& e, Scene&) { EXPECT_EQ(e.active_scene_name(), "Other"); }},
+    {"click_by_path", "click Canvas/Panel/Count\nclick Panel/Count", 2,
+     [](auto&, Engine&, Scene& s) { EXPECT_EQ(s.clicks, 2); }},
+    {"hold_and_release", "hold Fire", 1, [](auto&, Engine&, Scene& s) { EXPECT_TRUE(s.fire_held); }},
+    {"release_after_hold", "hold Fire\nframes 2\nrelease Fire", 4,
+     [](auto&, Engine&, Scene& s) { EXPECT_FALSE(s.fire_held); }},
+    {"key_down_this_frame_up_the_next", "key space\nframes 1", 2,
+     [](auto&, Engine&, Scene& s) {
+         ASSERT_EQ(s.input.size(), 2u);
+         EXPECT_TRUE(s.input[0].space_down);
+         EXPECT_TRUE(s.input[0].space_held);
+         EXPECT_FALSE(s.input[0].space_up);
+         EXPECT_FALSE(s.input[1].space_down);
+         EXPECT_FALSE(s.input[1].space_held);
+         EXPECT_TRUE(s.input[1].space_up);
+     }},
+    {"stick_held_until_released", "stick Joy 0.5 -1\nframes 2\nstick Joy release\nframes 1", 5,
+     [](auto&, Engine&, Scene& s) {
+         ASSERT_EQ(s.input.size(), 5u);
+         for (int i = 0; i < 3; ++i) {
+             EXPECT_TRUE(s.input[i].stick) << "frame " << i + 1;
+             EXPECT_FLOAT_EQ(s.input[i].h, 0.5f);
+             EXPECT_FLOAT_EQ(s.input[i].v, -1.0f);
+         }
+         EXPECT_FALSE(s.input[3].stick);
+         EXPECT_FALSE(s.input[4].stick);
+     }},
+    {"pointer_down_move_up", "pointer down 10 20\npointer move 30 40\npointer up 30 40", 3,
+     [](auto&, Engine&, Scene& s) {
+         ASSERT_EQ(s.input.size(), 3u);
+         EXPECT_TRUE(s.input[0].pointer_down);
+         EXPECT_EQ(s.input[0].pointer, Vector2(10.0f, 20.0f));
+         EXPECT_TRUE(s.input[1].pointer_held);
+         EXPECT_EQ(s.input[1].pointer, Vector2(30.0f, 40.0f));
+         EXPECT_TRUE(s.input[2].pointer_up);
+     }},
+    {"drag_is_down_n_moves_up", "drag 0 0 100 50 4", 6,
+     [](auto&, Engine&, Scene& s) {
+         ASSERT_EQ(s.input.size(), 6u);
+         EXPECT_TRUE(s.input[0].pointer_down);
+         EXPECT_EQ(s.input[0].pointer, Vector2(0.0f, 0.0f));
+         EXPECT_EQ(s.input[2].pointer, Vector2(50.0f, 25.0f));
+         EXPECT_EQ(s.input[4].pointer, Vector2(100.0f, 50.0f));
+         for (int i = 1; i <= 4; ++i) EXPECT_TRUE(s.input[i].pointer_held) << "frame " << i + 1;
+         EXPECT_TRUE(s.input[5].pointer_up);
+         EXPECT_EQ(s.input[5].pointer, Vector2(100.0f, 50.0f));
+     }},
+    {"set_int_and_text", "set Tank1 4\nset Name \"Robo One\"\nset Quoted \"7\"", 0,
+     [](auto&, Engine& e, Scene&) {
+         EXPECT_EQ(e.settings().get_int("Tank1"), 4);
+         EXPECT_EQ(e.settings().get_string("Name"), "Robo One");
+         EXPECT_EQ(e.settings().get_string("Quoted"), "7");
+         EXPECT_FALSE(e.settings().has_key("Nothing"));
+     }},
+    {"expect_scene", "expect scene Start\nclick Go\nexpect scene \"Other\"", 1, {}},
+    {"expect_active", "expect active Hidden off\nexpect active Canvas/Panel/Go on\nexpect active Canvas/Hidden off", 0, {}},
+    {"expect_text", "expect text Label \"Hello\"\nexpect text Panel/Label Hello", 0, {}},
+    {"expect_setting", "set Tank1 3\nset Name \"x y\"\nexpect setting Tank1 3\nexpect setting Name \"x y\"\nexpect setting Absent 0", 0, {}},
+    {"expect_log", "expect log \"Start built\"", 0, {}},
+    {"expect_event", "click Count\nexpect event \"Count_Clicked\"", 1, {}},
+    {"comments_and_blank_lines", "# setup\n\n   # indented comment\nframes 2 # two\n", 2, {}},
+    {"quit_stops_the_script", "frames 1\nquit\nframes 5", 1,
+     [](auto&, Engine&, Scene&) {}},
+    {"the_game_asking_to_quit_stops_the_script", "click QuitButton\nframes 10\nexpect scene Nowhere", 1,
+     [](auto&, Engine&, Scene&) { EXPECT_TRUE(device().quit_requested()); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, ScriptCommands, ::testing::ValuesIn(kPassCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptRunnerTest, QuitIsReportedAsANormalEnd) {
+    for (const char* script : {"quit", "click QuitButton"}) {
+        SCOPED_TRACE(script);
+        device().reset();
+        const ScriptResult result = runner.run(script);
+        EXPECT_TRUE(result.ok);
+        EXPECT_TRUE(result.quit);
+    }
+    device().reset();
+    EXPECT_FALSE(runner.run("frames 1").quit);
+}
+
+TEST_F(ScriptRunnerTest, ScreenshotNeedsARendererUntilOneIsGiven) {
+    ScriptResult result = runner.run("screenshot shot.png");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, "script line 1: screenshot shot.png: needs rendering (this build has no renderer)");
+
+    std::string saved;
+    runner.set_screenshot([&](const std::string& path, std::string&) {
+        saved = path;
+        return true;
+    });
+    result = runner.run("screenshot \"out dir/shot.png\"");
+    EXPECT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(saved, "out dir/shot.png");
+    EXPECT_EQ(engine.frame_count(), 0u);
+}
+
+// ---- Commands that fail -------------------------------------------------------------------
+
+struct FailCase {
+    const char* name;
+    const char* script;
+    const char* message;  // the whole one-line message
+};
+
+class ScriptFailures : public ScriptRunnerTest, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(ScriptFailures, FailWithTheLineAndTheReason) {
+    const FailCase& c = GetParam();
+    const ScriptResult result = runner.run(c.script);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, c.message);
+}
+
+const FailCase kFailCases[] = {
+    {"click_missing", "click Nope", "script line 1: click Nope: no object \"Nope\""},
+    {"click_inactive", "click Hidden", "script line 1: click Hidden: \"Hidden\" is not active"},
+    {"click_no_button", "click Label", "script line 1: click Label: no button on \"Label\""},
+    {"click_not_interactable", "click Locked", "script line 1: click Locked: the button on \"Locked\" is not interactable"},
+    {"click_disabled", "click Off", "script line 1: click Off: the button on \"Off\" is disabled"},
+    {"hold_missing", "hold Panel/Nope", "script line 1: hold Panel/Nope: no object \"Panel/Nope\""},
+    {"expect_scene", "frames 1\nexpect scene Other", "script line 2: expect scene Other: found \"Start\""},
+    {"expect_active_on", "expect active Hidden on", "script line 1: expect active Hidden on: found off"},
+    {"expect_active_off", "expect active Go off", "script line 1: expect active Go off: found on"},
+    {"expect_active_missing", "expect active Ghost on", "script line 1: expect active Ghost on: no object \"Ghost\""},
+    {"expect_text", "# check the label\nexpect text \"Label\" \"Bye\"",
+     "script line 2: expect text \"Label\" \"Bye\": found \"Hello\""},
+    {"expect_text_no_text", "expect text Go \"x\"", "script line 1: expect text Go \"x\": no Text on \"Go\""},
+    {"expect_setting_int", "set Tank1 4\nexpect setting Tank1 5", "script line 2: expect setting Tank1 5: found 4"},
+    {"expect_setting_text", "expect setting Name \"Robo\"", "script line 1: expect setting Name \"Robo\": found \"\""},
+    {"expect_log", "expect log \"Never written\"", "script line 1: expect log \"Never written\": no such log line"},
+    {"expect_event", "expect event \"Menu_Play\"", "script line 1: expect event \"Menu_Play\": no such event"},
+    // Lines that don't parse.
+    {"unknown_command", "frames 1\njump high", "script line 2: jump high: unknown command \"jump\""},
+    {"quoted_command", "\"frames\" 1", "script line 1: \"frames\" 1: a command is not written in quotes"},
+    {"frames_without_n", "frames", "script line 1: frames: expected frames N"},
+    {"frames_not_a_number", "frames many", "script line 1: frames many: frames: N must be a whole number, 0 or more"},
+    {"frames_negative", "frames -2", "script line 1: frames -2: frames: N must be a whole number, 0 or more"},
+    {"frames_fraction", "frames 1.5", "script line 1: frames 1.5: frames: N must be a whole number, 0 or more"},
+    {"frames_quoted", "frames \"3\"", "script line 1: frames \"3\": frames: N must be a whole number, 0 or more"},
+    {"seconds_bad", "seconds soon", "script line 1: seconds soon: seconds: S must be a number, 0 or more"},
+    {"seconds_nan", "seconds nan", "script line 1: seconds nan: seconds: S must be a number, 0 or more"},
+    {"click_two_names", "click Go Count", "script line 1: click Go Count: expected click NAME"},
+    {"key_unknown", "key hyperspace", "script line 1: key hyperspace: key: unknown key \"hyperspace\""},
+    {"stick_bad_axis", "stick Joy left 1", "script line 1: stick Joy left 1: stick: H and V must be numbers"},
+    {"stick_short", "stick Joy", "script line 1: stick Joy: expected stick NAME H V, or stick NAME release"},
+    {"drag_short", "drag 1 2 3 4", "script line 1: drag 1 2 3 4: expected drag X0 Y0 X1 Y1 N"},
+    {"drag_zero_moves", "drag 1 2 3 4 0", "script line 1: drag 1 2 3 4 0: drag: N must be a whole number, 1 or more"},
+    {"pointer_phase", "pointer press 1 2", "script line 1: pointer press 1 2: pointer: expected down, move or up, not \"press\""},
+    {"set_unquoted_text", "set Name Robo", "script line 1: set Name Robo: set: VALUE must be an integer, or a text in quotes"},
+    {"set_out_of_range", "set Cash 99999999999", "script line 1: set Cash 99999999999: set: VALUE must be an integer, or a text in quotes"},
+    {"expect_nothing", "expect", "script line 1: expect: expected expect scene|active|text|setting|log|event ..."},
+    {"expect_unknown", "expect colour red", "script line 1: expect colour red: expect: unknown check \"colour\" (scene, active, text, setting, log, event)"},
+    {"expect_active_maybe", "expect active Go maybe", "script line 1: expect active Go maybe: expect active: expected on or off"},
+    {"quit_with_argument", "quit now", "script line 1: quit now: expected quit"},
+    {"unterminated_quote", "frames 1\n\nexpect text Label \"Hello", "script line 3: unterminated quote"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, ScriptFailures, ::testing::ValuesIn(kFailCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptRunnerTest, ABadLineAnywhereStopsTheScriptBeforeAnythingRuns) {
+    const ScriptResult result = runner.run("click Count\nframes 100\nset Tank1 9\nfrobnicate\n");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.line, 4);
+    EXPECT_EQ(engine.frame_count(), 0u);
+    EXPECT_EQ(scene.clicks, 0);
+    EXPECT_FALSE(engine.settings().has_key("Tank1"));
+}
+
+TEST_F(ScriptRunnerTest, AFailingCommandStopsTheRestOfTheScript) {
+    const ScriptResult result = runner.run("click Count\nexpect scene Other\nclick Count\n");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.line, 2);
+    EXPECT_EQ(scene.clicks, 1);
+}
+
+TEST_F(ScriptRunnerTest, AMissingScriptFileIsAFailureNotACrash) {
+    const ScriptResult result = runner.run_file("/nonexistent/dir/test.script");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, "cannot read script /nonexistent/dir/test.script");
+}
+
+TEST_F(ScriptRunnerTest, RecordingWritesInputLinesAndCoalescedFrames) {
+    const std::string path = ::testing::TempDir() + "script_runner_record.script";
+    {
+        InputRecorder recorder;
+        ASSERT_TRUE(recorder.open(path, "--fps 60"));
+        runner.set_recorder(&recorder);
+        ASSERT_TRUE(runner.run("frames 2\nseconds 0.05\nexpect scene Start\nclick Count\ndrag 0 0 10 10 3\n"
+                               "set Tank1 2\nkey space\nframes 4\nquit\n")
+                        .ok);
+    }
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, file)) text += buffer;
+    std::fclose(file);
+    EXPECT_EQ(text,
+              "# Recorded by shiftbot --record; replay with the options below and --script FILE.\n"
+              "# args: --fps 60\n"
+              "frames 5\n"
+              "click Count\n"
+              "drag 0 0 10 10 3\n"
+              "set Tank1 2\n"
+              "key space\n"
+              "frames 4\n"
+              "quit\n");
+}
+
+}  // namespace
