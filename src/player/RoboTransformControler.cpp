@@ -1,0 +1,190 @@
+// The player hub: level start, take-off, climb end, landing and the fly tilt.
+// The transformation sequences are in RoboTransformControler_transform.cpp; firing lives
+// with the weapons.
+
+#include "player/RoboTransformControler.h"
+
+#include <string>
+
+#include "missions/GameDialogs_KRQ.h"
+#include "platform/engine.h"
+#include "platform/joystick.h"
+#include "platform/log.h"
+#include "platform/minimap.h"
+#include "platform/physics.h"
+#include "platform/vehicle.h"
+#include "player/FlightControllers.h"
+#include "player/PlayerForms.h"
+#include "player/SmoothFollow.h"
+#include "state/GlobalScripts.h"
+
+namespace {
+constexpr int kCarTargets[] = {5, 10, 15, 20, 25, 25, 20, 15, 10, 5};
+}  // namespace
+
+void RoboTransformControler::start() {
+    totalcarhit = 0;
+    carshitcount = 0;
+    flymode = false;
+    current_obj = players[0].get();
+    player_forms::set_shown(flyuibtns[1], false);
+    player_forms::point_minimap(Mapplayer.get(), current_obj.get());
+    levelselection();
+    settext();
+    invoke(&RoboTransformControler::offplayervehiclecanvas, 1.0f);
+}
+
+void RoboTransformControler::update() {
+    if (!flymode) return;
+    GameObject* form = current_obj.get();
+    const Joystick* stick = player_forms::joystick_of(p_joystick.get());
+    if (!form || !stick) return;
+    Transform* t = form->transform();
+    const float heading = t->local_euler_angles().y;
+    t->set_local_euler_angles({stick->axis_y() * -30.0f, heading, stick->axis_x() * -45.0f});
+}
+
+GameObject* RoboTransformControler::getcurrent_objplayer() { return current_obj.get(); }
+
+void RoboTransformControler::levelselection() {
+    const int level = GlobalScripts::CurrLevelIndex;
+    if (level >= 0 && level < static_cast<int>(std::size(kCarTargets))) totalcarhit = kCarTargets[level];
+}
+
+void RoboTransformControler::settext() {
+    if (Text* task = totalstatementtext.get()) task->text = "Shoot " + std::to_string(totalcarhit) + " cars";
+    if (Text* level = leveltext.get()) level->text = "Level " + std::to_string(GlobalScripts::CurrLevelIndex + 1);
+    if (Text* hits = TotalCarstext.get()) hits->text = std::to_string(carshitcount) + "/" + std::to_string(totalcarhit);
+}
+
+void RoboTransformControler::onflymode(bool flybool) {
+    using namespace player_forms;
+    GameObject* form = current_obj.get();
+    const std::string formName = form ? form->name() : std::string();
+    SmoothFollow* follow = main_camera_follow();
+
+    if (flybool) {
+        flymode = true;
+        off_alltranslate();
+        if (GameDialogs_KRQ* dialogs = main_camera_dialogs()) dialogs->ClearUI();
+        set_shown(p_joystick, true);
+        set_shown(flyuibtns[0], false);
+        set_shown(flyuibtns[1], true);
+        if (Rigidbody* body = form ? form->get_component<Rigidbody>() : nullptr) {
+            body->use_gravity = false;
+            body->is_kinematic = false;
+        }
+        if (follow) follow->set_enabled(true);
+
+        if (formName == "bike") {
+            set_shown(at(playercanvas, 1), false);
+            Debug::log("abc");
+            BikeflyContrloler::bike_trans_check = true;
+            BikeflyContrloler::bike_trans_up_check = true;
+            invoke(&RoboTransformControler::off_playeruptranslate, 2.0f);
+            if (follow) follow->CameraSwitch(players[2].get(), 27.0f, 8.0f);
+        } else if (is_car_type(formName)) {
+            set_shown(at(playercanvas, 0), false);
+            if (VehicleController* vehicle = form->get_component<VehicleController>()) vehicle->set_enabled(false);
+            Carflycontroler::car_trans_check = true;
+            Carflycontroler::car_trans_up_check = true;
+            invoke(&RoboTransformControler::off_playeruptranslate, 2.0f);
+            if (follow) follow->CameraSwitch(HourseCamPosition.get(), 27.0f, 6.0f);
+        } else if (formName == "plane") {
+            PlaneControler::plane_trans_check = true;
+            PlaneControler::plane_trans_up_check = true;
+            invoke(&RoboTransformControler::off_playeruptranslate, 2.0f);
+        } else if (formName == "robot") {
+            Roboflycontroler::car_trans_check = true;
+            Roboflycontroler::car_trans_up_check = true;
+            invoke(&RoboTransformControler::off_playeruptranslate, 2.0f);
+        } else if (formName == "helicopter") {
+            Helicoptercontroler::heli_trans_check = true;
+            Helicoptercontroler::heli_trans_up_check = true;
+            invoke(&RoboTransformControler::off_playeruptranslate, 2.0f);
+        }
+        return;
+    }
+
+    flymode = false;
+    set_shown(flyuibtns[0], true);
+    set_shown(flyuibtns[1], false);
+    off_alltranslate();
+    if (GameDialogs_KRQ* dialogs = main_camera_dialogs()) dialogs->ShowUI();
+    set_shown(p_joystick, true);
+    if (Rigidbody* body = form ? form->get_component<Rigidbody>() : nullptr) {
+        body->use_gravity = true;
+        body->is_kinematic = false;
+    }
+
+    if (formName == "bike") {
+        set_shown(at(playercanvas, 1), true);
+        set_shown(p_joystick, false);
+        if (follow) follow->CameraSwitch(players[2].get(), 12.16f, 6.56f);
+    } else if (is_car_type(formName)) {
+        set_shown(at(playercanvas, 0), true);
+        if (VehicleController* vehicle = form->get_component<VehicleController>()) vehicle->set_enabled(true);
+        set_shown(p_joystick, false);
+        if (follow) follow->CameraSwitch(HourseCamPosition.get(), 5.8f, 2.46f);
+    } else if (formName == "plane" || formName == "robot" || formName == "helicopter") {
+        steer_along_own_forward(p_joystick.get());
+    }
+}
+
+void RoboTransformControler::off_alltranslate() {
+    BikeflyContrloler::bike_trans_check = false;
+    BikeflyContrloler::bike_trans_up_check = false;
+    Carflycontroler::car_trans_check = false;
+    Carflycontroler::car_trans_up_check = false;
+    PlaneControler::plane_trans_check = false;
+    PlaneControler::plane_trans_up_check = false;
+    Roboflycontroler::car_trans_check = false;
+    Roboflycontroler::car_trans_up_check = false;
+    Helicoptercontroler::heli_trans_check = false;
+    Helicoptercontroler::heli_trans_up_check = false;
+}
+
+void RoboTransformControler::offplayervehiclecanvas() { player_forms::set_shown(player_forms::at(playercanvas, 0), false); }
+
+void RoboTransformControler::off_playeruptranslate() {
+    using namespace player_forms;
+    const std::string formName = current_obj.get() ? current_obj->name() : std::string();
+    if (formName == "bike") {
+        BikeflyContrloler::bike_trans_up_check = false;
+    } else if (is_car_type(formName)) {
+        Carflycontroler::car_trans_up_check = false;
+    } else if (formName == "plane") {
+        PlaneControler::plane_trans_up_check = false;
+    } else if (formName == "robot") {
+        Roboflycontroler::car_trans_up_check = false;
+    } else if (formName == "helicopter") {
+        Helicoptercontroler::heli_trans_up_check = false;
+    }
+    // Whatever the form, even one that landed meanwhile: the joystick now sets the height.
+    set_shown(p_joystick, true);
+    if (Joystick* stick = joystick_of(p_joystick.get())) {
+        stick->vertical_influence = AxisInfluence::WorldTranslation;
+        stick->vertical_axis = AxisTarget::Y;
+    }
+    if (GameDialogs_KRQ* dialogs = main_camera_dialogs()) dialogs->ShowUI();
+}
+
+void RoboTransformControler::off_playertranslate() {
+    const std::string formName = current_obj.get() ? current_obj->name() : std::string();
+    if (formName == "bike") {
+        BikeflyContrloler::bike_trans_check = false;
+    } else if (player_forms::is_car_type(formName)) {
+        Carflycontroler::car_trans_check = false;
+    } else if (formName == "plane") {
+        PlaneControler::plane_trans_check = false;
+    } else if (formName == "robot") {
+        Roboflycontroler::car_trans_check = false;
+    } else if (formName == "helicopter") {
+        Helicoptercontroler::heli_trans_check = false;
+    }
+}
+
+// Kept for the buttons and animation events that name them; they do nothing.
+void RoboTransformControler::curr_P_flysetting() {}
+void RoboTransformControler::curr_P_nonflysetting() {}
+void RoboTransformControler::start_transformto_Robo() {}

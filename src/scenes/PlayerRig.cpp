@@ -1,0 +1,279 @@
+#include "scenes/PlayerRig.h"
+
+#include <functional>
+
+#include "missions/GameDialogs_KRQ.h"
+#include "platform/animator.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/joystick.h"
+#include "platform/log.h"
+#include "platform/minimap.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+#include "platform/vehicle.h"
+#include "player/FlightControllers.h"
+#include "player/JoystickAnimation.h"
+#include "player/RoboTransformControler.h"
+#include "player/SmoothFollow.h"
+#include "player/Tranformationplayer.h"
+
+namespace {
+
+// ---- UI layout (screen pixels, origin top-left; anchors are fractions of the parent) -----
+
+struct Place {
+    Vector2 anchor;    // point of the parent the element hangs from
+    Vector2 position;  // offset of the element's pivot from it (pivot = anchor)
+    Vector2 size;
+};
+
+GameObject* ui_element(const std::string& name, GameObject* parent, const Place& place) {
+    GameObject* object = GameObject::create(name, parent);
+    auto* rect = object->add_component<RectTransform>();
+    rect->anchor_min = rect->anchor_max = rect->pivot = place.anchor;
+    rect->anchored_position = place.position;
+    rect->size_delta = place.size;
+    return object;
+}
+
+GameObject* full_screen(const std::string& name, GameObject* parent = nullptr) {
+    GameObject* object = GameObject::create(name, parent);
+    auto* rect = object->add_component<RectTransform>();
+    rect->anchor_min = {0.0f, 0.0f};
+    rect->anchor_max = {1.0f, 1.0f};
+    rect->size_delta = {0.0f, 0.0f};
+    return object;
+}
+
+Text* label(const std::string& name, GameObject* parent, const Place& place, const std::string& text, int size = 24) {
+    auto* t = ui_element(name, parent, place)->add_component<Text>();
+    t->text = text;
+    t->font_size = size;
+    return t;
+}
+
+Button* button(const std::string& name, GameObject* parent, const Place& place, const std::string& caption) {
+    GameObject* object = ui_element(name, parent, place);
+    object->add_component<Image>()->color = {0.2f, 0.45f, 0.8f, 0.85f};
+    auto* b = object->add_component<Button>();
+    Text* caption_text = label("Label", object, {{0.5f, 0.5f}, {0.0f, 0.0f}, place.size}, caption, 20);
+    caption_text->color = {1.0f, 1.0f, 1.0f, 1.0f};
+    return b;
+}
+
+// A press-and-hold button: held while the pointer (or a script's "hold") keeps it down.
+void bind_held(Button* b, std::function<void(bool)> set) {
+    b->add_press_listener([set] { set(true); });
+    b->add_release_listener([set] { set(false); });
+}
+
+// Accelerate, brake and steer buttons of a driving panel.
+void driving_buttons(GameObject* panel, const std::string& prefix, VehicleController* vehicle) {
+    Ref<VehicleController> v = vehicle;
+    const Vector2 size{110.0f, 110.0f};
+    bind_held(button(prefix + "accelerate", panel, {{1.0f, 1.0f}, {-40.0f, -170.0f}, size}, "Go"),
+              [v](bool held) { if (v.get()) v->set_accelerate(held); });
+    bind_held(button(prefix + "brake", panel, {{1.0f, 1.0f}, {-170.0f, -40.0f}, size}, "Brake"),
+              [v](bool held) { if (v.get()) v->set_brake(held); });
+    bind_held(button(prefix + "left", panel, {{0.0f, 1.0f}, {40.0f, -40.0f}, size}, "<"),
+              [v](bool held) { if (v.get()) v->set_steer(held ? -1.0f : 0.0f); });
+    bind_held(button(prefix + "right", panel, {{0.0f, 1.0f}, {170.0f, -40.0f}, size}, ">"),
+              [v](bool held) { if (v.get()) v->set_steer(held ? 1.0f : 0.0f); });
+}
+
+// ---- Forms ---------------------------------------------------------------------------------
+
+GameObject* form(const std::string& name, const Vector3& position, bool shown, bool body) {
+    GameObject* object = GameObject::create(name);
+    object->set_tag("Player");
+    object->transform()->set_position(position);
+    object->add_component<BoxCollider>()->size = {2.0f, 2.0f, 4.0f};
+    if (body) object->add_component<Rigidbody>()->mass = 800.0f;
+    GameObject* nozzle = GameObject::create("rocketnozzle", object);
+    nozzle->transform()->set_local_position({0.0f, 1.5f, 2.5f});
+    object->set_active(shown);
+    return object;
+}
+
+GameObject* anchor(const std::string& name, GameObject* parent, const Vector3& local) {
+    GameObject* object = GameObject::create(name, parent);
+    object->transform()->set_local_position(local);
+    return object;
+}
+
+}  // namespace
+
+PlayerRig build_player_rig(const PlayerRigOptions& options) {
+    Engine& engine = Engine::current();
+    AudioSystem& sounds = engine.audio();
+    PlayerRig rig;
+    if (options.slot1 != "car" && options.slot1 != "truck" && options.slot1 != "leopard")
+        Debug::log_error("build_player_rig: slot 1 form \"" + options.slot1 + "\" is not car, truck or leopard");
+    const std::string slot1 = options.slot1 == "truck" || options.slot1 == "leopard" ? options.slot1 : "car";
+    const Vector3 at = options.start_position;
+
+    // ---- Main camera, its dialogs and the control layer -----------------------------------
+    if (options.main_camera) {
+        rig.camera = options.main_camera;
+    } else {
+        rig.camera = GameObject::create("Main Camera");
+        rig.camera->set_tag("MainCamera");
+    }
+    rig.camera->transform()->set_position(at + Vector3{0.0f, 5.0f, -12.0f});
+    rig.dialogs = rig.camera->get_component<GameDialogs_KRQ>();
+    if (!rig.dialogs) rig.dialogs = rig.camera->add_component<GameDialogs_KRQ>();
+    rig.follow = rig.camera->get_component<SmoothFollow>();
+    if (!rig.follow) rig.follow = rig.camera->add_component<SmoothFollow>();
+    rig.bikeCamera = rig.camera->add_component<BikeCamera>();
+    rig.bikeCamera->set_enabled(false);
+
+    rig.gameControls = rig.dialogs->GameControls.get();
+    if (!rig.gameControls) {
+        rig.gameControls = full_screen("GameControls");
+        rig.dialogs->GameControls = rig.gameControls;
+    }
+    if (!rig.dialogs->btn_Paused.get()) {
+        rig.pauseButton = button("btn_Paused", nullptr, {{0.5f, 0.0f}, {0.0f, 20.0f}, {80.0f, 60.0f}}, "II")->game_object();
+        rig.dialogs->btn_Paused = rig.pauseButton;
+    }
+    if (!rig.dialogs->timebg.get()) {
+        rig.timePanel = ui_element("timebg", nullptr, {{0.0f, 0.0f}, {20.0f, 20.0f}, {180.0f, 50.0f}});
+        rig.timePanel->add_component<Image>()->color = {0.0f, 0.0f, 0.0f, 0.5f};
+        rig.dialogs->timebg = rig.timePanel;
+    }
+
+    // ---- The controller's object -----------------------------------------------------------
+    rig.controls = GameObject::create("controls");
+    rig.controls->set_tag("controls");
+    auto* transformAudio = rig.controls->add_component<AudioSource>();
+
+    // ---- Forms -----------------------------------------------------------------------------
+    const bool bodies = options.rigidbodies;
+    GameObject* robot = rig.forms[0] = form("robot", at, true, bodies);
+    robot->add_component<Roboflycontroler>();
+    rig.robotAnimator = robot->add_component<Animator>();
+    rig.robotAudio = robot->add_component<AudioSource>();
+    rig.robotJoystickHandler = robot->add_component<JoyStickHandler>();
+    rig.robotJoystickHandler->footstepsound = sounds.clip("footstep");
+    rig.robotJoystickHandler->audio = rig.robotAudio;
+    rig.robotCam = anchor("robotcam", robot, {0.0f, 1.5f, 0.0f});
+    rig.transformCam = anchor("transformcam", robot, {0.0f, 2.0f, 0.0f});
+
+    GameObject* slot = rig.forms[1] = form(slot1, at, false, bodies);
+    slot->add_component<Carflycontroler>();
+    rig.vehicle = slot->add_component<VehicleController>();
+    rig.vehicle->keyboard = true;
+    rig.hourseCam = anchor("HourseCamPosition", slot, {0.0f, 1.0f, 0.0f});
+    if (slot1 == "leopard") {
+        rig.leopardModel = GameObject::create("leopardmodel", slot);
+        rig.leopardModel->add_component<Animation>();
+        rig.leopardAudio = slot->add_component<AudioSource>();
+        rig.leopardJoystickHandler = slot->add_component<LeopardJoyStick>();
+        rig.leopardJoystickHandler->charac = rig.leopardModel;
+        rig.leopardJoystickHandler->footstepsound = sounds.clip("leopardstep");
+        rig.leopardJoystickHandler->audio = rig.leopardAudio;
+    }
+
+    GameObject* bike = rig.forms[2] = form("bike", at, false, bodies);
+    bike->add_component<BikeflyContrloler>();
+    rig.bike = bike->add_component<BikeController>();
+    rig.bike->keyboard = true;
+    rig.bikeCamera->target = bike;
+
+    GameObject* helicopter = rig.forms[3] = form("helicopter", at, false, false);
+    helicopter->add_component<Helicoptercontroler>();
+    GameObject* plane = rig.forms[4] = form("plane", at, false, false);
+    plane->add_component<PlaneControler>();
+
+    rig.animrobot = GameObject::create("Animrobot");
+    rig.animrobotAnimator = rig.animrobot->add_component<Animator>();
+    rig.animrobot->add_component<Tranformationplayer>();
+    rig.animrobot->set_active(false);
+    for (const char* name : {"transformeffect1", "transformeffect2"}) {
+        GameObject* effect = GameObject::create(name);
+        effect->set_active(false);
+        rig.effects.push_back(effect);
+    }
+
+    // ---- HUD, minimap, notice --------------------------------------------------------------
+    GameObject* hud = full_screen("HUD");
+    rig.hitText = label("TotalCarstext", hud, {{1.0f, 0.0f}, {-20.0f, 20.0f}, {200.0f, 40.0f}}, "", 32);
+    rig.levelText = label("leveltext", hud, {{0.5f, 0.0f}, {0.0f, 90.0f}, {300.0f, 36.0f}}, "", 28);
+    rig.taskText = label("totalstatementtext", hud, {{0.5f, 0.0f}, {0.0f, 130.0f}, {400.0f, 32.0f}}, "", 24);
+    rig.mapplayer = ui_element("Mapplayer", hud, {{1.0f, 0.0f}, {-20.0f, 70.0f}, {180.0f, 180.0f}});
+    rig.mapplayer->add_component<Image>()->color = {0.1f, 0.2f, 0.1f, 0.6f};
+    rig.mapplayer->add_component<Minimap>();
+    rig.mapplayer->add_component<MinimapCompass>();
+    Text* notice = label("UnlockHeliplane_text", hud, {{0.5f, 0.5f}, {0.0f, 0.0f}, {640.0f, 60.0f}},
+                         "Plane and helicopter unlock from level 6", 32);
+    rig.unlockText = notice->game_object();
+    rig.unlockText->set_active(false);
+
+    // ---- Joystick and driving panels -------------------------------------------------------
+    rig.joystickObject = ui_element("playerjoystick", nullptr, {{0.0f, 1.0f}, {40.0f, -40.0f}, {220.0f, 220.0f}});
+    rig.joystickObject->add_component<Image>()->color = {1.0f, 1.0f, 1.0f, 0.35f};
+    rig.joystick = rig.joystickObject->add_component<Joystick>();
+    rig.joystick->joystick_name = "playerjoystick";
+    rig.joystick->keyboard = true;
+    for (GameObject* f : rig.forms) rig.joystick->targets.push_back(f);
+
+    rig.vehiclePanel = full_screen("VehiclePanel");
+    driving_buttons(rig.vehiclePanel, "btn_", rig.vehicle);
+    rig.vehicle->panel = rig.vehiclePanel;
+    rig.dialogs->vehiclecanvas = rig.vehiclePanel;
+    if (slot1 == "leopard") {
+        rig.leopardJoystickObject = ui_element("player2joystick", rig.vehiclePanel, {{0.5f, 1.0f}, {0.0f, -40.0f}, {200.0f, 200.0f}});
+        rig.leopardJoystickObject->add_component<Image>()->color = {1.0f, 0.9f, 0.6f, 0.35f};
+        rig.leopardJoystick = rig.leopardJoystickObject->add_component<Joystick>();
+        rig.leopardJoystick->joystick_name = "player2joystick";
+        rig.leopardJoystick->targets.push_back(slot);
+    }
+
+    rig.bikePanel = full_screen("BikePanel");
+    driving_buttons(rig.bikePanel, "btn_bike_", rig.bike);
+    rig.bike->panel = rig.bikePanel;
+    rig.bikePanel->set_active(false);
+
+    // ---- The controller ----------------------------------------------------------------------
+    auto* c = rig.controller = rig.controls->add_component<RoboTransformControler>();
+    c->Animrobot = rig.animrobot;
+    c->Mapplayer = rig.mapplayer;
+    c->UnlockHeliplane_text = rig.unlockText;
+    c->HourseCamPosition = rig.hourseCam;
+    for (size_t i = 0; i < rig.forms.size(); ++i) c->players[i] = rig.forms[i];
+    c->playercams = {rig.robotCam, rig.transformCam};
+    c->playercanvas = {rig.vehiclePanel, rig.bikePanel};
+    for (GameObject* effect : rig.effects) c->transformeffects.push_back(effect);
+    c->p_joystick = rig.joystickObject;
+    c->TotalCarstext = rig.hitText;
+    c->leveltext = rig.levelText;
+    c->totalstatementtext = rig.taskText;
+    c->audio = transformAudio;
+    c->transformsound = sounds.clip("transformsound");
+
+    rig.follow->CameraSwitch(rig.robotCam, 12.0f, 5.0f);
+
+    // ---- Form and fly buttons ----------------------------------------------------------------
+    Ref<RoboTransformControler> hub = c;
+    GameObject* layer = rig.gameControls;
+    Button* takeoff = button("btn_takeoff", layer, {{1.0f, 1.0f}, {-40.0f, -300.0f}, {110.0f, 70.0f}}, "Fly");
+    takeoff->add_listener([hub] { if (hub.get()) hub->onflymode(true); });
+    rig.takeoffButton = takeoff->game_object();
+    Button* landing = button("btn_landing", layer, {{1.0f, 1.0f}, {-40.0f, -300.0f}, {110.0f, 70.0f}}, "Land");
+    landing->add_listener([hub] { if (hub.get()) hub->onflymode(false); });
+    rig.landingButton = landing->game_object();
+    rig.hoverButton = button("btn_hover", rig.landingButton, {{0.0f, 0.5f}, {-130.0f, 0.0f}, {110.0f, 70.0f}}, "Hover");
+    rig.hoverButton->add_listener([hub] { if (hub.get()) hub->off_playertranslate(); });
+    c->flyuibtns = {rig.takeoffButton, rig.landingButton};
+
+    const std::array<std::string, 5> formNames{"robot", slot1, "bike", "helicopter", "plane"};
+    for (size_t i = 0; i < formNames.size(); ++i) {
+        const std::string& name = formNames[i];
+        Button* b = button("btn_" + name, layer, {{0.0f, 0.0f}, {20.0f, 90.0f + 70.0f * static_cast<float>(i)}, {140.0f, 60.0f}}, name);
+        b->add_listener([hub, name] { if (hub.get()) hub->start_transformationto_Obj(name); });
+        rig.formButtons[i] = b;
+    }
+    rig.rocketButton = button("btn_rocket", layer, {{1.0f, 1.0f}, {-40.0f, -40.0f}, {120.0f, 120.0f}}, "Rocket");
+    return rig;
+}
