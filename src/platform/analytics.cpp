@@ -1,12 +1,12 @@
 #include "platform/analytics.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
 #include "platform/config.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/records.h"
 
 const char* dependency_status_name(DependencyStatus status) {
     switch (status) {
@@ -42,7 +42,7 @@ std::shared_ptr<DependencyCheck> AnalyticsService::check_and_fix_dependencies() 
 
 void AnalyticsService::log_event(const std::string& name) {
     if (!failure_.empty()) throw std::runtime_error(failure_);
-    events_.push_back(name);
+    Records::event(name);
     if (events_file_) {
         // One event, one line, whatever the name holds.
         for (unsigned char c : name) {
@@ -77,9 +77,9 @@ bool AnalyticsService::open_events_file_in(const std::string& data_dir) {
     return open_events_file(data_dir + "/analytics-events.log");
 }
 
-size_t AnalyticsService::count(const std::string& name) const {
-    return static_cast<size_t>(std::count(events_.begin(), events_.end(), name));
-}
+const std::vector<std::string>& AnalyticsService::events() const { return Records::events().lines(); }
+
+size_t AnalyticsService::count(const std::string& name) const { return Records::events().count(name); }
 
 void AnalyticsService::set_dependency_answer(DependencyStatus status) {
     answer_ = status;
@@ -87,7 +87,6 @@ void AnalyticsService::set_dependency_answer(DependencyStatus status) {
 }
 
 void AnalyticsService::reset() {
-    events_.clear();
     collection_enabled_ = false;
     answer_overridden_ = false;
     answer_ = DependencyStatus::Available;

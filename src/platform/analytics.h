@@ -2,8 +2,9 @@
 // The analytics service stand-in: a dependency check that answers in a later frame, the
 // data-collection switch, and named events without parameters.
 //
-// Every event handed over is kept in order for this run, appended to the events file in the
-// data folder (when one is open) and passed to the run's event record (--events). Whether
+// Every event handed over goes to the run's event record (Records::event: kept for the run,
+// and the --events file) and is appended to the events file in the data folder when one is
+// open, which keeps the events of every run. Whether
 // collection is on does not change what is handed over: the service keeps everything, and a
 // real uploader would send only what was collected.
 
@@ -68,8 +69,8 @@ public:
     // The events file in use, or "".
     const std::string& events_file() const { return events_path_; }
 
-    // Every event handed over in this run, in order.
-    const std::vector<std::string>& events() const { return events_; }
+    // Every event handed over in this run, in order (the run's event record).
+    const std::vector<std::string>& events() const;
     size_t count(const std::string& name) const;
 
     // ---- For tests ----------------------------------------------------------------------
@@ -77,7 +78,8 @@ public:
     void set_dependency_answer(DependencyStatus status);
     // While failure is not empty, log_event throws with that text.
     void set_failure(const std::string& failure) { failure_ = failure; }
-    // Back to the state at launch: no events, collection off, no file, no overrides.
+    // Back to the state at launch: collection off, no file, no overrides. The run's event
+    // record is Records' to reset.
     void reset();
 
 private:
@@ -86,7 +88,6 @@ private:
     AnalyticsService(const AnalyticsService&) = delete;
     AnalyticsService& operator=(const AnalyticsService&) = delete;
 
-    std::vector<std::string> events_;
     bool collection_enabled_ = false;
     bool answer_overridden_ = false;
     DependencyStatus answer_ = DependencyStatus::Available;

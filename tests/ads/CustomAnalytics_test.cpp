@@ -61,7 +61,7 @@ TEST_F(AnalyticsTest, CallerTableEventNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
-        AnalyticsService::instance().reset();
+        reset_mission_statics();
         engine.log().clear();
         CustomAnalytics::logLevelStarted(c.level, c.levelNo);
         EXPECT_EQ(events(), std::vector<std::string>{c.event});
@@ -98,7 +98,7 @@ TEST_F(AnalyticsTest, OtherOperationsNamesAndLogLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AnalyticsService::instance().reset();
+        reset_mission_statics();
         engine.log().clear();
         c.call();
         EXPECT_EQ(events(), std::vector<std::string>{c.event});
@@ -126,7 +126,7 @@ TEST_F(AnalyticsTest, FailureInsideTheServiceIsCaughtAndLogged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AnalyticsService::instance().reset();
+        reset_mission_statics();
         AnalyticsService::instance().set_failure("service unreachable");
         engine.log().clear();
         EXPECT_NO_THROW(c.call());

@@ -11,6 +11,7 @@
 #include "platform/config.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/records.h"
 #include "support/mission_level.h"
 #include "support/mission_statics.h"
 
@@ -52,7 +53,7 @@ TEST_F(AnalyticsStartupTest, AnyOtherAnswerLeavesCollectionOffWithOneLine) {
                                         DependencyStatus::UnavailableUpdateRequired, DependencyStatus::UnavailableOther};
     for (DependencyStatus answer : answers) {
         SCOPED_TRACE(dependency_status_name(answer));
-        service().reset();
+        reset_mission_statics();
         service().set_dependency_answer(answer);
         engine.log().clear();
         WQN_AnalyticsHandler* handler = startHandler();
@@ -111,6 +112,15 @@ TEST_F(AnalyticsStartupTest, EventsAreAppendedToTheDataFolderFile) {
     EXPECT_EQ(readLines(dir.file("analytics-events.log")),
               (std::vector<std::string>{"from an earlier run", "MainMenu_Play _", "Success_Level__3", "two%0Alines"}));
     EXPECT_EQ(service().events().back(), "two\nlines");  // kept exactly as sent
+}
+
+TEST_F(AnalyticsStartupTest, EventsReachTheRunsEventRecordExactlyAsSent) {
+    TempDir dir;
+    ASSERT_TRUE(Records::open_events_file(dir.file("events.txt")));
+    CustomAnalytics::logLevelStarted("Mode ", "The City KRQ");
+    CustomAnalytics::logLevelStarted("Pause_Level_", "2");
+    EXPECT_TRUE(Records::has_event("Mode _The City KRQ"));
+    EXPECT_EQ(readLines(dir.file("events.txt")), (std::vector<std::string>{"Mode _The City KRQ", "Pause_Level__2"}));
 }
 
 TEST_F(AnalyticsStartupTest, UnwritableEventsFileIsReportedAndEventsAreStillKept) {

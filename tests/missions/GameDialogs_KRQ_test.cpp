@@ -215,7 +215,7 @@ TEST_F(DialogsTest, EachDialogSetsTimeScaleFlagsPanelSoundAndEvent) {
     };
     for (const DialogCase& c : cases) {
         SCOPED_TRACE(c.name);
-        AnalyticsService::instance().reset();
+        reset_mission_statics();
         GlobalScripts::CurrLevelIndex = 3;
         TimeController::isGamePaused = false;
         startmission_KRQ::again = false;
@@ -290,7 +290,7 @@ TEST_F(DialogsTest, BackKeyPausesOnlyWhileAgainIsFalse) {
     };
     for (const Case c : {Case{false, true}, Case{true, false}}) {
         SCOPED_TRACE(c.again ? "again true" : "again false");
-        AnalyticsService::instance().reset();
+        reset_mission_statics();
         TimeController::isGamePaused = false;
         loadLevel();
         startmission_KRQ::again = c.again;

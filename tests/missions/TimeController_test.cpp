@@ -205,7 +205,7 @@ TEST_F(ClockTest, PauseButtonFreezesTheLevel) {
     for (bool zoom : {true, false}) {
         SCOPED_TRACE(zoom ? "with zoom" : "without zoom");
         withZoom = zoom;
-        AnalyticsService::instance().reset();
+        reset_mission_statics();
         startLevel(5);
         level.clock->Pasue();
         EXPECT_TRUE(TimeController::isGamePaused);

@@ -6,6 +6,7 @@
 #include "missions/startmission_KRQ.h"
 #include "platform/analytics.h"
 #include "platform/config.h"
+#include "platform/records.h"
 #include "state/GlobalScripts.h"
 
 inline void reset_mission_statics() {
@@ -15,6 +16,7 @@ inline void reset_mission_statics() {
     startmission_KRQ::again = true;
     GlobalScripts::CurrLevelIndex = 0;
     AnalyticsService::instance().reset();
+    Records::reset();
     Config::reset();
 }
 
