@@ -13,9 +13,14 @@
 
 namespace {
 Engine* g_current = nullptr;
-// Waits end when the clock is within this much of the due time: sums of 1/fps steps carry
-// rounding, and a 2.5 s wait must take exactly 150 frames at 60 fps, every time.
-constexpr double kTimeEpsilon = 1e-7;
+
+// Fixed physics steps per second of scaled time (kFixedStep is their length).
+constexpr double kFixedStepsPerSecond = 50.0;
+
+// The time from which a wait of seconds that began at start is over. Durations arrive as
+// floats (6.3f is 6.3000002), so the end is brought forward by a margin far below a frame:
+// a wait ends on the frame its duration names, every time (2.5 s = 150 frames at 60 fps).
+double wait_end(double start, double seconds) { return start + seconds - 1e-6 * (1.0 + std::abs(seconds)); }
 }  // namespace
 
 Engine::Engine(int fps)
@@ -39,9 +44,14 @@ Engine::~Engine() {
     for (const auto& object : objects_)
         if (!object->parent_) roots.push_back(object.get());
     tear_down(roots);
+    carry_out_removals();
     for (RoutineSlot& slot : routines_)
         if (slot.handle) slot.handle.destroy();
     routines_.clear();
+    delayed_calls_.clear();
+    // Free the objects now, before the services they may reach in their destructors go.
+    forget_removed();
+    objects_.clear();
     physics_.reset();
     g_current = outer == this ? previous_ : outer;
 }
@@ -73,11 +83,13 @@ void Engine::run_frames(int n) {
 }
 
 void Engine::begin_frame() {
+    // Times are counted in frames and divided, never summed from 1/fps steps, so they do not
+    // drift: after 150 frames at 60 fps the clock reads 2.5 exactly.
     ++frame_count_;
-    const double real_delta = 1.0 / fps_;
-    real_time_ += real_delta;
-    delta_time_ = static_cast<float>(real_delta * time_scale_);
-    scaled_time_ += real_delta * time_scale_;
+    scaled_frames_ += time_scale_;
+    real_time_ = static_cast<double>(frame_count_) / fps_;
+    scaled_time_ = scaled_frames_ / fps_;
+    delta_time_ = time_scale_ / static_cast<float>(fps_);
     input_->begin_frame();
 }
 
@@ -100,31 +112,33 @@ void Engine::start_pending_behaviours() {
 }
 
 void Engine::step_physics() {
+    // Step n is due once scaled time reaches n fixed steps; none at time scale 0.
+    const auto steps_due = static_cast<uint64_t>(std::floor(scaled_time_ * kFixedStepsPerSecond + 1e-6));
     if (!physics_) {
-        physics_time_ = scaled_time_;
+        physics_steps_ = steps_due;
         return;
     }
-    while (physics_time_ + kFixedStep <= scaled_time_ + kTimeEpsilon) {
-        physics_time_ += kFixedStep;
+    while (physics_steps_ < steps_due) {
+        ++physics_steps_;
         physics_->fixed_step(kFixedStep);
         physics_->deliver_events();
     }
 }
 
+// enable_called_ is set exactly while a behaviour is enabled on an active object and not
+// removed, so with started_ it says whether the behaviour steps, without a look at its object.
 void Engine::run_updates() {
     // Behaviours attached during the loop have not started, so they are skipped this frame.
     for (size_t i = 0; i < updates_.size(); ++i) {
         Behaviour* b = updates_[i];
-        if (b && b->started_ && b->enabled_ && !b->destroyed_ && b->game_object()->active_in_hierarchy_)
-            b->update();
+        if (b->started_ && b->enable_called_) b->update();
     }
 }
 
 void Engine::run_late_updates() {
     for (size_t i = 0; i < late_updates_.size(); ++i) {
         Behaviour* b = late_updates_[i];
-        if (b && b->started_ && b->enabled_ && !b->destroyed_ && b->game_object()->active_in_hierarchy_)
-            b->late_update();
+        if (b->started_ && b->enable_called_) b->late_update();
     }
 }
 
@@ -134,48 +148,53 @@ void Engine::start_routine(Behaviour* owner, Routine routine) {
     Routine::Handle handle = routine.release();
     if (!handle) return;
     routines_.push_back(RoutineSlot{handle, owner});
-    resume(routines_.back());
+    resume(routines_.size() - 1);
 }
 
 bool Engine::routine_due(const RoutineSlot& slot) const {
     if (slot.wait_frame >= frame_count_) return false;  // never in the frame it began waiting
-    const RoutineWait& wait = slot.handle.promise().wait;
-    switch (wait.kind) {
-        case WaitKind::Scaled: return scaled_time_ + kTimeEpsilon >= slot.wait_start + wait.seconds;
-        case WaitKind::Real: return real_time_ + kTimeEpsilon >= slot.wait_start + wait.seconds;
-        case WaitKind::Until: return wait.until == nullptr || wait.until->is_ready();
+    switch (slot.kind) {
+        case WaitKind::Scaled: return scaled_time_ >= slot.resume_at;
+        case WaitKind::Real: return real_time_ >= slot.resume_at;
+        case WaitKind::Until: return slot.until == nullptr || slot.until->is_ready();
         case WaitKind::None: return true;
     }
     return true;
 }
 
-void Engine::resume(RoutineSlot& slot) {
-    // The slot may move while the routine runs (it can start other routines), so work on
-    // the index and the handle, never on the reference after resume().
-    const size_t index = static_cast<size_t>(&slot - routines_.data());
-    Routine::Handle handle = slot.handle;
-    slot.running = true;
+void Engine::resume(size_t slot_index) {
+    // The list may grow while the routine runs (it can start routines), so the slot is
+    // looked up again by its index afterwards.
+    Routine::Handle handle = routines_[slot_index].handle;
+    routines_[slot_index].running = true;
     handle.resume();
-    RoutineSlot& after = routines_[index];
-    after.running = false;
-    if (handle.done() || after.cancelled) {
+    RoutineSlot& slot = routines_[slot_index];
+    slot.running = false;
+    if (handle.done() || slot.cancelled) {
         handle.destroy();
-        after.handle = {};
+        slot.handle = {};
+        routine_slots_freed_ = true;
         return;
     }
     const RoutineWait& wait = handle.promise().wait;
-    after.wait_start = wait.kind == WaitKind::Real ? real_time_ : scaled_time_;
-    after.wait_frame = frame_count_;
+    slot.kind = wait.kind;
+    slot.until = wait.until;
+    slot.wait_frame = frame_count_;
+    if (wait.kind == WaitKind::Scaled) slot.resume_at = wait_end(scaled_time_, wait.seconds);
+    if (wait.kind == WaitKind::Real) slot.resume_at = wait_end(real_time_, wait.seconds);
 }
 
 void Engine::resume_routines() {
     // Routines started in this phase wait at least until the next frame (wait_frame).
     for (size_t i = 0; i < routines_.size(); ++i) {
         if (!routines_[i].handle || routines_[i].cancelled) continue;
-        if (routine_due(routines_[i])) resume(routines_[i]);
+        if (routine_due(routines_[i])) resume(i);
     }
     // Keep the start order of the routines that still wait.
-    std::erase_if(routines_, [](const RoutineSlot& slot) { return !slot.handle; });
+    if (routine_slots_freed_) {
+        routine_slots_freed_ = false;
+        std::erase_if(routines_, [](const RoutineSlot& slot) { return !slot.handle; });
+    }
 }
 
 void Engine::stop_routines(Behaviour* owner) {
@@ -186,6 +205,7 @@ void Engine::stop_routines(Behaviour* owner) {
         } else {
             slot.handle.destroy();
             slot.handle = {};
+            routine_slots_freed_ = true;
         }
     }
 }
@@ -198,7 +218,7 @@ size_t Engine::waiting_routines() const {
 // ---- Delayed calls ----------------------------------------------------------------------
 
 void Engine::schedule_invoke(Behaviour* owner, void (Behaviour::*operation)(), float seconds) {
-    DelayedCall call{Ref<Behaviour>(owner), operation, scaled_time_ + std::max(0.0f, seconds), next_order_++};
+    DelayedCall call{Ref<Behaviour>(owner), operation, wait_end(scaled_time_, std::max(0.0f, seconds)), next_order_++};
     auto later = std::upper_bound(delayed_calls_.begin(), delayed_calls_.end(), call,
                                   [](const DelayedCall& a, const DelayedCall& b) {
                                       return a.due < b.due || (a.due == b.due && a.order < b.order);
@@ -209,7 +229,7 @@ void Engine::schedule_invoke(Behaviour* owner, void (Behaviour::*operation)(), f
 void Engine::run_delayed_calls() {
     // Take the due calls out first: a call may schedule new ones.
     size_t due = 0;
-    while (due < delayed_calls_.size() && delayed_calls_[due].due <= scaled_time_ + kTimeEpsilon) ++due;
+    while (due < delayed_calls_.size() && delayed_calls_[due].due <= scaled_time_) ++due;
     if (due == 0) return;
     due_calls_.assign(delayed_calls_.begin(), delayed_calls_.begin() + static_cast<std::ptrdiff_t>(due));
     delayed_calls_.erase(delayed_calls_.begin(), delayed_calls_.begin() + static_cast<std::ptrdiff_t>(due));
@@ -224,7 +244,10 @@ void Engine::run_delayed_calls() {
 
 void Engine::register_object(std::unique_ptr<GameObject> object) {
     object->creation_order_ = next_order_++;
-    if (build_depth_ > 0) build_batch_.push_back(object.get());
+    if (build_depth_ > 0) {
+        object->build_pending_ = true;
+        build_batch_.push_back(object.get());
+    }
     objects_.push_back(std::move(object));
 }
 
@@ -234,8 +257,10 @@ void Engine::behaviour_attached(Behaviour* behaviour, GameObject::UpdateFlags fl
     GameObject* object = behaviour->game_object();
     if (build_depth_ > 0) {
         // Objects made before this build began still need to be visited at its end.
-        if (std::find(build_batch_.begin(), build_batch_.end(), object) == build_batch_.end())
+        if (!object->build_pending_) {
+            object->build_pending_ = true;
             build_batch_.push_back(object);
+        }
         return;
     }
     if (object->active_in_hierarchy_ && !object->removal_pending_) activate_behaviour(behaviour);
@@ -271,7 +296,9 @@ void Engine::behaviour_disabled(Behaviour* b) {
 }
 
 void Engine::object_became_active(GameObject* object) {
-    if (build_depth_ > 0) return;  // the build's end visits it
+    // Behaviours made by a build wait for its end; any other object activates at once, even
+    // inside a build (a new scene's builder may show a panel that outlives loads).
+    if (object->build_pending_) return;
     for (size_t i = 0; i < object->components_.size(); ++i)
         if (auto* b = dynamic_cast<Behaviour*>(object->components_[i].get())) activate_behaviour(b);
 }
@@ -297,7 +324,9 @@ void Engine::end_build() {
     std::vector<Ref<GameObject>> refs(batch.begin(), batch.end());
     for (const Ref<GameObject>& ref : refs) {
         GameObject* object = ref.get();
-        if (object && object->active_in_hierarchy_ && !object->removal_pending_) object_became_active(object);
+        if (!object) continue;
+        object->build_pending_ = false;
+        if (object->active_in_hierarchy_ && !object->removal_pending_) object_became_active(object);
     }
 }
 
@@ -317,7 +346,7 @@ GameObject* Engine::instantiate(const Prefab& prefab, const Vector3& position, c
 void Engine::destroy(GameObject* object, float delay) {
     if (!object || object->removal_pending_) return;
     if (delay > 0.0f) {
-        delayed_removals_.push_back({Ref<GameObject>(object), scaled_time_ + delay});
+        delayed_removals_.push_back({Ref<GameObject>(object), wait_end(scaled_time_, delay)});
         return;
     }
     if (std::find(pending_removals_.begin(), pending_removals_.end(), object) == pending_removals_.end())
@@ -326,9 +355,9 @@ void Engine::destroy(GameObject* object, float delay) {
 
 void Engine::destroy(Component* component) {
     if (!component) return;
-    if (std::find(pending_component_removals_.begin(), pending_component_removals_.end(), component) ==
-        pending_component_removals_.end())
-        pending_component_removals_.push_back(component);
+    for (const Ref<Component>& pending : pending_component_removals_)
+        if (pending.get() == component) return;
+    pending_component_removals_.emplace_back(component);
 }
 
 void Engine::dont_destroy_on_load(GameObject* object) {
@@ -337,6 +366,9 @@ void Engine::dont_destroy_on_load(GameObject* object) {
 }
 
 void Engine::collect_subtree(GameObject* root, std::vector<GameObject*>& out) {
+    // Marking as we go keeps an object listed once when it and an ancestor are both removed.
+    if (root->removal_pending_) return;
+    root->removal_pending_ = true;
     out.push_back(root);
     for (GameObject* child : root->children_) collect_subtree(child, out);
 }
@@ -345,8 +377,7 @@ void Engine::tear_down(const std::vector<GameObject*>& roots) {
     // Every object of the removed subtrees is disabled first, then destroyed, then freed.
     std::vector<GameObject*> doomed;
     for (GameObject* root : roots)
-        if (root && !root->removal_pending_) collect_subtree(root, doomed);
-    for (GameObject* object : doomed) object->removal_pending_ = true;
+        if (root) collect_subtree(root, doomed);
     for (GameObject* object : doomed)
         for (const auto& c : object->components_)
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviour_disabled(b);
@@ -377,47 +408,61 @@ void Engine::forget_removed() {
     std::erase_if(late_updates_, gone);
     std::erase_if(start_queue_, gone);
     std::erase_if(routines_, [](const RoutineSlot& s) { return !s.handle; });
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->removal_pending_; });
+    routine_slots_freed_ = false;
+    // Take the removed objects out of the list before freeing them, so nothing their
+    // destructors reach sees a list in the middle of being rearranged.
+    for (auto& object : objects_)
+        if (object->removal_pending_) graveyard_.push_back(std::move(object));
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+    graveyard_.clear();
 }
 
 void Engine::perform_removals() {
     for (auto it = delayed_removals_.begin(); it != delayed_removals_.end();) {
-        if (it->due <= scaled_time_ + kTimeEpsilon) {
-            if (GameObject* object = it->object.get()) pending_removals_.push_back(object);
+        if (it->due <= scaled_time_) {
+            if (GameObject* object = it->object.get()) destroy(object);
             it = delayed_removals_.erase(it);
         } else {
             ++it;
         }
     }
-    // Removing can run on_destroy code that removes more; loop until nothing is left.
+    carry_out_removals();
+    forget_removed();
+}
+
+void Engine::carry_out_removals() {
+    // Removing runs on_disable and on_destroy code that can remove more; loop until done.
     while (!pending_removals_.empty() || !pending_component_removals_.empty()) {
         teardown_.swap(pending_removals_);
         pending_removals_.clear();
         tear_down(teardown_);
         teardown_.clear();
 
-        std::vector<Component*> components;
-        components.swap(pending_component_removals_);
-        for (Component* component : components) {
-            GameObject* object = component->game_object();
-            if (object->removal_pending_) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(component)) {
-                behaviour_disabled(b);
-                b->destroyed_ = true;
-                stop_routines(b);
-                if (b->awoken_) b->on_destroy();
-                auto gone = [b](Behaviour* x) { return x == b; };
-                std::erase_if(updates_, gone);
-                std::erase_if(late_updates_, gone);
-                std::erase_if(start_queue_, gone);
-            }
-            auto& list = object->components_;
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [component](const std::unique_ptr<Component>& c) { return c.get() == component; }),
-                       list.end());
-        }
+        component_batch_.swap(pending_component_removals_);
+        pending_component_removals_.clear();
+        for (const Ref<Component>& component : component_batch_) remove_component(component.get());
+        component_batch_.clear();
     }
-    forget_removed();
+}
+
+void Engine::remove_component(Component* component) {
+    if (!component) return;
+    GameObject* object = component->game_object();
+    if (object->removal_pending_) return;  // goes with its object
+    if (auto* b = dynamic_cast<Behaviour*>(component)) {
+        behaviour_disabled(b);
+        b->destroyed_ = true;
+        stop_routines(b);
+        if (b->awoken_) b->on_destroy();
+        auto gone = [b](Behaviour* x) { return x == b; };
+        std::erase_if(updates_, gone);
+        std::erase_if(late_updates_, gone);
+        std::erase_if(start_queue_, gone);
+    }
+    auto& list = object->components_;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [component](const std::unique_ptr<Component>& c) { return c.get() == component; }),
+               list.end());
 }
 
 // ---- Scenes -----------------------------------------------------------------------------
@@ -474,7 +519,7 @@ void Engine::perform_load(int index) {
     for (const auto& object : objects_)
         if (!object->parent_ && !object->outlives_loads_) roots.push_back(object.get());
     tear_down(roots);
-    pending_removals_.clear();
+    carry_out_removals();  // what the old scene's on_disable and on_destroy asked to remove
     forget_removed();
     active_scene_ = index;
     build(scenes_[index].builder);

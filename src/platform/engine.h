@@ -162,15 +162,17 @@ private:
     struct RoutineSlot {
         Routine::Handle handle;
         Behaviour* owner = nullptr;
-        double wait_start = 0.0;  // scaled or real time when the wait began
-        uint64_t wait_frame = 0;  // the frame in which the wait began
-        bool running = false;     // inside resume(): destroy only once it suspends
+        WaitKind kind = WaitKind::None;     // what it waits for, copied from its promise
+        double resume_at = 0.0;             // scaled or real time from which a time wait is over
+        const Awaitable* until = nullptr;   // for WaitKind::Until
+        uint64_t wait_frame = 0;            // the frame in which the wait began
+        bool running = false;               // inside resume(): destroy only once it suspends
         bool cancelled = false;
     };
     struct DelayedCall {
         Ref<Behaviour> owner;
         void (Behaviour::*operation)();
-        double due = 0.0;
+        double due = 0.0;  // scaled time from which it runs
         uint64_t order = 0;
     };
     struct DelayedRemoval {
@@ -190,9 +192,11 @@ private:
 
     void activate_behaviour(Behaviour* behaviour);
     void end_build();
-    void resume(RoutineSlot& slot);
+    void resume(size_t slot_index);
     bool routine_due(const RoutineSlot& slot) const;
     void perform_removals();
+    void carry_out_removals();
+    void remove_component(Component* component);
     void tear_down(const std::vector<GameObject*>& roots);
     void collect_subtree(GameObject* root, std::vector<GameObject*>& out);
     void perform_load(int index);
@@ -200,17 +204,19 @@ private:
 
     int fps_;
     uint64_t frame_count_ = 0;
+    double scaled_frames_ = 0.0;  // scaled time in frames of 1/fps: exact while the scale is 1
     double scaled_time_ = 0.0;
     double real_time_ = 0.0;
     float delta_time_ = 0.0f;
     float time_scale_ = 1.0f;
-    double physics_time_ = 0.0;  // scaled time the physics has been stepped to
+    uint64_t physics_steps_ = 0;  // fixed steps taken since start
 
     std::vector<SceneEntry> scenes_;
     int active_scene_ = -1;
     int requested_scene_ = -1;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;  // freed at the end of forget_removed
     std::vector<Behaviour*> updates_;
     std::vector<Behaviour*> late_updates_;
     std::vector<Behaviour*> start_queue_;
@@ -220,10 +226,12 @@ private:
     uint64_t next_order_ = 1;
 
     std::vector<RoutineSlot> routines_;
+    bool routine_slots_freed_ = false;  // some slot lost its routine: compact the list
     std::vector<DelayedCall> delayed_calls_;  // sorted by due time, then order
     std::vector<DelayedCall> due_calls_;
     std::vector<GameObject*> pending_removals_;
-    std::vector<Component*> pending_component_removals_;
+    std::vector<Ref<Component>> pending_component_removals_;
+    std::vector<Ref<Component>> component_batch_;
     std::vector<DelayedRemoval> delayed_removals_;
     std::vector<GameObject*> teardown_;
     bool removed_this_frame_ = false;

@@ -65,6 +65,11 @@ void Transform::set_local_scale(const Vector3& scale) {
     moved();
 }
 
+Vector3 Transform::lossy_scale() const {
+    const glm::mat4 m = local_to_world();
+    return {glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))};
+}
+
 Vector3 Transform::forward() const { return rotation() * math::kForward; }
 Vector3 Transform::up() const { return rotation() * math::kUp; }
 Vector3 Transform::right() const { return rotation() * math::kRight; }
@@ -91,10 +96,22 @@ void Transform::look_at(const Vector3& world_point, const Vector3& world_up) {
 }
 
 void Transform::set_parent(Transform* new_parent, bool keep_world_pose) {
+    for (const Transform* t = new_parent; t; t = t->parent()) {
+        if (t == this) {
+            Engine::current().log().error("Cannot parent '" + owner_->name() +
+                                          "' under itself or its own descendant '" +
+                                          new_parent->game_object()->name() + "'");
+            return;
+        }
+    }
     const Vector3 world_position = position();
     const Quaternion world_rotation = rotation();
+    const Vector3 world_scale = lossy_scale();
     owner_->set_parent_object(new_parent ? new_parent->game_object() : nullptr);
     if (keep_world_pose) {
+        const Vector3 parent_scale = new_parent ? new_parent->lossy_scale() : Vector3(1.0f);
+        for (int axis = 0; axis < 3; ++axis)
+            if (parent_scale[axis] > 1e-6f) local_scale_[axis] = world_scale[axis] / parent_scale[axis];
         set_position(world_position);
         set_rotation(world_rotation);
     }

@@ -43,6 +43,9 @@ public:
 
     Vector3 local_scale() const { return local_scale_; }
     void set_local_scale(const Vector3& scale);
+    // The scale in the world: the parent chain's scales times the own (read from the world
+    // matrix, so it is exact for uniform or axis-aligned scales).
+    Vector3 lossy_scale() const;
 
     Vector3 forward() const;  // world direction of the own +Z axis
     Vector3 up() const;       // world direction of the own +Y axis
@@ -56,7 +59,8 @@ public:
     void look_at(const Vector3& world_point, const Vector3& world_up = math::kUp);
     void look_at(const Transform& target) { look_at(target.position()); }
 
-    // Moves under a new parent (nullptr: the root); keep_world_pose keeps the world pose.
+    // Moves under a new parent (nullptr: the root); keep_world_pose keeps the world position,
+    // rotation and scale. Refused, with an error line, under itself or its own descendant.
     void set_parent(Transform* parent, bool keep_world_pose = true);
     // Detaches from the parent, keeping the world pose.
     void detach() { set_parent(nullptr, true); }
@@ -167,6 +171,7 @@ private:
     bool active_in_hierarchy_ = true;
     bool outlives_loads_ = false;
     bool removal_pending_ = false;
+    bool build_pending_ = false;  // made or given behaviours by a build that has not ended
     uint64_t creation_order_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
