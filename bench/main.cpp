@@ -1,0 +1,125 @@
+// shiftbot_bench: runs every registered benchmark, then the target checks, and ends with one
+// line per target. --smoke runs each benchmark only briefly (for CI, which checks that they
+// run, not how fast).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "targets.h"
+
+namespace {
+
+struct Target {
+    std::string name;
+    double measured;
+    double limit;
+    bool is_maximum;
+};
+
+struct Check {
+    const char* name;
+    TargetCheck run;
+};
+
+std::vector<Target>& targets() {
+    static std::vector<Target> list;
+    return list;
+}
+
+std::vector<Check>& checks() {
+    static std::vector<Check> list;
+    return list;
+}
+
+// CPU seconds per iteration by benchmark name; the median wins over single runs when
+// repetitions are asked for.
+std::map<std::string, double>& timings() {
+    static std::map<std::string, double> table;
+    return table;
+}
+
+bool g_smoke = false;
+
+// Prints as the console reporter does and keeps each benchmark's time per iteration.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0) continue;
+            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Iteration) {
+                if (!medians_.count(name)) timings()[name] = seconds;
+            } else if (run.aggregate_name == "median") {
+                medians_.insert(name);
+                timings()[name] = seconds;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+private:
+    std::set<std::string> medians_;
+};
+
+std::string format_figure(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+}  // namespace
+
+void report_target(const std::string& name, double measured, double limit, bool is_maximum) {
+    targets().push_back({name, measured, limit, is_maximum});
+}
+
+double seconds_per_iteration(const std::string& benchmark_name) {
+    auto it = timings().find(benchmark_name);
+    return it == timings().end() ? 0.0 : it->second;
+}
+
+bool smoke_mode() { return g_smoke; }
+
+bool register_target_check(const char* name, TargetCheck check) {
+    checks().push_back({name, check});
+    return true;
+}
+
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    static char smoke_time[] = "--benchmark_min_time=0.001";
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0) {
+            g_smoke = true;
+            args.push_back(smoke_time);
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
+
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    for (const Check& check : checks()) check.run();
+
+    // A missed target is a finding for the reader, not a failure of the program.
+    std::fflush(stdout);
+    for (const Target& t : targets()) {
+        const bool ok = t.is_maximum ? t.measured <= t.limit : t.measured >= t.limit;
+        std::printf("target %s: %s (limit %s) %s\n", t.name.c_str(), format_figure(t.measured).c_str(),
+                    format_figure(t.limit).c_str(), ok ? "ok" : "missed");
+    }
+    std::fflush(stdout);
+    return 0;
+}
