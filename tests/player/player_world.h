@@ -1,0 +1,76 @@
+#pragma once
+// A level with the player rig in it, stepped frame by frame: the fixture of the player tests.
+
+#include <cmath>
+#include <string>
+
+#include "missions/GameDialogs_KRQ.h"
+#include "platform/animator.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/joystick.h"
+#include "platform/log.h"
+#include "platform/minimap.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+#include "platform/vehicle.h"
+#include "player/FlightControllers.h"
+#include "player/JoystickAnimation.h"
+#include "player/RoboTransformControler.h"
+#include "player/SmoothFollow.h"
+#include "scenes/PlayerRig.h"
+#include "state/GlobalScripts.h"
+#include "support/player_statics.h"
+
+struct PlayerWorld {
+    // Builds the rig at level index level and runs the first frame, in which it starts.
+    explicit PlayerWorld(const PlayerRigOptions& options = {}, int level = 5, int fps = 60) : engine(fps) {
+        GlobalScripts::CurrLevelIndex = level;
+        engine.build([&] { rig = build_player_rig(options); });
+        engine.step();
+    }
+
+    RoboTransformControler& hub() { return *rig.controller; }
+    GameObject* current() { return rig.controller->current_obj.get(); }
+    std::string currentName() { return current() ? current()->name() : std::string(); }
+    GameObject* form(int index) { return rig.forms[static_cast<size_t>(index)]; }
+
+    void frames(int n) { engine.run_frames(n); }
+    // ceil(s x fps) frames, as a script's "seconds" runs.
+    void seconds(double s) { engine.run_frames(static_cast<int>(std::ceil(s * engine.fps() - 1e-9))); }
+    // Clicks a button; its listeners run in the next frame, which this runs.
+    void click(Button* button) {
+        engine.ui().queue_click(button);
+        engine.step();
+    }
+    void click(GameObject* object) { click(object->get_component<Button>()); }
+    void takeOff() { click(rig.takeoffButton); }
+    void land() { click(rig.landingButton); }
+
+    // Presses the form button of name; names without a button on this rig ("truck" on a car
+    // rig) go straight to the controller, between frames.
+    void choose(const std::string& name) {
+        for (Button* b : rig.formButtons)
+            if (b->game_object()->name() == "btn_" + name) return click(b);
+        hub().start_transformationto_Obj(name);
+    }
+    // Chooses a form and runs until every sequence is over.
+    void become(const std::string& name) {
+        choose(name);
+        seconds(4.0);
+    }
+
+    bool shown(GameObject* object) const { return object && object->active_in_hierarchy(); }
+    bool layerShown() const { return shown(rig.gameControls) && shown(rig.pauseButton) && shown(rig.timePanel); }
+    bool layerHidden() const { return !shown(rig.gameControls) && !shown(rig.pauseButton) && !shown(rig.timePanel); }
+    bool logged(const std::string& line) { return engine.log().contains(line); }
+    size_t soundsPlayed() { return engine.audio().count(AudioEventKind::OneShot, "transformsound"); }
+
+    PlayerStaticsGuard statics;
+    Engine engine;
+    PlayerRig rig;
+};
+
+// Angle a folded into -180..180, for comparing Euler angles read back in 0..360.
+inline float signedAngle(float a) { return math::delta_angle(0.0f, a); }
