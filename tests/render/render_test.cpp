@@ -1,0 +1,163 @@
+// The renderer seen from outside: pictures taken off-screen, and the meshes they are made of.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/render/mesh_data.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/render/shapes.h"
+#include "render_fixture.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+struct MeshCase {
+    PrimitiveMesh mesh;
+    const char* name;
+};
+const MeshCase kMeshes[] = {{PrimitiveMesh::Box, "box"},
+                            {PrimitiveMesh::Sphere, "sphere"},
+                            {PrimitiveMesh::Cylinder, "cylinder"},
+                            {PrimitiveMesh::Capsule, "capsule"},
+                            {PrimitiveMesh::Plane, "plane"}};
+
+TEST(PrimitiveMeshes, FitTheUnitCubeAndFaceOutwards) {
+    for (const MeshCase& c : kMeshes) {
+        SCOPED_TRACE(c.name);
+        const MeshData m = build_primitive_mesh(c.mesh);
+        ASSERT_FALSE(m.indices.empty());
+        ASSERT_EQ(m.indices.size() % 3, 0u);
+        Vector3 low(1e9f), high(-1e9f);
+        for (const MeshVertex& v : m.vertices) {
+            low = glm::min(low, v.position);
+            high = glm::max(high, v.position);
+            EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+        }
+        EXPECT_NEAR(high.x - low.x, 1.0f, 1e-4f);
+        EXPECT_NEAR(high.z - low.z, 1.0f, 1e-4f);
+        EXPECT_NEAR(high.y - low.y, c.mesh == PrimitiveMesh::Plane ? 0.0f : 1.0f, 1e-4f);
+        // The culling the renderer does relies on this winding.
+        for (size_t i = 0; i < m.indices.size(); i += 3) {
+            const MeshVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]],
+                             &d = m.vertices[m.indices[i + 2]];
+            const Vector3 face = glm::cross(b.position - a.position, d.position - a.position);
+            ASSERT_GT(glm::dot(face, a.normal + b.normal + d.normal), 0.0f) << "triangle " << i / 3;
+        }
+    }
+}
+
+TEST(SceneBatches, AWholeCityIsOneDrawPerMeshKindAndHiddenShapesAreCulled) {
+    Engine engine(60);
+    engine.build([] {
+        for (int i = 0; i < 400; ++i) {
+            GameObject* house = GameObject::create("house");
+            house->transform()->set_position({float(i % 20) * 10.0f, 0.0f, 20.0f + float(i / 20) * 10.0f});
+            house->add_component<MeshRenderer>();
+        }
+        for (int i = 0; i < 50; ++i) {
+            GameObject* tree = GameObject::create("tree");
+            tree->transform()->set_position({float(i), 0.0f, 30.0f});
+            tree->add_component<MeshRenderer>()->mesh = PrimitiveMesh::Sphere;
+        }
+        GameObject* behind = GameObject::create("behind");
+        behind->transform()->set_position({0.0f, 0.0f, -200.0f});
+        behind->add_component<MeshRenderer>();
+        GameObject* glass = GameObject::create("glass");
+        glass->transform()->set_position({0.0f, 0.0f, 25.0f});
+        glass->add_component<MeshRenderer>()->color.a = 0.5f;
+        GameObject* hidden = GameObject::create("hidden");
+        hidden->add_component<MeshRenderer>();
+        hidden->set_active(false);
+        GameObject* cam = GameObject::create("cam");
+        cam->transform()->set_position({95.0f, 150.0f, -200.0f});
+        cam->transform()->look_at({95.0f, 0.0f, 120.0f});
+        cam->add_component<Camera>();
+    });
+    const ViewSetup view = view_for_scene(16.0f / 9.0f);
+    SceneBatches batches;
+    batches.gather(view.projection * view.view);
+    EXPECT_EQ(batches.draw_calls(), 3u);  // solid boxes, solid spheres, see-through boxes
+    EXPECT_EQ(batches.solid[size_t(PrimitiveMesh::Sphere)].size(), 50u);
+    EXPECT_EQ(batches.see_through[size_t(PrimitiveMesh::Box)].size(), 1u);
+    EXPECT_EQ(batches.culled, 1u);  // only the one behind the camera; the inactive one is not counted at all
+    EXPECT_EQ(batches.solid[size_t(PrimitiveMesh::Box)].size(), 400u);
+}
+
+TEST_F(OffscreenTest, AScreenshotHasTheWindowsSizeAndShowsTheScene) {
+    engine.build([&] {
+        camera_at({0.0f, 6.0f, -14.0f}, {0.0f, 1.0f, 0.0f});
+        shape("ground", PrimitiveMesh::Plane, {0.0f, 0.0f, 0.0f}, {60.0f, 1.0f, 60.0f}, {0.3f, 0.5f, 0.3f, 1.0f});
+        shape("house", PrimitiveMesh::Box, {-3.0f, 2.0f, 2.0f}, {3.0f, 4.0f, 3.0f}, {0.8f, 0.7f, 0.5f, 1.0f});
+        shape("ball", PrimitiveMesh::Sphere, {3.0f, 1.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, {0.9f, 0.2f, 0.2f, 1.0f});
+        shape("tank", PrimitiveMesh::Cylinder, {0.0f, 1.0f, 4.0f}, {1.5f, 2.0f, 1.5f}, {0.2f, 0.3f, 0.9f, 1.0f});
+        shape("pill", PrimitiveMesh::Capsule, {6.0f, 1.0f, 4.0f}, {1.0f, 2.0f, 1.0f}, {0.9f, 0.9f, 0.2f, 1.0f});
+    });
+    engine.step();
+    const std::string path = (std::filesystem::temp_directory_path() / "shiftbot_render_scene.png").string();
+    std::string error;
+    ASSERT_TRUE(window.screenshot(path, error)) << error;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(pixels, nullptr);
+    Picture png{w, h, std::vector<unsigned char>(pixels, pixels + size_t(w) * size_t(h) * 4)};
+    stbi_image_free(pixels);
+    std::filesystem::remove(path);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    EXPECT_GT(png.distinct_colours(), 200u);  // shading, sky gradient and fog, not a flat fill
+    EXPECT_EQ(png.difference(picture()), 0.0);  // the file is the frame
+}
+
+TEST_F(OffscreenTest, TheLitSideOfAShapeShowsItsColourAndSceneChangesShowInThePicture) {
+    GameObject* box = nullptr;
+    engine.build([&] {
+        camera_at({0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f});
+        box = shape("box", PrimitiveMesh::Box, {0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, {0.9f, 0.1f, 0.1f, 1.0f})
+                  ->game_object();
+    });
+    engine.step();
+    const Picture with_box = picture();
+    const unsigned char* centre = with_box.at(640, 360);
+    EXPECT_GT(centre[0], centre[1] + 60);  // red faces the camera: the near face is not culled
+    EXPECT_GT(centre[0], centre[2] + 60);
+
+    box->transform()->set_local_position({3.0f, 0.0f, 0.0f});
+    engine.step();
+    const Picture moved = picture();
+    EXPECT_GT(moved.difference(with_box), 0.1);
+    box->set_active(false);
+    engine.step();
+    const Picture empty = picture();
+    EXPECT_GT(empty.difference(moved), 0.05);
+    EXPECT_GT(empty.distinct_colours(), 20u);  // still the sky
+}
+
+TEST_F(OffscreenTest, SeeThroughAndGlowingShapesBlendAndIgnoreTheSun) {
+    MeshRenderer* front = nullptr;
+    engine.build([&] {
+        camera_at({0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f});
+        shape("back", PrimitiveMesh::Box, {0.0f, 0.0f, 3.0f}, {8.0f, 8.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f});
+        front = shape("front", PrimitiveMesh::Box, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 0.5f});
+    });
+    engine.step();
+    const unsigned char* mixed = picture().at(640, 360);
+    EXPECT_GT(mixed[0], 40);  // both the red glass and the blue wall behind it
+    EXPECT_GT(mixed[2], 40);
+    front->color = {1.0f, 0.5f, 0.0f, 1.0f};
+    front->emission = 1.0f;
+    const unsigned char* glow = picture().at(640, 360);
+    EXPECT_NEAR(glow[0], 255, 3);
+    EXPECT_NEAR(glow[1], 128, 3);
+    EXPECT_NEAR(glow[2], 0, 3);
+}
+
+}  // namespace
