@@ -11,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/records.h"
+#include "app/temp_path.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(DeviceTest, AnswersFromWhatTheProgramWasTold) {
 }
 
 TEST_F(DeviceTest, LinksFileGetsEveryLinkOneALineAndNothingIsOpened) {
-    const std::string path = ::testing::TempDir() + "device_links.txt";
+    const std::string path = temp_path("device_links.txt");
     device().open_links = true;
     ASSERT_TRUE(device().set_links_file(path));
     EXPECT_FALSE(device().open_links);
@@ -73,6 +74,8 @@ TEST_F(DeviceTest, LinksFileGetsEveryLinkOneALineAndNothingIsOpened) {
     EXPECT_EQ(device().links().size(), 3u);
     EXPECT_EQ(device().links()[2], "https://example.com/with\nbreak");
     EXPECT_TRUE(engine.log().lines().empty());
+    device().reset();
+    std::remove(path.c_str());
 }
 
 TEST_F(DeviceTest, OpenerGetsTheLinkAsOneArgumentAndOnlyWebLinks) {
@@ -108,8 +111,8 @@ TEST_F(DeviceTest, OpenerGetsTheLinkAsOneArgumentAndOnlyWebLinks) {
 
 TEST(Records, EventsAndAdRequestsAreKeptAndWrittenAsTheyCome) {
     Records::reset();
-    const std::string events = ::testing::TempDir() + "records_events.txt";
-    const std::string ads = ::testing::TempDir() + "records_ads.txt";
+    const std::string events = temp_path("records_events.txt");
+    const std::string ads = temp_path("records_ads.txt");
     ASSERT_TRUE(Records::open_events_file(events));
     ASSERT_TRUE(Records::open_ads_file(ads));
     Records::event("Menu_Play");
@@ -129,6 +132,8 @@ TEST(Records, EventsAndAdRequestsAreKeptAndWrittenAsTheyCome) {
     EXPECT_FALSE(Records::has_event("Menu_Play"));
     Records::event("After_Reset");
     EXPECT_EQ(read_file(events), "Menu_Play\nSuccess_Level_3\nMenu_Play\n");  // closed by reset
+    std::remove(events.c_str());
+    std::remove(ads.c_str());
 }
 
 TEST(Records, AnUnwritableFileIsRefused) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/temp_path.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(Options, DefaultsWithoutArguments) {
 
 TEST(Options, EveryOptionIsRead) {
     const std::string dir = ::testing::TempDir();
-    const std::string script = dir + "options_test.script";
+    const std::string script = temp_path("options_test.script");
     std::FILE* f = std::fopen(script.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
@@ -80,6 +81,7 @@ TEST(Options, EveryOptionIsRead) {
     EXPECT_EQ(o.links_file, "links.txt");
     EXPECT_EQ(o.record_file, "rec.script");
     EXPECT_TRUE(o.dump_scene);
+    std::remove(script.c_str());
 }
 
 TEST(Options, BadArgumentsEndWithCodeTwoAndOneLine) {

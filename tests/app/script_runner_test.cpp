@@ -16,6 +16,7 @@
 #include "platform/records.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "app/temp_path.h"
 
 namespace {
 
@@ -114,6 +115,9 @@ struct PassCase {
     uint64_t frames;                                          // frames the script runs
     std::function<void(ScriptRunnerTest&, Engine&, Scene&)> check;  // may be empty
 };
+
+// Test names and ctest listings show the case's name rather than its bytes.
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptCommands : public ScriptRunnerTest, public ::testing::WithParamInterface<PassCase> {};
 
@@ -239,6 +243,8 @@ struct FailCase {
     const char* message;  // the whole one-line message
 };
 
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
 class ScriptFailures : public ScriptRunnerTest, public ::testing::WithParamInterface<FailCase> {};
 
 TEST_P(ScriptFailures, FailWithTheLineAndTheReason) {
@@ -318,7 +324,7 @@ TEST_F(ScriptRunnerTest, AMissingScriptFileIsAFailureNotACrash) {
 }
 
 TEST_F(ScriptRunnerTest, RecordingWritesInputLinesAndCoalescedFrames) {
-    const std::string path = ::testing::TempDir() + "script_runner_record.script";
+    const std::string path = temp_path("script_runner_record.script");
     {
         InputRecorder recorder;
         ASSERT_TRUE(recorder.open(path, "--fps 60"));
@@ -343,6 +349,7 @@ TEST_F(ScriptRunnerTest, RecordingWritesInputLinesAndCoalescedFrames) {
               "key space\n"
               "frames 4\n"
               "quit\n");
+    std::remove(path.c_str());
 }
 
 }  // namespace
