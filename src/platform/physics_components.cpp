@@ -4,6 +4,32 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/engine.h"
+
+namespace {
+
+struct Announced {
+    Ref<PhysicsComponent> component;
+    const Engine* engine = nullptr;
+};
+
+std::vector<Announced>& announced() {
+    static std::vector<Announced> list;
+    return list;
+}
+
+}  // namespace
+
+PhysicsComponent::PhysicsComponent() {
+    std::vector<Announced>& list = announced();
+    // Without a physics system nobody takes them: drop the dead ones now and then.
+    if (list.size() >= 4096)
+        std::erase_if(list, [](const Announced& a) { return a.component.get() == nullptr; });
+    list.push_back({Ref<PhysicsComponent>(this), Engine::exists() ? &Engine::current() : nullptr});
+}
+
+PhysicsComponent::~PhysicsComponent() = default;
+
 void Rigidbody::set_velocity(const Vector3& velocity) {
     velocity_ = velocity;
     velocity_dirty = true;
@@ -17,7 +43,7 @@ void Rigidbody::set_angular_velocity(const Vector3& velocity) {
 void Rigidbody::add_force(const Vector3& force, ForceMode mode) {
     switch (mode) {
         case ForceMode::Force: pending_force += force; break;
-        case ForceMode::Impulse: set_velocity(velocity_ + force / (mass > 0.0f ? mass : 1.0f)); break;
+        case ForceMode::Impulse: set_velocity(velocity_ + force / effective_mass()); break;
         case ForceMode::VelocityChange: set_velocity(velocity_ + force); break;
     }
 }
@@ -37,3 +63,42 @@ Rigidbody* Collider::attached_rigidbody() const {
         if (Rigidbody* body = o->get_component<Rigidbody>()) return body;
     return nullptr;
 }
+
+namespace Physics {
+
+namespace {
+PhysicsQueries* queries() {
+    if (!Engine::exists()) return nullptr;
+    return dynamic_cast<PhysicsQueries*>(Engine::current().physics());
+}
+}  // namespace
+
+bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance,
+             const GameObject* ignore) {
+    PhysicsQueries* q = queries();
+    if (!q) return false;
+    return q->raycast(origin, direction, hit, max_distance, ignore);
+}
+
+std::vector<Collider*> overlap_sphere(const Vector3& center, float radius) {
+    std::vector<Collider*> found;
+    if (PhysicsQueries* q = queries()) q->overlap_sphere(center, radius, found);
+    return found;
+}
+
+void take_announced(const Engine* engine, std::vector<PhysicsComponent*>& out) {
+    std::vector<Announced>& list = announced();
+    if (list.empty()) return;
+    size_t kept = 0;
+    for (Announced& a : list) {
+        PhysicsComponent* component = a.component.get();
+        if (!component) continue;
+        if (a.engine == engine)
+            out.push_back(component);
+        else
+            list[kept++] = a;
+    }
+    list.resize(kept);
+}
+
+}  // namespace Physics

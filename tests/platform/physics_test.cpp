@@ -1,0 +1,400 @@
+// Physics on Bullet: bodies under gravity, kinematic and moved by code, impulses, contacts and
+// trigger entries delivered once per touching pair after the step, ray casts, hiding and
+// removing, and no simulation at time scale 0.
+//
+// The engines run at 50 frames a second, so every frame holds exactly one fixed step.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/physics_bullet.h"
+
+namespace {
+
+constexpr int kFps = 50;
+
+// Writes every contact and trigger entry it receives, with what the other side was.
+class ContactProbe : public Behaviour {
+public:
+    std::vector<std::string>* journal = nullptr;
+    std::string label;
+    // The own object's position when the contact arrived (the step's result is already in).
+    Vector3 position_at_contact{0.0f};
+    Collision last;
+
+    void update() override {
+        if (journal) journal->push_back(label + ".update");
+    }
+    void on_collision_enter(const Collision& collision) override {
+        last = collision;
+        position_at_contact = transform()->position();
+        if (journal) journal->push_back(label + ".collision:" + collision.game_object->name());
+    }
+    void on_trigger_enter(Collider& other) override {
+        if (journal) journal->push_back(label + ".trigger:" + other.game_object()->name());
+    }
+};
+
+struct PhysicsWorld {
+    Engine engine{kFps};
+    BulletPhysics* physics = nullptr;
+    std::vector<std::string> journal;
+
+    PhysicsWorld() {
+        auto system = std::make_unique<BulletPhysics>(engine);
+        physics = system.get();
+        engine.set_physics(std::move(system));
+    }
+
+    GameObject* ground() {
+        GameObject* g = GameObject::create("Ground");
+        g->transform()->set_position(Vector3(0.0f, -0.5f, 0.0f));
+        g->add_component<BoxCollider>()->size = Vector3(100.0f, 1.0f, 100.0f);
+        return g;
+    }
+
+    GameObject* box(const std::string& name, const Vector3& at, bool with_body = true, float mass = 1.0f) {
+        GameObject* o = GameObject::create(name);
+        o->transform()->set_position(at);
+        o->add_component<BoxCollider>();
+        if (with_body) o->add_component<Rigidbody>()->mass = mass;
+        return o;
+    }
+
+    ContactProbe* probe(GameObject* o, const std::string& label) {
+        ContactProbe* p = o->add_component<ContactProbe>();
+        p->journal = &journal;
+        p->label = label;
+        return p;
+    }
+
+    size_t count(const std::string& line) const { return size_t(std::count(journal.begin(), journal.end(), line)); }
+};
+
+TEST(Physics, GravityMovesOnlyDynamicBodiesThatUseIt) {
+    struct Case {
+        const char* name;
+        bool use_gravity;
+        bool kinematic;
+        bool falls;
+    };
+    const Case cases[] = {
+        {"dynamic with gravity", true, false, true},
+        {"dynamic without gravity", false, false, false},
+        {"kinematic", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        GameObject* ball = nullptr;
+        w.engine.build([&] {
+            ball = w.box("Ball", Vector3(0.0f, 100.0f, 0.0f));
+            Rigidbody* rb = ball->get_component<Rigidbody>();
+            rb->use_gravity = c.use_gravity;
+            rb->is_kinematic = c.kinematic;
+        });
+        w.engine.run_frames(kFps);  // one second
+        const float y = ball->transform()->position().y;
+        if (c.falls) {
+            // Half of g t^2 for t = 1 s, as the integrator steps it.
+            EXPECT_NEAR(y, 100.0f - 0.5f * 9.81f, 0.25f);
+            EXPECT_NEAR(ball->get_component<Rigidbody>()->velocity().y, -9.81f, 0.05f);
+        } else {
+            EXPECT_FLOAT_EQ(y, 100.0f);
+        }
+    }
+}
+
+TEST(Physics, ImpulsesAndVelocityChangesActAtOnceForcesOverOneStep) {
+    struct Case {
+        const char* name;
+        ForceMode mode;
+        Vector3 push;
+        float mass;
+        Vector3 velocity;  // expected right after the push
+    };
+    const Case cases[] = {
+        {"impulse", ForceMode::Impulse, Vector3(4.0f, 0.0f, 0.0f), 2.0f, Vector3(2.0f, 0.0f, 0.0f)},
+        {"velocity change", ForceMode::VelocityChange, Vector3(0.0f, 0.0f, 3.0f), 5.0f, Vector3(0.0f, 0.0f, 3.0f)},
+        {"force", ForceMode::Force, Vector3(100.0f, 0.0f, 0.0f), 2.0f, Vector3(0.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        GameObject* puck = nullptr;
+        w.engine.build([&] {
+            puck = w.box("Puck", Vector3(0.0f), true, c.mass);
+            puck->get_component<Rigidbody>()->use_gravity = false;
+        });
+        w.engine.step();
+        Rigidbody* rb = puck->get_component<Rigidbody>();
+        rb->add_force(c.push, c.mode);
+        EXPECT_NEAR(glm::length(rb->velocity() - c.velocity), 0.0f, 1e-5f);
+        w.engine.step();
+        // A force acts for one step only: dv = F / m * dt.
+        const Vector3 after = c.mode == ForceMode::Force ? c.push / c.mass * Engine::kFixedStep : c.velocity;
+        EXPECT_NEAR(glm::length(rb->velocity() - after), 0.0f, 1e-4f);
+        w.engine.run_frames(kFps);
+        EXPECT_NEAR(glm::length(rb->velocity() - after), 0.0f, 1e-4f);
+    }
+}
+
+TEST(Physics, TransformsMovedByCodeMoveTheirBodies) {
+    PhysicsWorld w;
+    GameObject *falling = nullptr, *carried = nullptr, *wall = nullptr;
+    w.engine.build([&] {
+        falling = w.box("Falling", Vector3(0.0f, 50.0f, 0.0f));
+        carried = w.box("Carried", Vector3(10.0f, 0.0f, 0.0f));
+        carried->get_component<Rigidbody>()->is_kinematic = true;
+        wall = w.box("Wall", Vector3(20.0f, 0.0f, 0.0f), false);
+    });
+    w.engine.run_frames(10);
+
+    // A dynamic body is put where code put it, and carries on from there.
+    falling->transform()->set_position(Vector3(0.0f, 200.0f, 0.0f));
+    const float speed = falling->get_component<Rigidbody>()->velocity().y;
+    w.engine.step();
+    const float y = falling->transform()->position().y;
+    EXPECT_LT(y, 200.0f);
+    EXPECT_GT(y, 200.0f + speed * Engine::kFixedStep - 0.05f);
+
+    // Kinematic bodies and static colliders follow their transforms: rays find them there.
+    carried->transform()->set_position(Vector3(10.0f, 0.0f, 30.0f));
+    wall->transform()->set_position(Vector3(20.0f, 0.0f, 30.0f));
+    w.engine.step();
+    for (GameObject* moved : {carried, wall}) {
+        SCOPED_TRACE(moved->name());
+        const Vector3 at = moved->transform()->position();
+        RaycastHit hit;
+        EXPECT_FALSE(Physics::raycast(Vector3(at.x, 10.0f, 0.0f), -math::kUp, hit, 20.0f));
+        ASSERT_TRUE(Physics::raycast(Vector3(at.x, 10.0f, 30.0f), -math::kUp, hit, 20.0f));
+        EXPECT_EQ(hit.game_object, moved);
+        EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    }
+}
+
+TEST(Physics, ContactsArriveOncePerTouchingPairAfterTheStepBeforeUpdates) {
+    PhysicsWorld w;
+    GameObject *crate = nullptr, *ground = nullptr;
+    ContactProbe* crate_probe = nullptr;
+    w.engine.build([&] {
+        ground = w.ground();
+        w.probe(ground, "ground");
+        crate = w.box("Crate", Vector3(0.0f, 0.6f, 0.0f));
+        crate_probe = w.probe(crate, "crate");
+        // A disabled behaviour is not told.
+        w.probe(crate, "off")->set_enabled(false);
+    });
+    // The crate falls 0.1 m and then rests: one contact, however long it rests.
+    w.engine.run_frames(3 * kFps);
+    EXPECT_EQ(w.count("crate.collision:Ground"), 1u);
+    EXPECT_EQ(w.count("ground.collision:Crate"), 1u);
+    EXPECT_EQ(w.count("off.collision:Ground"), 0u);
+
+    // Delivered after the step (the crate's pose is already written back), before updates.
+    auto first = std::find_if(w.journal.begin(), w.journal.end(),
+                              [](const std::string& line) { return line.find(".collision:") != std::string::npos; });
+    ASSERT_GT(first - w.journal.begin(), 0);
+    ASSERT_GT(w.journal.end() - first, 2);
+    EXPECT_EQ((std::vector<std::string>{*(first - 1), *first, *(first + 1), *(first + 2)}),
+              (std::vector<std::string>{"crate.update", "ground.collision:Crate", "crate.collision:Ground",
+                                        "ground.update"}));
+    EXPECT_LT(crate_probe->position_at_contact.y, 0.6f);
+    EXPECT_EQ(crate_probe->last.collider, ground->get_component<Collider>());
+    EXPECT_EQ(crate_probe->last.rigidbody, nullptr);
+    EXPECT_GT(crate_probe->last.normal.y, 0.9f);  // from the ground towards the crate
+
+    // Lifted clear and dropped again: a new touch, a new contact.
+    crate->transform()->set_position(Vector3(0.0f, 2.0f, 0.0f));
+    w.engine.run_frames(3 * kFps);
+    EXPECT_EQ(w.count("crate.collision:Ground"), 2u);
+}
+
+TEST(Physics, TriggerEntryComesOnceAndNeverPushes) {
+    PhysicsWorld w;
+    GameObject* ball = nullptr;
+    w.engine.build([&] {
+        GameObject* zone = GameObject::create("Zone");
+        zone->transform()->set_position(Vector3(5.0f, 0.0f, 0.0f));
+        auto* box = zone->add_component<BoxCollider>();
+        box->size = Vector3(2.0f);
+        box->is_trigger = true;
+        w.probe(zone, "zone");
+        ball = GameObject::create("Ball");
+        ball->add_component<SphereCollider>()->radius = 0.25f;
+        Rigidbody* rb = ball->add_component<Rigidbody>();
+        rb->use_gravity = false;
+        rb->set_velocity(Vector3(5.0f, 0.0f, 0.0f));
+        w.probe(ball, "ball");
+    });
+    w.engine.run_frames(2 * kFps);  // through the zone (0.5 s inside) and out
+    EXPECT_EQ(w.count("zone.trigger:Ball"), 1u);
+    EXPECT_EQ(w.count("ball.trigger:Zone"), 1u);
+    EXPECT_EQ(w.count("ball.collision:Zone"), 0u);
+    EXPECT_NEAR(ball->transform()->position().x, 10.0f, 0.05f);
+    EXPECT_FLOAT_EQ(ball->get_component<Rigidbody>()->velocity().x, 5.0f);
+}
+
+TEST(Physics, StaticTriggersIgnoreStaticCollidersButNotKinematicBodies) {
+    struct Case {
+        const char* name;
+        bool body;
+        bool kinematic;
+        bool entered;
+    };
+    const Case cases[] = {
+        {"static collider", false, false, false},
+        {"kinematic body", true, true, true},
+        {"dynamic body", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        GameObject* visitor = nullptr;
+        w.engine.build([&] {
+            GameObject* zone = GameObject::create("Zone");
+            zone->add_component<BoxCollider>()->is_trigger = true;
+            w.probe(zone, "zone");
+            visitor = w.box("Visitor", Vector3(5.0f, 0.0f, 0.0f), c.body);
+            if (c.body) {
+                visitor->get_component<Rigidbody>()->is_kinematic = c.kinematic;
+                visitor->get_component<Rigidbody>()->use_gravity = false;
+            }
+        });
+        w.engine.step();
+        visitor->transform()->set_position(Vector3(0.5f, 0.0f, 0.0f));  // code moves it in
+        w.engine.run_frames(3);
+        EXPECT_EQ(w.count("zone.trigger:Visitor"), c.entered ? 1u : 0u);
+    }
+}
+
+TEST(Physics, RaycastsReportTheNearestColliderAndItsOwnObject) {
+    PhysicsWorld w;
+    GameObject *car = nullptr, *door = nullptr, *far_box = nullptr;
+    w.engine.build([&] {
+        // A body whose collider sits on a child: the hit names the child.
+        car = GameObject::create("Car");
+        car->transform()->set_position(Vector3(0.0f, 0.0f, 10.0f));
+        car->add_component<Rigidbody>()->use_gravity = false;
+        door = GameObject::create("Door", car);
+        door->transform()->set_local_position(Vector3(0.0f, 0.0f, -1.0f));
+        door->add_component<BoxCollider>()->size = Vector3(2.0f, 2.0f, 0.2f);
+        GameObject* roof = GameObject::create("Roof", car);
+        roof->transform()->set_local_position(Vector3(0.0f, 3.0f, 0.0f));
+        roof->add_component<BoxCollider>();
+        far_box = w.box("Far", Vector3(0.0f, 0.0f, 20.0f), false);
+        GameObject* zone = GameObject::create("Zone");
+        zone->transform()->set_position(Vector3(0.0f, 0.0f, 5.0f));
+        zone->add_component<BoxCollider>()->is_trigger = true;
+    });
+    w.engine.step();
+    struct Case {
+        const char* name;
+        Vector3 origin;
+        const GameObject* ignore;
+        GameObject* expected;
+        float distance;
+    };
+    const Case cases[] = {
+        {"nearest, past a trigger", Vector3(0.0f), nullptr, door, 8.9f},
+        {"the other child", Vector3(0.0f, 3.0f, 0.0f), nullptr, car->transform()->find("Roof")->game_object(), 9.5f},
+        {"through an ignored body", Vector3(0.0f), car, far_box, 19.5f},
+        {"nothing", Vector3(0.0f, 50.0f, 0.0f), nullptr, nullptr, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit hit;
+        const bool found = Physics::raycast(c.origin, math::kForward, hit, 100.0f, c.ignore);
+        EXPECT_EQ(found, c.expected != nullptr);
+        if (!found) continue;
+        EXPECT_EQ(hit.game_object, c.expected);
+        EXPECT_EQ(hit.collider, c.expected->get_component<Collider>());
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.point.z, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    }
+}
+
+TEST(Physics, OverlapSphereFindsEachTouchingColliderOnce) {
+    PhysicsWorld w;
+    w.engine.build([&] {
+        w.box("Near", Vector3(1.0f, 0.0f, 0.0f), true);
+        w.box("Edge", Vector3(0.0f, 0.0f, 2.9f), false);
+        w.box("Far", Vector3(10.0f, 0.0f, 0.0f), false);
+        GameObject* hidden = w.box("Hidden", Vector3(-1.0f, 0.0f, 0.0f), false);
+        hidden->set_active(false);
+        GameObject::find("Near")->get_component<Rigidbody>()->use_gravity = false;
+    });
+    w.engine.step();
+    std::vector<std::string> names;
+    for (Collider* c : Physics::overlap_sphere(Vector3(0.0f), 2.5f)) names.push_back(c->game_object()->name());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Edge", "Near"}));
+}
+
+TEST(Physics, NothingMovesAtTimeScaleZero) {
+    PhysicsWorld w;
+    GameObject* ball = nullptr;
+    w.engine.build([&] {
+        ball = w.box("Ball", Vector3(0.0f, 10.0f, 0.0f));
+        ball->get_component<Rigidbody>()->set_velocity(Vector3(3.0f, 0.0f, 0.0f));
+    });
+    w.engine.run_frames(5);
+    const Vector3 before = ball->transform()->position();
+    w.engine.set_time_scale(0.0f);
+    w.engine.run_frames(kFps);
+    EXPECT_EQ(ball->transform()->position(), before);
+    w.engine.set_time_scale(1.0f);
+    w.engine.step();
+    EXPECT_NE(ball->transform()->position(), before);
+}
+
+TEST(Physics, HiddenObjectsLeaveTheWorldAndComeBackRemovedOnesAreForgotten) {
+    PhysicsWorld w;
+    GameObject *crate = nullptr, *wall = nullptr;
+    w.engine.build([&] {
+        crate = w.box("Crate", Vector3(0.0f, 5.0f, 0.0f));
+        wall = w.box("Wall", Vector3(5.0f, 0.0f, 0.0f), false);
+    });
+    w.engine.step();
+    EXPECT_EQ(w.physics->objects_in_world(), 2);
+
+    crate->set_active(false);
+    w.engine.run_frames(kFps);
+    EXPECT_EQ(w.physics->objects_in_world(), 1);
+    const float y_hidden = crate->transform()->position().y;
+    w.engine.run_frames(kFps);
+    EXPECT_FLOAT_EQ(crate->transform()->position().y, y_hidden);  // a hidden body does not fall
+    crate->set_active(true);
+    w.engine.step();
+    EXPECT_EQ(w.physics->objects_in_world(), 2);
+    EXPECT_LT(crate->transform()->position().y, y_hidden);
+
+    destroy(wall);
+    destroy(crate);
+    w.engine.step();
+    EXPECT_EQ(w.physics->objects_in_world(), 0);
+    w.engine.run_frames(3);
+}
+
+TEST(Physics, BodiesMadeBeforeTheSystemIsAttachedAreSimulated) {
+    Engine engine(kFps);
+    GameObject* ball = nullptr;
+    engine.build([&] {
+        ball = GameObject::create("Ball");
+        ball->add_component<SphereCollider>();
+        ball->add_component<Rigidbody>();
+    });
+    engine.step();
+    engine.set_physics(std::make_unique<BulletPhysics>(engine));
+    engine.run_frames(10);
+    EXPECT_LT(ball->transform()->position().y, 0.0f);
+}
+
+}  // namespace
