@@ -43,15 +43,19 @@ public:
     float volume = 1.0f;
     bool play_on_awake = false;
 
+    // Starts (or restarts) clip; records a Play event even without a clip.
     void play();
+    // Stops a playing clip; records a Stop event only if one was playing.
     void stop();
+    // Plays clip once over whatever plays, at volume x volume_scale; a null clip is ignored.
     void play_one_shot(const AudioClip* clip, float volume_scale = 1.0f);
+    // True from play() with a clip until stop() or disabling; the model has no clip end.
     bool is_playing() const { return playing_; }
     // Plays clip once at a world point, without a source.
     static void play_clip_at_point(const AudioClip* clip, const Vector3& point, float volume = 1.0f);
 
-    void awake() override;
-    void on_disable() override;
+    void awake() override;       // plays when play_on_awake is set
+    void on_disable() override;  // stops
 
 private:
     bool playing_ = false;
@@ -65,8 +69,9 @@ public:
     const AudioClip* clip(const std::string& name);
     // Every audio event of this run, in order.
     const std::vector<AudioEvent>& events() const { return events_; }
-    // Events of one clip.
+    // How many events of this kind the clip has had.
     size_t count(AudioEventKind kind, const std::string& clip) const;
+    // Keeps event and hands it to the backend, if one is set.
     void record(AudioEvent event, const AudioClip* clip);
     void set_backend(AudioBackend* backend) { backend_ = backend; }
 

@@ -2,6 +2,8 @@
 // Input for the frame: the primary pointer (mouse or touch), the keys, and on-screen joystick
 // overrides from scripts. The device or the script queues events; phase 1 of the next frame
 // (begin_frame) turns them into this frame's state, which stays the same for the whole frame.
+// A key, the pointer or a stick changes at most once a frame: a press and release queued
+// before one frame give one frame of "went down" and the next one of "went up".
 
 #include <map>
 #include <string>

@@ -46,7 +46,9 @@ public:
     Vector2 anchored_position{0.0f, 0.0f};  // pivot's offset from the anchors, pixels
     Vector2 size_delta{100.0f, 30.0f};      // size beyond the anchors' span, pixels
 
-    // The rectangle on the screen, laid out from the parents' RectTransforms.
+    // The rectangle on the screen, laid out in the nearest ancestor's RectTransform (the
+    // screen if none): the anchors span a part of that rectangle, the size is the span plus
+    // size_delta, and the pivot sits anchored_position away from the span's pivot point.
     Rect screen_rect() const;
 };
 
@@ -114,13 +116,22 @@ public:
 
     // Phase 4 of a frame: the pointer's presses on buttons and the queued clicks run their
     // listeners, skipping buttons that are no longer active or interactable.
+    //   pointer down: the button under it (button_at) is pressed;
+    //   pointer up:   the pressed button is released, even if it can no longer be clicked,
+    //                 and clicked if it is still usable and still under the pointer;
+    //   queued:       in the order queued, on buttons still enabled, active and interactable.
+    // Clicks queued by listeners during dispatch wait for the next frame.
     void dispatch_clicks();
 
-    // The topmost active, interactable button under a screen point, or nullptr.
+    // The topmost active, enabled, interactable button whose rectangle holds the point, or
+    // nullptr. Topmost is last in drawing order: roots in creation order, each depth first
+    // with parents before children and earlier siblings before later ones. Other elements
+    // (images, labels) never block a button.
     Button* button_at(const Vector2& screen_point) const;
 
     int screen_width() const { return screen_width_; }
     int screen_height() const { return screen_height_; }
+    // The window's or --screen size in pixels; at least 1 x 1.
     void set_screen_size(int width, int height);
 
 private:
