@@ -40,21 +40,26 @@ public:
     void ClearUI();
     void ShowUI();
 
-    void Dia_Success();
-    void Dia_Failed();
-    void Dia_TimesUp();
-    void Dia_GameOver();
+    // Level ends. Success and failure are handled once per scene load; each end freezes the
+    // level (time scale 0, except game over) and sets TimeController::isGamePaused.
+    void Dia_Success();   // the car target is reached: report, success panel, stored progress
+    void Dia_Failed();    // a fail zone or a declined health offer
+    void Dia_TimesUp();   // the mission clock ran out
+    void Dia_GameOver();  // the game-over panel; the time scale is left alone
+    // Shows (a) or hides the pause panel, reports the pause either way, and freezes time.
     void Dia_Paused(bool a);
 
-    void Btn_Main();
-    void Btn_Restart();
-    void Btn_Next();
-    void Btn_Resume();
-    void GameResume();
-    void cross();
-    void Nitrocross();
-    void PlayGame();
-    void ShowAdd();
+    // Dialog buttons.
+    void Btn_Main();     // back to the main menu at full speed
+    void Btn_Restart();  // the same scene again at full speed
+    void Btn_Next();     // the next level index (9 and up wrap to 0) in the same scene
+    void Btn_Resume();   // closes the pause panel and lets the level run again
+    void GameResume();   // closes a side panel and shows the controls again
+    void cross();        // declines more health: the level fails
+    void Nitrocross();   // declines more nitro: back to the level
+    void PlayGame();     // from the direction panel to the mission dialog
+    void ShowAdd();      // hides the pause button while an ad has the screen
+    // Full speed at once, then after delay scaled seconds the controls come back.
     Routine TimeNormilization(float delay);
 
     // Elapsed scaled play time, for tests.
