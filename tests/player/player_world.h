@@ -2,6 +2,8 @@
 // A level with the player rig in it, stepped frame by frame: the fixture of the player tests.
 
 #include <cmath>
+
+#include <gtest/gtest.h>
 #include <string>
 
 #include "missions/GameDialogs_KRQ.h"
@@ -41,6 +43,7 @@ struct PlayerWorld {
     void seconds(double s) { engine.run_frames(static_cast<int>(std::ceil(s * engine.fps() - 1e-9))); }
     // Clicks a button; its listeners run in the next frame, which this runs.
     void click(Button* button) {
+        if (!shown(button->game_object())) ADD_FAILURE() << button->game_object()->name() << " is hidden: no click";
         engine.ui().queue_click(button);
         engine.step();
     }
