@@ -87,6 +87,13 @@ TEST(SceneLoad, TheOldSceneIsDisabledWholeBeforeAnyOfItIsDestroyed) {
                                   "A1.awake", "A1.on_enable", "A2.awake", "A2.on_enable"}));
 }
 
+Routine keeper_beat(Journal& journal) {
+    while (true) {
+        co_await wait_next_frame();
+        journal.push_back("beat");
+    }
+}
+
 TEST(SceneLoad, ObjectsMarkedToOutliveLoadsSurviveWithTheirChildren) {
     TwoScenes s;
     Probe* keeper = nullptr;
@@ -98,6 +105,8 @@ TEST(SceneLoad, ObjectsMarkedToOutliveLoadsSurviveWithTheirChildren) {
     EXPECT_TRUE(keeper->game_object()->outlives_loads());
     Ref<Probe> kept = keeper;
     s.engine.step();
+    keeper->start_routine(keeper_beat(s.journal));
+    keeper->invoke(&Probe::ping, 0.05f);
     s.journal.clear();
 
     for (const char* scene : {"B", "C", "A"}) {
@@ -109,6 +118,9 @@ TEST(SceneLoad, ObjectsMarkedToOutliveLoadsSurviveWithTheirChildren) {
                              "KeeperChild.on_destroy", "KeeperChild.awake"})
         EXPECT_EQ(index_of(s.journal, line), -1) << line;
     EXPECT_EQ(count_of(s.journal, "Keeper.update"), 3u);
+    s.engine.run_frames(3);
+    EXPECT_EQ(count_of(s.journal, "beat"), 6u) << "its routine goes on through the loads";
+    EXPECT_EQ(count_of(s.journal, "Keeper.ping"), 1u) << "and so do its delayed calls";
     EXPECT_NE(GameObject::find("KeeperChild"), nullptr);
     EXPECT_NE(GameObject::find("A1"), nullptr);
 }
