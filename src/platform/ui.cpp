@@ -89,11 +89,13 @@ void UiSystem::dispatch_clicks() {
         const InputSystem& input = Engine::current().input();
         const Vector2 point = input.pointer_position();
         if (input.pointer_up()) {
-            // A press always gets its release, so a held button never stays down; the click
-            // only counts if the pointer is let go over the same, still usable, button.
+            // The press ends with a release even if the button has stopped being
+            // interactable meanwhile, so a held button (fire) never stays down; a hidden or
+            // disabled one hears nothing. The click only counts if the pointer is let go
+            // over the same, still usable, button.
             if (Button* button = pointer_button_.get()) {
                 pointer_button_ = nullptr;
-                if (button->pressed()) button->release();
+                if (button->pressed() && button->is_active_and_enabled()) button->release();
                 if (usable(button) && button_at(point) == button) button->click();
             }
             pointer_button_ = nullptr;

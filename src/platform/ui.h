@@ -117,8 +117,9 @@ public:
     // Phase 4 of a frame: the pointer's presses on buttons and the queued clicks run their
     // listeners, skipping buttons that are no longer active or interactable.
     //   pointer down: the button under it (button_at) is pressed;
-    //   pointer up:   the pressed button is released, even if it can no longer be clicked,
-    //                 and clicked if it is still usable and still under the pointer;
+    //   pointer up:   the pressed button is released if it is still active and enabled
+    //                 (interactable or not), and clicked if it is also interactable and
+    //                 still under the pointer;
     //   queued:       in the order queued, on buttons still enabled, active and interactable.
     // Clicks queued by listeners during dispatch wait for the next frame.
     void dispatch_clicks();

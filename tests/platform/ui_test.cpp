@@ -178,11 +178,30 @@ TEST_F(UiButtonsTest, LettingGoElsewhereReleasesWithoutAClick) {
     EXPECT_TRUE(pointer(PointerPhase::Up, {150, 150}).empty());  // pressed on nothing: no click
 }
 
-TEST_F(UiButtonsTest, AButtonThatStopsBeingUsableWhileHeldIsReleasedButNotClicked) {
-    pointer(PointerPhase::Down, {150, 150});
-    b->interactable = false;
-    EXPECT_EQ(pointer(PointerPhase::Up, {150, 150}), (std::vector<std::string>{"B.release"}));
-    EXPECT_FALSE(b->pressed());
+TEST_F(UiButtonsTest, AButtonThatStopsBeingUsableWhileHeldIsNotClicked) {
+    struct Case {
+        const char* name;
+        void (*change)(Button*);
+        void (*restore)(Button*);
+        std::vector<std::string> on_up;
+    };
+    const Case cases[] = {
+        // A held button still hears its release, so it never stays down.
+        {"made not interactable", [](Button* x) { x->interactable = false; }, [](Button* x) { x->interactable = true; },
+         {"B.release"}},
+        {"hidden", [](Button* x) { x->game_object()->set_active(false); },
+         [](Button* x) { x->game_object()->set_active(true); }, {}},
+        {"disabled", [](Button* x) { x->set_enabled(false); }, [](Button* x) { x->set_enabled(true); }, {}},
+    };
+    for (const Case& c_ : cases) {
+        SCOPED_TRACE(c_.name);
+        EXPECT_EQ(pointer(PointerPhase::Down, {150, 150}), (std::vector<std::string>{"B.press"}));
+        c_.change(b);
+        EXPECT_EQ(pointer(PointerPhase::Up, {150, 150}), c_.on_up);
+        c_.restore(b);
+        b->release();  // whatever was left held
+        EXPECT_TRUE(pointer(PointerPhase::Up, {150, 150}).empty());  // the press is over
+    }
 }
 
 TEST_F(UiButtonsTest, QueuedActionsRunInTheNextFrameOnlyOnUsableButtons) {
