@@ -149,12 +149,14 @@ TEST_F(OffscreenTest, SeeThroughAndGlowingShapesBlendAndIgnoreTheSun) {
         front = shape("front", PrimitiveMesh::Box, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 0.5f});
     });
     engine.step();
-    const unsigned char* mixed = picture().at(640, 360);
+    const Picture mixed_picture = picture();
+    const unsigned char* mixed = mixed_picture.at(640, 360);
     EXPECT_GT(mixed[0], 40);  // both the red glass and the blue wall behind it
     EXPECT_GT(mixed[2], 40);
     front->color = {1.0f, 0.5f, 0.0f, 1.0f};
     front->emission = 1.0f;
-    const unsigned char* glow = picture().at(640, 360);
+    const Picture glow_picture = picture();
+    const unsigned char* glow = glow_picture.at(640, 360);
     EXPECT_NEAR(glow[0], 255, 3);
     EXPECT_NEAR(glow[1], 128, 3);
     EXPECT_NEAR(glow[2], 0, 3);

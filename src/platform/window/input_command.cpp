@@ -118,17 +118,22 @@ std::optional<InputCommand> InputCommand::parse(const std::string& line) {
 }
 
 GameObject* find_active_path(const std::string& path) {
-    std::vector<std::string> steps;
-    size_t start = 0;
-    while (true) {
-        const size_t slash = path.find('/', start);
-        steps.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
+    // The same search as the script's: any object named like the first step whose path leads
+    // to an active object (so equal names elsewhere in the scene do not hide it).
+    if (!Engine::exists()) return nullptr;
+    const size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    const std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
+    for (const auto& object : Engine::current().objects()) {
+        if (object->removal_pending() || object->name() != first) continue;
+        GameObject* target = object.get();
+        if (!rest.empty()) {
+            Transform* found = object->transform()->find(rest);
+            target = found ? found->game_object() : nullptr;
+        }
+        if (target && !target->removal_pending() && target->active_in_hierarchy()) return target;
     }
-    GameObject* object = GameObject::find(steps.front());
-    for (size_t i = 1; object && i < steps.size(); ++i) object = object->find_child(steps[i]);
-    return object && object->active_in_hierarchy() && !object->removal_pending() ? object : nullptr;
+    return nullptr;
 }
 
 std::string object_path(const GameObject* object) {

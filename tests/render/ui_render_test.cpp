@@ -1,0 +1,163 @@
+// The UI as drawn: buttons are hit where they are seen, and labels, fills and states show.
+
+#include <gtest/gtest.h>
+
+#include "platform/input.h"
+#include "platform/window/input_command.h"
+#include "render_fixture.h"
+
+namespace {
+
+// Distinct pure colours, so each button can be found in the picture.
+struct ButtonCase {
+    const char* name;
+    Vector2 anchor;
+    Vector2 position;
+    Vector2 size;
+    unsigned char r, g, b;
+};
+const ButtonCase kButtons[] = {
+    {"top_left", {0.0f, 0.0f}, {90.0f, 60.0f}, {140.0f, 70.0f}, 255, 0, 0},
+    {"centre", {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 90.0f}, 0, 255, 0},
+    {"bottom_right", {1.0f, 1.0f}, {-100.0f, -60.0f}, {160.0f, 80.0f}, 0, 0, 255},
+    // Drawn over part of "centre", so it must win there.
+    {"overlap", {0.5f, 0.5f}, {80.0f, 30.0f}, {120.0f, 60.0f}, 255, 255, 0},
+    // A child laid out inside its parent panel.
+    {"panel/child", {0.0f, 0.5f}, {60.0f, 0.0f}, {80.0f, 40.0f}, 255, 0, 255},
+};
+
+TEST_F(OffscreenTest, APointerClickAtAButtonsDrawnPlaceRunsItsClickHandler) {
+    std::map<std::string, int> clicks;
+    std::map<std::string, Button*> buttons;
+    engine.build([&] {
+        GameObject* panel = ui_element("panel", {0.25f, 0.75f}, {0.0f, 0.0f}, {300.0f, 120.0f});
+        panel->add_component<Image>()->color = {0.1f, 0.1f, 0.1f, 1.0f};
+        for (const ButtonCase& c : kButtons) {
+            const std::string name = c.name;
+            const bool child = name.rfind("panel/", 0) == 0;
+            GameObject* object = ui_element(child ? name.substr(6) : name, c.anchor, c.position, c.size, child ? panel : nullptr);
+            object->add_component<Image>()->color = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
+            Button* button = object->add_component<Button>();
+            button->add_listener([&clicks, name] { ++clicks[name]; });
+            buttons[name] = button;
+        }
+    });
+    engine.step();
+    const Picture seen = picture();
+    for (const ButtonCase& c : kButtons) {
+        SCOPED_TRACE(c.name);
+        const Rect drawn = seen.find(c.r, c.g, c.b);
+        ASSERT_GT(drawn.width, 10.0f);
+        // A point well inside what is visible of this button's colour.
+        const Vector2 point{drawn.x + 8.0f, drawn.y + 8.0f};
+        EXPECT_EQ(engine.ui().button_at(point), buttons[c.name]);
+
+        // The pointer pressed and let go there, as the mouse does in the window ...
+        const int before = clicks[c.name];
+        engine.input().queue_pointer(PointerPhase::Down, point);
+        engine.step();
+        engine.input().queue_pointer(PointerPhase::Up, point);
+        engine.step();
+        EXPECT_EQ(clicks[c.name], before + 1);
+        // ... runs the same handler as "click NAME" does.
+        InputCommand click;
+        click.kind = InputCommand::Kind::Click;
+        click.name = c.name;
+        std::string error;
+        ASSERT_TRUE(apply_input_command(engine, click, error)) << error;
+        engine.step();
+        EXPECT_EQ(clicks[c.name], before + 2);
+    }
+    // The draw list says the same: every button was drawn at its layout rectangle.
+    for (const DrawnButton& drawn : window.renderer().ui_draw_list().buttons) {
+        const Rect layout = drawn.button->get_component<RectTransform>()->screen_rect();
+        EXPECT_EQ(drawn.rect.x, layout.x);
+        EXPECT_EQ(drawn.rect.y, layout.y);
+    }
+}
+
+TEST_F(OffscreenTest, ButtonsLookPressedAndDisabledAndImagesFillFromTheLeft) {
+    Button* button = nullptr;
+    Image* bar = nullptr;
+    engine.build([&] {
+        GameObject* b = ui_element("b", {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 100.0f});
+        b->add_component<Image>()->color = {0.2f, 0.6f, 1.0f, 1.0f};
+        button = b->add_component<Button>();
+        GameObject* f = ui_element("bar", {0.5f, 0.0f}, {0.0f, 100.0f}, {400.0f, 40.0f});
+        bar = f->add_component<Image>();
+        bar->color = {1.0f, 0.0f, 0.0f, 1.0f};
+    });
+    engine.step();
+    const Picture normal_picture = picture();
+    const unsigned char* normal = normal_picture.at(640, 360);
+    const int normal_sum = normal[0] + normal[1] + normal[2];
+
+    engine.input().queue_pointer(PointerPhase::Down, {640.0f, 360.0f});
+    engine.step();
+    ASSERT_TRUE(button->pressed());
+    const Picture pressed_picture = picture();
+    const unsigned char* pressed = pressed_picture.at(640, 360);
+    EXPECT_LT(pressed[0] + pressed[1] + pressed[2], normal_sum - 60);
+    engine.input().queue_pointer(PointerPhase::Up, {640.0f, 360.0f});
+    engine.step();
+
+    button->interactable = false;
+    const Picture disabled_picture = picture();
+    const unsigned char* disabled = disabled_picture.at(640, 360);
+    EXPECT_LT(std::abs(disabled[0] - disabled[2]), 40);  // greyed: the blue is gone
+
+    bar->fill_amount = 0.25f;
+    const Picture filled = picture();
+    const Rect red = filled.find(255, 0, 0);
+    EXPECT_NEAR(red.width, 100.0f, 2.0f);
+    EXPECT_NEAR(red.x, 440.0f, 2.0f);
+}
+
+TEST_F(OffscreenTest, LabelsAreDrawnInTheirColourInsideTheirRectangle) {
+    Text* label = nullptr;
+    engine.build([&] {
+        GameObject* t = ui_element("label", {0.5f, 0.5f}, {0.0f, 0.0f}, {500.0f, 80.0f});
+        label = t->add_component<Text>();
+        label->text = "Cars 3/5";
+        label->font_size = 40;
+        label->color = {1.0f, 0.0f, 1.0f, 1.0f};
+    });
+    engine.step();
+    ASSERT_EQ(window.renderer().font_error(), "");
+    const Rect ink = picture().find(255, 0, 255, 30);
+    ASSERT_GT(ink.width, 60.0f);
+    EXPECT_GE(ink.x, 390.0f);
+    EXPECT_LE(ink.x + ink.width, 890.0f);
+    EXPECT_GE(ink.y, 320.0f);
+    EXPECT_LE(ink.y + ink.height, 400.0f);
+    EXPECT_NEAR(ink.x + ink.width * 0.5f, 640.0f, 12.0f);  // centred
+
+    const float short_width = ink.width;
+    label->text = "Cars 3/5 and a much longer line";
+    EXPECT_GT(picture().find(255, 0, 255, 30).width, short_width + 100.0f);
+}
+
+TEST_F(OffscreenTest, TheJoystickKnobFollowsTheScriptedStick) {
+    engine.build([&] {
+        GameObject* j = ui_element("playerjoystick", {0.0f, 1.0f}, {150.0f, -150.0f}, {200.0f, 200.0f});
+        j->add_component<Joystick>();
+    });
+    engine.step();
+    const Picture centred = picture();
+    engine.input().hold_stick("playerjoystick", 1.0f, 0.0f);
+    engine.step();
+    const Picture right = picture();
+    EXPECT_GT(right.difference(centred), 0.005);
+    // The knob, the brightest part of the stick, moved to the right of the centre.
+    auto brightest_x = [](const Picture& p) {
+        int best = 0, best_x = 0;
+        for (int x = 50; x < 250; ++x) {
+            const unsigned char* px = p.at(x, 720 - 150);
+            if (px[0] + px[1] + px[2] > best) best = px[0] + px[1] + px[2], best_x = x;
+        }
+        return best_x;
+    };
+    EXPECT_GT(brightest_x(right), 150 + 40);
+}
+
+}  // namespace
