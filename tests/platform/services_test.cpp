@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -254,8 +255,11 @@ TEST(TextFormat, FloatsAreWrittenShortest) {
         float value;
         const char* text;
     };
-    for (const Case c : {Case{6.0f, "6"}, Case{2.5f, "2.5"}, Case{0.1f, "0.1"}, Case{-3.25f, "-3.25"}, Case{100.0f, "100"}})
-        EXPECT_EQ(format_float(c.value), c.text);
+    const Case cases[] = {
+        {6.0f, "6"},     {2.5f, "2.5"}, {0.1f, "0.1"},           {-3.25f, "-3.25"},
+        {100.0f, "100"}, {-0.0f, "0"},  {std::nanf(""), "NaN"}, {-INFINITY, "-Infinity"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(format_float(c.value), c.text);
 }
 
 }  // namespace
