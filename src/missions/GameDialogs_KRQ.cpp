@@ -11,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/render/visuals.h"
 #include "platform/settings.h"
 #include "state/GlobalScripts.h"
 #include "state/SceneList.h"
@@ -211,6 +212,6 @@ Routine GameDialogs_KRQ::TimeNormilization(float delay) {
     co_await wait_seconds(delay);
     Debug::log("Corotuine Ended");
     Time::set_time_scale(1.0f);
-    // The engine layer has no camera component: the main camera always renders.
+    if (Camera* camera = get_component<Camera>()) camera->set_enabled(true);
     ShowUI();
 }

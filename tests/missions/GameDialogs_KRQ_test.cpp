@@ -14,6 +14,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/render/visuals.h"
 #include "platform/settings.h"
 #include "state/GlobalScripts.h"
 #include "state/StoredKeys.h"
@@ -358,6 +359,8 @@ TEST_F(DialogsTest, SidePanelsAndSmallButtons) {
 }
 
 TEST_F(DialogsTest, TimeNormilizationWaitsScaledTimeThenShowsTheControls) {
+    Camera* camera = level.camera->add_component<Camera>();
+    camera->set_enabled(false);
     level.dialogs->ClearUI();
     Time::set_time_scale(0.0f);
     level.dialogs->start_routine(level.dialogs->TimeNormilization(0.5f));
@@ -365,8 +368,10 @@ TEST_F(DialogsTest, TimeNormilizationWaitsScaledTimeThenShowsTheControls) {
     EXPECT_EQ(Time::time_scale(), 1.0f);
     engine.run_frames(29);
     EXPECT_FALSE(engine.log().contains("Corotuine Ended"));
+    EXPECT_FALSE(camera->enabled());
     engine.run_frames(2);
     EXPECT_TRUE(engine.log().contains("Corotuine Ended"));
+    EXPECT_TRUE(camera->enabled());
     EXPECT_TRUE(level.controls->active_self());
     EXPECT_TRUE(level.pauseButton->active_self());
 }
