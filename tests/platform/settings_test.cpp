@@ -301,6 +301,25 @@ TEST_F(SettingsStoreTest, AStoreThatCantBeKeptAtThePathRunsInMemory) {
     EXPECT_TRUE(fs::is_empty(folder.file("a-folder")));
 }
 
+TEST_F(SettingsStoreTest, AWriteTheFileRefusesIsReportedAndStillSeenInThisRun) {
+    SettingsStore store(store_path(), &log);
+    store.set_int("Tank1", 1);
+    make_database(store_path(), "DROP TABLE settings;");  // someone else breaks the file meanwhile
+
+    store.set_int("Tank1", 2);
+    store.set_string("GameId", "g");
+
+    const std::vector<LogLine> lines = errors(log);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].text.find("stored setting \"Tank1\" could not be written to " + store_path()), std::string::npos)
+        << lines[0].text;
+    EXPECT_NE(lines[0].text.find("it holds for this run only"), std::string::npos) << lines[0].text;
+    EXPECT_EQ(store.get_int("Tank1"), 2);
+    EXPECT_EQ(store.get_string("GameId"), "g");
+    EXPECT_EQ(store.get_int("GameId", 5), 5);
+    EXPECT_TRUE(store.has_key("GameId"));
+}
+
 TEST(SettingsFacadeTest, ReachesTheEnginesStore) {
     Engine engine(60);
     Settings::set_int("Tank3", 1);
