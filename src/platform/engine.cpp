@@ -170,6 +170,7 @@ void Engine::resume(size_t slot_index) {
     handle.resume();
     RoutineSlot& slot = routines_[slot_index];
     slot.running = false;
+    if (handle.promise().failure) report_routine_failure(slot.owner, handle.promise().failure);
     if (handle.done() || slot.cancelled) {
         handle.destroy();
         slot.handle = {};
@@ -182,6 +183,17 @@ void Engine::resume(size_t slot_index) {
     slot.wait_frame = frame_count_;
     if (wait.kind == WaitKind::Scaled) slot.resume_at = wait_end(scaled_time_, wait.seconds);
     if (wait.kind == WaitKind::Real) slot.resume_at = wait_end(real_time_, wait.seconds);
+}
+
+void Engine::report_routine_failure(const Behaviour* owner, const std::exception_ptr& failure) {
+    std::string what = "an unknown exception";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    log_->error("Routine of '" + owner->name() + "' stopped by an exception: " + what);
 }
 
 void Engine::resume_routines() {

@@ -193,6 +193,7 @@ private:
     void activate_behaviour(Behaviour* behaviour);
     void end_build();
     void resume(size_t slot_index);
+    void report_routine_failure(const Behaviour* owner, const std::exception_ptr& failure);
     bool routine_due(const RoutineSlot& slot) const;
     void perform_removals();
     void carry_out_removals();

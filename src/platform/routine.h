@@ -8,7 +8,8 @@
 //   start_routine(blink());
 //
 // Starting a routine runs it at once up to its first wait. Every wait, a wait of 0 included,
-// resumes in a later frame, in the engine's routine phase.
+// resumes in a later frame, in the engine's routine phase. An exception that escapes a
+// routine ends it with an error line in the developer log; the game goes on.
 
 #include <coroutine>
 #include <exception>
@@ -35,13 +36,14 @@ class Routine {
 public:
     struct promise_type {
         RoutineWait wait;
+        std::exception_ptr failure;  // what ended the routine early, if anything
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
-        void unhandled_exception() { std::terminate(); }
+        void unhandled_exception() { failure = std::current_exception(); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

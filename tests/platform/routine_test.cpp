@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/lifecycle_probe.h"
@@ -259,6 +261,27 @@ TEST(Routine, StartingIsRefusedWhileTheBehaviourIsInactive) {
     t.probe->game_object()->set_active(true);
     t.engine.run_frames(3);
     EXPECT_EQ(index_of(t.journal, "done"), -1);
+}
+
+Routine fail_after(Journal& journal, int waits) {
+    for (int i = 0; i < waits; ++i) co_await wait_next_frame();
+    journal.push_back("failing");
+    throw std::runtime_error("no picture to show");
+}
+
+TEST(Routine, AnExceptionEndsOnlyThatRoutineWithAnErrorLine) {
+    for (int waits : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << waits << " waits before the exception");
+        OneProbe t;
+        t.probe->start_routine(mark_after(t.journal, wait_seconds(0.1), "other routine done"));
+        t.probe->start_routine(fail_after(t.journal, waits));
+        t.engine.run_frames(10);
+        EXPECT_EQ(count_of(t.journal, "failing"), 1u);
+        EXPECT_TRUE(t.engine.log().contains("Routine of 'P' stopped by an exception: no picture to show"));
+        EXPECT_EQ(count_of(t.journal, "other routine done"), 1u);
+        EXPECT_EQ(t.engine.waiting_routines(), 0u);
+        EXPECT_EQ(count_of(t.journal, "P.update"), 10u) << "the game goes on";
+    }
 }
 
 // A picture show: each step waits 2.5 s, starts a fresh copy of itself and ends.
