@@ -66,6 +66,7 @@ bool Engine::exists() { return g_current != nullptr; }
 // ---- Frames -----------------------------------------------------------------------------
 
 void Engine::step() {
+    in_frame_ = true;
     begin_frame();               // 1
     start_pending_behaviours();  // 2
     step_physics();              // 3
@@ -75,6 +76,7 @@ void Engine::step() {
     run_delayed_calls();
     run_late_updates();          // 7
     end_frame();                 // 8
+    in_frame_ = false;
     if (presenter_) presenter_->present();  // 9
 }
 
@@ -515,6 +517,10 @@ bool Engine::load_scene(const std::string& name) {
 
 bool Engine::load_scene_now(int index) {
     if (!load_scene(index)) return false;
+    if (in_frame_) {
+        log_->error("Scene '" + scenes_[index].name + "' was asked to load at once during a frame; it loads at the frame's end");
+        return true;
+    }
     requested_scene_ = -1;
     perform_load(index);
     return true;

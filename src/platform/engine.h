@@ -96,7 +96,9 @@ public:
     // Returns false, with an error line, for an unknown scene.
     bool load_scene(int index);
     bool load_scene(const std::string& name);
-    // Loads a scene at once; for launch and for tests, outside of a frame.
+    // Loads a scene at once; for launch and for tests, outside of a frame. Inside a frame the
+    // caller's own objects would go from under it, so there it requests the load instead,
+    // with an error line.
     bool load_scene_now(int index);
     bool load_scene_now(const std::string& name);
     // The loaded scene, or -1 and "" before the first load.
@@ -224,6 +226,7 @@ private:
     std::vector<Behaviour*> start_batch_;
     std::vector<GameObject*> build_batch_;
     int build_depth_ = 0;
+    bool in_frame_ = false;  // inside step()
     uint64_t next_order_ = 1;
 
     std::vector<RoutineSlot> routines_;

@@ -208,6 +208,21 @@ TEST(SceneLoad, AComponentRemovedWhileTheOldSceneGoesIsNotTouchedLater) {
     EXPECT_EQ(count_of(s.journal, "A2.on_destroy"), 1u);
 }
 
+TEST(SceneLoad, ALoadAtOnceAskedForDuringAFrameWaitsForItsEnd) {
+    // Loading at once from inside an update would free the caller under its feet.
+    TwoScenes s;
+    s.probe("A1")->on_update_hook = [&](Probe& self) {
+        EXPECT_TRUE(s.engine.load_scene_now("B"));
+        s.journal.push_back(self.label + " still here");
+    };
+    s.engine.step();
+    EXPECT_EQ(index_of(s.journal, "A1 still here"), 1);
+    EXPECT_LT(index_of(s.journal, "A2.late_update"), index_of(s.journal, "A1.on_destroy"));
+    EXPECT_EQ(s.engine.active_scene_name(), "B");
+    EXPECT_EQ(s.builds_b, 1);
+    EXPECT_TRUE(s.engine.log().contains("Scene 'B' was asked to load at once during a frame; it loads at the frame's end"));
+}
+
 TEST(SceneLoad, UnknownScenesAreRefusedWithAnErrorLine) {
     TwoScenes s;
     EXPECT_FALSE(SceneManager::load_scene("Nowhere"));
