@@ -14,8 +14,9 @@
 namespace {
 Engine* g_current = nullptr;
 
-// Fixed physics steps per second of scaled time (kFixedStep is their length).
+// Fixed physics steps per second of scaled time.
 constexpr double kFixedStepsPerSecond = 50.0;
+static_assert(Engine::kFixedStep == static_cast<float>(1.0 / kFixedStepsPerSecond));
 
 // The time from which a wait of seconds that began at start is over. Durations arrive as
 // floats (6.3f is 6.3000002), so the end is brought forward by a margin far below a frame:

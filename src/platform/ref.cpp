@@ -1,13 +1,15 @@
 #include "platform/ref.h"
 
+// The tables are never freed: objects that outlive main (a static engine) still release
+// their slots on the way out.
 std::vector<HandleTable::Slot>& HandleTable::slots() {
-    static std::vector<Slot> table(1);  // slot 0 is never used
-    return table;
+    static auto* table = new std::vector<Slot>(1);  // slot 0 is never used
+    return *table;
 }
 
 std::vector<uint32_t>& HandleTable::free_slots() {
-    static std::vector<uint32_t> list;
-    return list;
+    static auto* list = new std::vector<uint32_t>;
+    return *list;
 }
 
 uint32_t HandleTable::acquire(EngineObject* obj) {
