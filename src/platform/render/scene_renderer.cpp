@@ -54,19 +54,23 @@ void main() {
 }
 )";
 
-// One triangle that covers the screen; the fragment shader turns each pixel into a view ray.
+// One triangle that covers the screen, shaded by the direction of each pixel's view ray.
 const char* kSkyVertexShader = R"(#version 330 core
-out vec2 v_ndc;
+uniform mat4 u_inverse_view_projection;
+out vec3 v_ray;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    v_ndc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    // The view ray through this corner; rays through a perspective view interpolate linearly
+    // across the screen, so the pixels only normalise it.
+    vec4 near = u_inverse_view_projection * vec4(p, -1.0, 1.0);
+    vec4 far = u_inverse_view_projection * vec4(p, 1.0, 1.0);
+    v_ray = far.xyz / far.w - near.xyz / near.w;
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing solid was drawn
 }
 )";
 
 const char* kSkyFragmentShader = R"(#version 330 core
-in vec2 v_ndc;
-uniform mat4 u_inverse_view_projection;
+in vec3 v_ray;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
@@ -74,9 +78,7 @@ uniform vec3 u_to_sun;
 uniform vec3 u_sun_color;
 out vec4 frag_color;
 void main() {
-    vec4 near = u_inverse_view_projection * vec4(v_ndc, -1.0, 1.0);
-    vec4 far = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
-    vec3 ray = normalize(far.xyz / far.w - near.xyz / near.w);
+    vec3 ray = normalize(v_ray);
     vec3 color = ray.y >= 0.0 ? mix(u_horizon, u_zenith, pow(ray.y, 0.5))
                               : mix(u_horizon, u_ground, min(-ray.y * 4.0, 1.0));
     float glow = max(dot(ray, u_to_sun), 0.0);
@@ -120,7 +122,7 @@ ViewSetup view_for_scene(float aspect) {
     return setup;
 }
 
-void SceneBatches::gather(const glm::mat4& view_projection) {
+void SceneBatches::gather(const glm::mat4& view_projection, const Vector3& eye) {
     for (auto& list : solid) list.clear();
     for (auto& list : see_through) list.clear();
     culled = 0;
@@ -148,6 +150,13 @@ void SceneBatches::gather(const glm::mat4& view_projection) {
         auto& lists = renderer->color.a < 0.999f ? see_through : solid;
         lists[static_cast<size_t>(renderer->mesh)].push_back(instance);
     }
+    auto nearer = [&eye](const MeshInstance& a, const MeshInstance& b) {
+        const Vector3 da = Vector3(a.model[3]) - eye, db = Vector3(b.model[3]) - eye;
+        return glm::dot(da, da) < glm::dot(db, db);
+    };
+    for (auto& list : solid) std::sort(list.begin(), list.end(), nearer);
+    // See-through shapes blend over what is behind them: farthest first.
+    for (auto& list : see_through) std::sort(list.begin(), list.end(), [&](const MeshInstance& a, const MeshInstance& b) { return nearer(b, a); });
 }
 
 size_t SceneBatches::draw_calls() const {
@@ -227,9 +236,8 @@ void SceneRenderer::draw(int width, int height) {
     gl.Viewport(0, 0, width, height);
     gl.ClearColor(lighting.sky_horizon.r, lighting.sky_horizon.g, lighting.sky_horizon.b, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw_sky(view, lighting);
 
-    batches_.gather(view_projection);
+    batches_.gather(view_projection, view.eye);
     const Vector3 to_sun = -glm::normalize(lighting.sun_direction);
     gl.UseProgram(mesh_program_);
     gl.UniformMatrix4fv(gl.GetUniformLocation(mesh_program_, "u_view_projection"), 1, GL_FALSE, &view_projection[0][0]);
@@ -253,9 +261,16 @@ void SceneRenderer::draw(int width, int height) {
     last_instances_ = 0;
     for (int kind = 0; kind < kPrimitiveMeshCount; ++kind)
         draw_batch(static_cast<PrimitiveMesh>(kind), batches_.solid[static_cast<size_t>(kind)]);
+    // The sky after the solid shapes: the depth test leaves it only the pixels they left
+    // free, which saves shading the whole screen twice on a software renderer.
+    gl.Disable(GL_CULL_FACE);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.DepthMask(GL_FALSE);
+    draw_sky(view, lighting);
+    gl.DepthFunc(GL_LESS);
+    gl.UseProgram(mesh_program_);
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl.DepthMask(GL_FALSE);
     for (int kind = 0; kind < kPrimitiveMeshCount; ++kind)
         draw_batch(static_cast<PrimitiveMesh>(kind), batches_.see_through[static_cast<size_t>(kind)]);
     gl.DepthMask(GL_TRUE);

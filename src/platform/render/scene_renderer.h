@@ -32,8 +32,9 @@ struct MeshInstance {
 struct SceneBatches {
     std::array<std::vector<MeshInstance>, kPrimitiveMeshCount> solid, see_through;
     size_t culled = 0;  // outside the view
-    // Fills the batches from every active MeshRenderer seen by view_projection.
-    void gather(const glm::mat4& view_projection);
+    // Fills the batches from every active MeshRenderer seen by view_projection from eye;
+    // solid shapes nearest first, so hidden pixels fail the depth test before shading.
+    void gather(const glm::mat4& view_projection, const Vector3& eye = Vector3(0.0f));
     size_t draw_calls() const;
 };
 
