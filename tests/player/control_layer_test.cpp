@@ -71,21 +71,22 @@ TEST_F(ControlLayerTest, ShowUIDoesNotTouchTheVehiclePanel) {
 
 TEST_F(ControlLayerTest, BothAreIdempotent) {
     struct Step {
-        void (GameDialogs_KRQ::*op)();
+        bool show;  // ShowUI, otherwise ClearUI
         std::array<bool, 4> after;
     } steps[] = {
-        {&GameDialogs_KRQ::ShowUI, {true, true, true, true}},
-        {&GameDialogs_KRQ::ShowUI, {true, true, true, true}},
-        {&GameDialogs_KRQ::ClearUI, {false, false, false, false}},
-        {&GameDialogs_KRQ::ClearUI, {false, false, false, false}},
-        {&GameDialogs_KRQ::ShowUI, {true, true, true, false}},
-        {&GameDialogs_KRQ::ShowUI, {true, true, true, false}},
+        {true, {true, true, true, true}},     {true, {true, true, true, true}},
+        {false, {false, false, false, false}}, {false, {false, false, false, false}},
+        {true, {true, true, true, false}},    {true, {true, true, true, false}},
     };
     std::array<int, 4> before = changes();
     for (size_t i = 0; i < std::size(steps); ++i) {
-        (dialogs->*steps[i].op)();
+        if (steps[i].show) {
+            dialogs->ShowUI();
+        } else {
+            dialogs->ClearUI();
+        }
         EXPECT_EQ(shown(), steps[i].after) << "step " << i;
-        const bool repeat = i > 0 && steps[i].op == steps[i - 1].op;
+        const bool repeat = i > 0 && steps[i].show == steps[i - 1].show;
         if (repeat) {
             EXPECT_EQ(changes(), before) << "step " << i << " changed something";
         }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "platform/engine.h"
 #include "support/player_statics.h"
 
@@ -154,7 +157,7 @@ TEST_F(SmoothFollowTest, NamedAnchors) {
         {&SmoothFollow::Truck_Cam_rotation, truck, 4.52f, 1.79f},
     };
     for (const Case& c : cases) {
-        (follow->*c.op)();
+        std::invoke(c.op, *follow);
         EXPECT_EQ(follow->target.get(), c.anchor);
         EXPECT_EQ(follow->distance, c.distance);
         EXPECT_EQ(follow->height, c.height);
