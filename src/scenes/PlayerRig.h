@@ -27,8 +27,9 @@
 //                                   (off_playertranslate), "btn_robot", "btn_<slot 1 form>",
 //                                   "btn_bike", "btn_helicopter", "btn_plane", "btn_rocket"
 //
-// Only the robot is shown at first. The rocket button has no listener: the level binds it to
-// RoboTransformControler::onfire.
+// Of the forms only the robot is shown at first; the vehicle panel starts shown and the
+// controller hides it 1 s into the level. The rocket button has no listener: the level binds
+// it to RoboTransformControler::onfire.
 
 #include <array>
 #include <string>
