@@ -196,7 +196,7 @@ TEST_F(SpawnerTest, ALevelEnteredLaterSpawnsAtOnce) {
 
 // ---- Bullet -------------------------------------------------------------------------------
 
-class BulletTest : public ::testing::Test {
+class BulletBehaviourTest : public ::testing::Test {
 protected:
     GameObject* fire(const Vector3& at, const Quaternion& facing) {
         GameObject* shot = nullptr;
@@ -211,7 +211,7 @@ protected:
     Engine engine{60};
 };
 
-TEST_F(BulletTest, FliesAlongItsOwnForwardAtPointEightUnitsPerSecond) {
+TEST_F(BulletBehaviourTest, FliesAlongItsOwnForwardAtPointEightUnitsPerSecond) {
     // Facing +X: a heading of 90 degrees.
     Ref<GameObject> shot = fire(Vector3(1.0f, 2.0f, 3.0f), math::euler(Vector3(0.0f, 90.0f, 0.0f)));
     engine.run_frames(60);
@@ -219,7 +219,7 @@ TEST_F(BulletTest, FliesAlongItsOwnForwardAtPointEightUnitsPerSecond) {
     expectNear(shot->transform()->position(), Vector3(1.0f + 0.8f, 2.0f, 3.0f), 1e-3f);
 }
 
-TEST_F(BulletTest, IsRemovedAfterTwoSecondsOfRealTime) {
+TEST_F(BulletBehaviourTest, IsRemovedAfterTwoSecondsOfRealTime) {
     Ref<GameObject> shot = fire(Vector3(0.0f), math::identity());
     engine.run_frames(114);  // 1.9 s
     EXPECT_TRUE(shot.get());
@@ -227,7 +227,7 @@ TEST_F(BulletTest, IsRemovedAfterTwoSecondsOfRealTime) {
     EXPECT_FALSE(shot.get());
 }
 
-TEST_F(BulletTest, AgesThroughAPauseWithoutMoving) {
+TEST_F(BulletBehaviourTest, AgesThroughAPauseWithoutMoving) {
     Ref<GameObject> shot = fire(Vector3(0.0f), math::identity());
     engine.run_frames(3);
     const Vector3 before = shot->transform()->position();
