@@ -79,7 +79,8 @@ struct BulletPhysics::ColliderRecord {
     // Static colliders and all triggers are collision objects of their own.
     std::unique_ptr<btCollisionObject> solo;
     int solo_group = 0;
-    bool solo_in_world = false;
+    bool solo_added = false;     // in Bullet's world (simulated, or parked while hidden)
+    bool solo_in_world = false;  // simulated
     Vector3 solo_position{0.0f};
     Quaternion solo_rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
@@ -95,7 +96,8 @@ struct BulletPhysics::BodyRecord {
     std::vector<ColliderRecord*> members;        // every collider that moves with it
     std::vector<ColliderRecord*> solids;         // the members in its shape, in shape order
     bool shape_dirty = true;
-    bool in_world = false;
+    bool added = false;     // in Bullet's world (simulated, or parked while hidden)
+    bool in_world = false;  // simulated
     // The settings last given to Bullet.
     float mass = -1.0f;
     float drag = -1.0f;
@@ -234,7 +236,12 @@ BulletPhysics::~BulletPhysics() {
     world_.reset();
 }
 
-int BulletPhysics::objects_in_world() const { return world_->getNumCollisionObjects(); }
+int BulletPhysics::objects_in_world() const {
+    int simulated = 0;
+    for (const BodyRecord* body : bodies_) simulated += body->in_world;
+    for (const ColliderRecord* collider : colliders_) simulated += collider->solo_in_world;
+    return simulated;
+}
 
 // ---- Records ----------------------------------------------------------------------------
 
@@ -315,7 +322,7 @@ void BulletPhysics::resolve_owner(ColliderRecord& record) {
     const bool wants_solo = !body || record.made_from.is_trigger;
     const int group = record.made_from.is_trigger ? (body ? kBodyTrigger : kStaticTrigger) : kStatic;
     if (record.solo && (!wants_solo || record.solo_group != group)) {
-        set_in_world(record, false);
+        remove_from_world(record);
         record.solo.reset();
     }
     if (wants_solo && !record.solo) {
@@ -332,7 +339,7 @@ void BulletPhysics::resolve_owner(ColliderRecord& record) {
 }
 
 void BulletPhysics::drop_body(BodyRecord* body) {
-    set_in_world(*body, false);
+    remove_from_world(*body);
     // Its colliders look for an owner again at the next step, once removals are done.
     for (ColliderRecord* member : body->members) {
         member->body = nullptr;
@@ -347,7 +354,7 @@ void BulletPhysics::drop_body(BodyRecord* body) {
 }
 
 void BulletPhysics::drop_collider(ColliderRecord* collider) {
-    set_in_world(*collider, false);
+    remove_from_world(*collider);
     if (BodyRecord* body = collider->body) {
         std::erase(body->members, collider);
         body->shape_dirty = true;
@@ -405,7 +412,7 @@ void BulletPhysics::rebuild_shape(BodyRecord& body) {
     }
 
     const bool was = body.in_world;
-    if (was) set_in_world(body, false);
+    remove_from_world(body);  // pairs and bounds depend on the shape
     body.body->setCollisionShape(shape);
     body.mass = -1.0f;  // mass properties depend on the shape
     apply_settings(body);
@@ -417,7 +424,7 @@ void BulletPhysics::apply_settings(BodyRecord& body) {
     btRigidBody& b = *body.body;
     const bool kinematic_changed = body.kinematic != rb.is_kinematic;
     const bool was = body.in_world;
-    if (was && (kinematic_changed || body.mass != rb.mass)) set_in_world(body, false);
+    if (kinematic_changed || body.mass != rb.mass) remove_from_world(body);
 
     if (kinematic_changed || body.mass != rb.mass) {
         body.kinematic = rb.is_kinematic;
@@ -474,7 +481,7 @@ void BulletPhysics::set_in_world(BodyRecord& body, bool in) {
     body.in_world = in;
     btRigidBody& b = *body.body;
     if (!in) {
-        world_->removeRigidBody(&b);
+        park(b);
         return;
     }
     const Transform* t = body.object->transform();
@@ -492,7 +499,12 @@ void BulletPhysics::set_in_world(BodyRecord& body, bool in) {
     body.written_rotation = t->local_rotation();
     const bool hollow = b.getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
     const int group = hollow ? 0 : (body.kinematic ? kKinematic : kDynamic);
-    world_->addRigidBody(&b, group, hollow ? 0 : mask_of(group));
+    if (body.added) {
+        unpark(b, group, hollow ? 0 : mask_of(group));
+    } else {
+        world_->addRigidBody(&b, group, hollow ? 0 : mask_of(group));
+        body.added = true;
+    }
     if (body.kinematic)
         b.forceActivationState(DISABLE_DEACTIVATION);
     else
@@ -503,17 +515,54 @@ void BulletPhysics::set_in_world(ColliderRecord& collider, bool in) {
     if (!collider.solo || collider.solo_in_world == in) return;
     collider.solo_in_world = in;
     if (!in) {
-        world_->removeCollisionObject(collider.solo.get());
+        park(*collider.solo);
         return;
     }
     shape_pose(collider.collider, collider.solo_position, collider.solo_rotation);
     collider.solo->setWorldTransform(pose_of(collider.solo_position, collider.solo_rotation));
-    world_->addCollisionObject(collider.solo.get(), collider.solo_group, mask_of(collider.solo_group));
+    if (collider.solo_added) {
+        unpark(*collider.solo, collider.solo_group, mask_of(collider.solo_group));
+    } else {
+        world_->addCollisionObject(collider.solo.get(), collider.solo_group, mask_of(collider.solo_group));
+        collider.solo_added = true;
+    }
     // A static collider sleeps and is updated when it moves; a body's trigger moves with it.
     if (collider.solo_group == kBodyTrigger)
         collider.solo->forceActivationState(DISABLE_DEACTIVATION);
     else
         collider.solo->forceActivationState(ISLAND_SLEEPING);
+}
+
+void BulletPhysics::park(btCollisionObject& object) {
+    // Hidden objects stay in Bullet's world, out of every pair and query, so that showing
+    // them again makes no new broadphase entries.
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    proxy->m_collisionFilterGroup = 0;
+    proxy->m_collisionFilterMask = 0;
+    world_->getBroadphase()->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, dispatcher_.get());
+    object.forceActivationState(DISABLE_SIMULATION);
+}
+
+void BulletPhysics::unpark(btCollisionObject& object, int group, int mask) {
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    proxy->m_collisionFilterGroup = group;
+    proxy->m_collisionFilterMask = mask;
+    object.forceActivationState(ACTIVE_TAG);
+    world_->updateSingleAabb(&object);
+}
+
+void BulletPhysics::remove_from_world(BodyRecord& body) {
+    body.in_world = false;
+    if (!body.added) return;
+    body.added = false;
+    world_->removeRigidBody(body.body.get());
+}
+
+void BulletPhysics::remove_from_world(ColliderRecord& collider) {
+    collider.solo_in_world = false;
+    if (!collider.solo || !collider.solo_added) return;
+    collider.solo_added = false;
+    world_->removeCollisionObject(collider.solo.get());
 }
 
 // ---- One fixed step ---------------------------------------------------------------------
@@ -538,7 +587,7 @@ void BulletPhysics::sync_colliders() {
         ++i;
         const ShapeSettings now = settings_of(collider, record.made_from.kind);
         if (!(now == record.made_from)) {
-            set_in_world(record, false);
+            remove_from_world(record);
             record.solo.reset();  // the group may change with the trigger flag
             record.made_from = now;
             record.shape = make_shape(now, world_scale(record.object->transform()));

@@ -13,9 +13,9 @@
 // Records: a Rigidbody becomes a btRigidBody whose shape holds the solid colliders of its
 // object and of descendants that have no nearer body. A collider without a body, and every
 // trigger, is a collision object of its own that follows its transform. Records are made
-// when the system first meets the component and kept while the object is inactive (out of
-// the world, so hiding and showing a pooled car costs no allocation); they go when the
-// object or component is removed.
+// when the system first meets the component and kept while the object is inactive (parked:
+// out of every pair and query, so hiding and showing a pooled car costs no allocation);
+// they go when the object or component is removed.
 //
 // Receivers: the enabled behaviours of the collider's object, and of the body's object when
 // that is another one. Disabled behaviours and inactive objects get nothing, and a pair
@@ -76,6 +76,10 @@ private:
     void apply_settings(BodyRecord& body);
     void set_in_world(BodyRecord& body, bool in);
     void set_in_world(ColliderRecord& collider, bool in);
+    void park(btCollisionObject& object);
+    void unpark(btCollisionObject& object, int group, int mask);
+    void remove_from_world(BodyRecord& body);
+    void remove_from_world(ColliderRecord& collider);
     void write_back();
     void collect_pairs();
     ColliderRecord* collider_of(const btCollisionObject* object, int child) const;

@@ -1,0 +1,32 @@
+#include "combat/DamageManager.h"
+
+#include "combat/RocketColisionChecker.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+void DamageManager::on_enable() {
+    checkonetime = true;
+    HP = 100;
+}
+
+void DamageManager::start() { checkonetime = true; }
+
+void DamageManager::ApplyDamage(int damage) {
+    if (HP < 0) return;
+    if (!HitSound.empty())
+        AudioSource::play_clip_at_point(HitSound[static_cast<size_t>(Random::range(0, static_cast<int>(HitSound.size())))],
+                                        transform()->position());
+    HP -= damage;
+    if (HP <= 0 && checkonetime) Dead();
+}
+
+void DamageManager::Dead() {
+    checkonetime = false;
+    GameObject* controls = GameObject::find_with_tag("controls");
+    RocketColisionChecker* checker = controls ? controls->get_component<RocketColisionChecker>() : nullptr;
+    if (checker)
+        checker->show_damgaecar(game_object());
+    else
+        Debug::log_error("DamageManager: no RocketColisionChecker on the object tagged \"controls\"");
+    game_object()->set_active(false);
+}

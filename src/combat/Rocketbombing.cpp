@@ -1,0 +1,13 @@
+#include "combat/Rocketbombing.h"
+
+#include "platform/physics.h"
+
+void Rocketbombing::onfirerocket() {
+    if (AudioSource* source = player.get()) source->play_one_shot(rocketsound);
+    GameObject* muzzle = muzzlePoint.get();
+    if (!bullet || !muzzle) return;
+    const Transform* at = muzzle->transform();
+    GameObject* rocket = instantiate(*bullet, at->position(), at->rotation());
+    if (!rocket) return;
+    if (Rigidbody* body = rocket->get_component<Rigidbody>()) body->set_velocity(at->forward() * speed);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The rocket launcher of one form, on its "rocketnozzle" child: copies the rocket template at
+// the muzzle and sends it off along the muzzle's forward axis. The rocket then flies under
+// physics; its RocketColisionChecker handles what it touches.
+
+#include "platform/audio.h"
+#include "platform/behaviour.h"
+#include "platform/engine.h"
+
+class Rocketbombing : public Behaviour {
+public:
+    const Prefab* bullet = nullptr;   // the rocket template; its root carries a Rigidbody
+    Ref<GameObject> muzzlePoint;      // where rockets leave, and in which direction
+    float speed = 10.0f;              // world units per second
+    const AudioClip* rocketsound = nullptr;
+    Ref<AudioSource> player;          // plays the launch sound
+
+    // Launches one rocket.
+    void onfirerocket();
+};

@@ -1,0 +1,162 @@
+#include "scenes/CombatTemplates.h"
+
+#include <string>
+
+#include "combat/DamageManager.h"
+#include "combat/RocketColisionChecker.h"
+#include "combat/Rocketbombing.h"
+#include "combat/WeaponController.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+#include "platform/weapons.h"
+#include "player/RoboTransformControler.h"
+#include "scenes/PlayerRig.h"
+
+namespace CombatTemplates {
+
+const Prefab& Rocket() {
+    static const Prefab prefab{"Rocket", [] {
+                                   GameObject* rocket = GameObject::create("Rocket");
+                                   Rigidbody* body = rocket->add_component<Rigidbody>();
+                                   body->mass = 1.0f;
+                                   body->use_gravity = false;
+                                   auto* shape = rocket->add_component<CapsuleCollider>();
+                                   shape->radius = 0.15f;
+                                   shape->height = 0.8f;
+                                   shape->direction = 2;
+                                   auto* checker = rocket->add_component<RocketColisionChecker>();
+                                   checker->bulletCarExplosion = &CarExplosion();
+                                   checker->dummyCar = &Wreck();
+                                   destroy(rocket, kRocketLifetime);
+                                   return rocket;
+                               }};
+    return prefab;
+}
+
+const Prefab& CarExplosion() {
+    static const Prefab prefab{"CarExplosion", [] {
+                                   GameObject* effect = GameObject::create("CarExplosion");
+                                   destroy(effect, kExplosionLifetime);
+                                   return effect;
+                               }};
+    return prefab;
+}
+
+const Prefab& Wreck() {
+    static const Prefab prefab{"DummyCar", [] {
+                                   GameObject* root = GameObject::create("DummyCar");
+                                   struct Piece {
+                                       const char* name;
+                                       Vector3 at;
+                                   };
+                                   static const Piece pieces[] = {
+                                       {"Body", {0.0f, 0.6f, 0.0f}},     {"Hood", {0.0f, 1.0f, 1.4f}},
+                                       {"Door_L", {-0.9f, 0.7f, 0.0f}}, {"Door_R", {0.9f, 0.7f, 0.0f}},
+                                       {"Trunk", {0.0f, 1.0f, -1.5f}},
+                                   };
+                                   for (const Piece& p : pieces)
+                                       GameObject::create(p.name, root)->transform()->set_local_position(p.at);
+                                   return root;
+                               }};
+    return prefab;
+}
+
+const Prefab& TrafficCar() {
+    static const Prefab prefab{"TrafficCar", [] {
+                                   GameObject* car = GameObject::create("TrafficCar");
+                                   car->set_tag("TrafficCar");
+                                   car->add_component<Rigidbody>()->mass = kTrafficCarMass;
+                                   auto* box = car->add_component<BoxCollider>();
+                                   box->size = Vector3(1.8f, 1.4f, 4.0f);
+                                   box->center = Vector3(0.0f, 0.7f, 0.0f);
+                                   car->add_component<DamageManager>();
+                                   return car;
+                               }};
+    return prefab;
+}
+
+const Prefab& Target() {
+    static const Prefab prefab{"Target", [] {
+                                   GameObject* target = GameObject::create("Target");
+                                   auto* box = target->add_component<BoxCollider>();
+                                   box->size = Vector3(2.0f);
+                                   box->center = Vector3(0.0f, 1.0f, 0.0f);
+                                   target->add_component<DamageManager>();
+                                   return target;
+                               }};
+    return prefab;
+}
+
+}  // namespace CombatTemplates
+
+namespace {
+
+Sprite named_sprite(const char* name) {
+    Sprite sprite;
+    sprite.name = name;
+    return sprite;
+}
+
+GameObject* hud_button(const std::string& name, GameObject* parent, const Vector2& position, float size) {
+    GameObject* object = GameObject::create(name, parent);
+    auto* rect = object->add_component<RectTransform>();
+    rect->anchor_min = rect->anchor_max = rect->pivot = Vector2(1.0f, 1.0f);
+    rect->anchored_position = position;
+    rect->size_delta = Vector2(size);
+    object->add_component<Image>()->color = {0.8f, 0.3f, 0.2f, 0.85f};
+    object->add_component<Button>();
+    return object;
+}
+
+}  // namespace
+
+CombatRig arm_player_rig(const PlayerRig& rig) {
+    static const Sprite sprites[4] = {named_sprite("weapon_machinegun"), named_sprite("weapon_cannon"),
+                                      named_sprite("weapon_missilepod"), named_sprite("weapon_blast")};
+    static const char* const model_names[4] = {"robotgun", "robotcannon", "robotmissilepod", "robotblaster"};
+    static const WeaponKind kinds[4] = {WeaponKind::MachineGun, WeaponKind::Cannon, WeaponKind::MissilePod,
+                                        WeaponKind::AreaBlast};
+    CombatRig combat;
+
+    for (size_t i = 0; i < rig.forms.size(); ++i) {
+        GameObject* nozzle = rig.forms[i] ? rig.forms[i]->find_child("rocketnozzle") : nullptr;
+        if (!nozzle) continue;
+        Rocketbombing* rockets = nozzle->add_component<Rocketbombing>();
+        rockets->bullet = &CombatTemplates::Rocket();
+        rockets->muzzlePoint = nozzle;
+        combat.rockets[i] = rockets;
+    }
+
+    combat.checker = rig.controls->add_component<RocketColisionChecker>();
+    combat.checker->bulletCarExplosion = &CombatTemplates::CarExplosion();
+    combat.checker->dummyCar = &CombatTemplates::Wreck();
+
+    WeaponController* weapons = rig.controls->add_component<WeaponController>();
+    combat.weapons = weapons;
+    GameObject* robot = rig.forms[0];
+    for (size_t i = 0; i < 4; ++i) {
+        GameObject* launcher = Weapons::make_launcher(kinds[i], std::string("weapon_") + sprites[i].name.substr(7));
+        combat.launchers[i] = launcher->get_component<WeaponLauncher>();
+        weapons->WeaponLists.push_back(launcher);
+        GameObject* model = GameObject::create(model_names[i], robot);
+        model->transform()->set_local_position(Vector3(0.6f, 1.2f, 0.4f));
+        model->set_active(i == 0);
+        combat.robotWeapons[i] = model;
+        weapons->roboweaponlist.push_back(model);
+        combat.weaponSprites[i] = &sprites[i];
+        weapons->images.push_back(&sprites[i]);
+    }
+
+    GameObject* layer = rig.gameControls;
+    Ref<WeaponController> controller = weapons;
+    combat.fireButton = hud_button("btn_weaponfire", layer, Vector2(-180.0f, -40.0f), 120.0f);
+    Button* fire = combat.fireButton->get_component<Button>();
+    fire->add_press_listener([controller] { if (controller.get()) controller->onfireweapon(true); });
+    fire->add_release_listener([controller] { if (controller.get()) controller->onfireweapon(false); });
+    combat.weaponButton = hud_button("btn_changeweapon", layer, Vector2(-40.0f, -180.0f), 100.0f);
+    combat.weaponButton->get_component<Image>()->sprite = &sprites[0];
+    combat.weaponButton->get_component<Button>()->add_listener(
+        [controller] { if (controller.get()) controller->changeweaponsystem(); });
+    weapons->weaponsbuttons = combat.weaponButton;
+    return combat;
+}
