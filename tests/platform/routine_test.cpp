@@ -135,6 +135,15 @@ TEST(Routine, ScaledWaitsFollowTheTimeScaleAndRealWaitsDoNot) {
     }
 }
 
+TEST(Routine, AWaitOfZeroResumesInTheNextFrameEvenWhilePaused) {
+    for (RoutineWaiter wait : {wait_next_frame(), wait_seconds(0.0)}) {
+        OneProbe t;
+        t.engine.set_time_scale(0.0f);
+        t.probe->start_routine(mark_after(t.journal, wait, "done"));
+        EXPECT_EQ(t.frames_until("done", 10), 1);
+    }
+}
+
 TEST(Routine, APausedScaledWaitGoesOnWhereItStoppedWhenTimeResumes) {
     OneProbe t;
     t.probe->start_routine(mark_after(t.journal, wait_seconds(1.0), "done"));
