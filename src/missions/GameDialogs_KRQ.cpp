@@ -63,7 +63,13 @@ void GameDialogs_KRQ::update() {
     if (Time::time_scale() != 0.0f) {
         mtime += Time::delta_time();
         timeGame = static_cast<int>(mtime);
-        if (Text* label = finalTime.get()) label->text = "Time recorded: " + std::to_string(timeGame) + " Sec";
+        if (Text* label = finalTime.get()) {
+            // Written in place every frame: the label keeps its buffer, so no allocation.
+            std::string& text = label->text;
+            text.assign("Time recorded: ");
+            text += std::to_string(timeGame);
+            text += " Sec";
+        }
     }
     if (Input::get_key_down(KeyCode::Escape)) {
         playsound(buttonSound);
