@@ -9,6 +9,7 @@
 #include "app/InputRecorder.h"
 #include "app/SceneDump.h"
 #include "app/ScriptRunner.h"
+#include "platform/analytics.h"
 #include "platform/config.h"
 #include "platform/device.h"
 #include "platform/engine.h"
@@ -141,6 +142,10 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.seed) engine.random().set_seed(*options.seed);
     if (options.screen_width) engine.ui().set_screen_size(*options.screen_width, *options.screen_height);
     if (!open_settings(engine, options, err)) return 2;
+    // Analytics events are also kept in the data folder, as the service would queue them.
+    AnalyticsService::instance().reset();
+    if (!dev.data_dir.empty() && !AnalyticsService::instance().open_events_file_in(dev.data_dir))
+        engine.log().error("cannot write the analytics events file in " + dev.data_dir);
     // A missing or malformed file is one error line; the game runs on the defaults.
     Config::reset();
     Config::load(dev.config_file, &engine.log());
