@@ -1,0 +1,11 @@
+#include "missions/MissionFail.h"
+
+#include "missions/GameDialogs_KRQ.h"
+#include "platform/log.h"
+
+void MissionFail::on_trigger_enter(Collider& other) {
+    if (other.game_object()->tag() != "Player") return;
+    Debug::log("col");
+    GameObject* camera = GameObject::find_with_tag("MainCamera");
+    if (GameDialogs_KRQ* dialogs = camera ? camera->get_component<GameDialogs_KRQ>() : nullptr) dialogs->Dia_Failed();
+}

@@ -1,0 +1,12 @@
+#pragma once
+// A fail zone (water, the map's edge): a trigger volume that fails the mission when the
+// player's collider, tagged "Player", enters it. Anything else passes unnoticed. The
+// dialogs fail a level once, so entering again only writes the log lines.
+
+#include "platform/behaviour.h"
+#include "platform/physics.h"
+
+class MissionFail : public Behaviour {
+public:
+    void on_trigger_enter(Collider& other) override;
+};

@@ -1,0 +1,15 @@
+#include "missions/ResultButtons.h"
+
+#include <string>
+
+#include "ads/CustomAnalytics.h"
+#include "platform/log.h"
+#include "state/GlobalScripts.h"
+
+void ResultButton::report(const char* prefix) {
+    CustomAnalytics::logLevelStarted(prefix, std::to_string(GlobalScripts::CurrLevelIndex));
+}
+
+void ResultButton::reportMissingButton() const {
+    Debug::log_error("result button on \"" + name() + "\": no Button on its object, no report");
+}

@@ -1,0 +1,71 @@
+#include "missions/startmission_KRQ.h"
+
+#include "missions/GameDialogs_KRQ.h"
+#include "missions/TimeController.h"
+#include "platform/engine.h"
+#include "player/SmoothFollow.h"
+#include "state/GlobalScripts.h"
+
+namespace {
+constexpr float kDialogDelay = 2.5f;     // scaled seconds from the briefing text to the dialog
+constexpr float kMissionDistance = 35.0f;
+constexpr float kMissionHeight = 14.0f;
+
+template <class T>
+T* onMainCamera() {
+    GameObject* camera = GameObject::find_with_tag("MainCamera");
+    return camera ? camera->get_component<T>() : nullptr;
+}
+}  // namespace
+
+const char* startmission_KRQ::briefingFor(int levelIndex) {
+    switch (levelIndex) {
+        case 0: return "Plant the bomb on tank";
+        case 1: return "Park Two Cars on Truck";
+        case 2: case 7: case 12: return "Follow Arrow, Drive Truck to Destination";
+        case 3: case 4: return "Park Two Cars on Parking Destination";
+        case 5: case 6: return "Park Two Jeep on Truck";
+        case 8: case 9: return "Park Two Jeep on Parking Destination";
+        case 10: case 11: return "Park Two Limo on Truck";
+        case 13: case 14: return "Park Two Limo on Parking Destination";
+        default: return nullptr;
+    }
+}
+
+void startmission_KRQ::start() { isMissionStarted = false; }
+
+void startmission_KRQ::StartMission() {
+    // A briefing still waiting for its dialog would bring the dialog back over the running
+    // mission; pressing start settles it.
+    stop_all_routines();
+    if (AudioSource* source = get_component<AudioSource>()) source->play_one_shot(btnsound);
+    isMissionStarted = true;
+    if (GameObject* dialog = missionDialoge.get()) dialog->set_active(false);
+
+    GameObject* camera = GameObject::find_with_tag("MainCamera");
+    if (!camera) return;
+    if (TimeController* clock = camera->get_component<TimeController>()) clock->set_enabled(true);
+    if (SmoothFollow* follow = camera->get_component<SmoothFollow>()) {
+        follow->set_enabled(true);
+        follow->player_cams();
+        follow->CameraSwitch(maincam.get(), kMissionDistance, kMissionHeight);
+    }
+    if (GameDialogs_KRQ* dialogs = camera->get_component<GameDialogs_KRQ>()) dialogs->ShowUI();
+}
+
+void startmission_KRQ::BeginBriefing() { start_routine(missionstart()); }
+
+void startmission_KRQ::BeginMission() { start_routine(mission()); }
+
+Routine startmission_KRQ::missionstart() {
+    if (const char* text = briefingFor(GlobalScripts::CurrLevelIndex))
+        if (Text* label = statementtxt.get()) label->text = text;
+    co_await wait_seconds(kDialogDelay);
+    if (GameObject* dialog = missionDialoge.get()) dialog->set_active(true);
+}
+
+Routine startmission_KRQ::mission() {
+    co_await wait_seconds(0.0);
+    if (TimeController* clock = onMainCamera<TimeController>()) clock->set_enabled(true);
+    again = false;
+}
