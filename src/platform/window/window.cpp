@@ -1,11 +1,34 @@
 #include "platform/window/window.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/engine.h"
 #include "platform/ui.h"
+
+namespace {
+
+// Pins the OpenGL driver libraries that the context loaded, so they stay mapped until the
+// process ends: windows are opened again and again (tests, screenshots) and the driver keeps
+// a few start-up allocations that the leak checker can only attribute while it is mapped.
+void keep_gl_driver_loaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* path = info->dlpi_name;
+            if (path && *path &&
+                (std::strstr(path, "/dri/") || std::strstr(path, "libEGL_mesa") || std::strstr(path, "libGLX_mesa") ||
+                 std::strstr(path, "libgallium") || std::strstr(path, "libglapi") || std::strstr(path, "libLLVM")))
+                dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);  // the extra handle is never closed
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
 
 Window::~Window() { close(); }
 
@@ -19,7 +42,8 @@ bool Window::open(Engine& engine, const WindowOptions& options, std::string& err
     close();
     engine_ = &engine;
     offscreen_ = options.offscreen;
-    if (offscreen_) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // The first window of the process picks the video driver; later ones share it.
+    if (offscreen_ && !SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Touch screens also send mouse events; we read the fingers ourselves.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -27,7 +51,6 @@ bool Window::open(Engine& engine, const WindowOptions& options, std::string& err
         error = std::string("cannot start the video: ") + SDL_GetError();
         return false;
     }
-    video_started_ = true;
     // Without a display SDL may fall back to its off-screen driver on its own: that is not a
     // window the player can see.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -58,6 +81,7 @@ bool Window::open(Engine& engine, const WindowOptions& options, std::string& err
     }
     vsync_ = !offscreen_ && options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!vsync_) SDL_GL_SetSwapInterval(0);
+    keep_gl_driver_loaded();
     renderer_ = std::make_unique<Renderer>();
     if (!renderer_->init(error)) {
         close();
@@ -78,8 +102,9 @@ void Window::close() {
     context_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
-    video_started_ = false;
+    // The video stays initialised for the rest of the process: shutting it down unloads the
+    // OpenGL driver, whose few start-up allocations then read as leaks of an unknown module,
+    // and a later window (the next test, a screenshot) would load it all again.
 }
 
 int Window::refresh_rate() const {

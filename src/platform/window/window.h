@@ -71,6 +71,5 @@ private:
     std::unique_ptr<Renderer> renderer_;
     DeviceInput device_;
     bool offscreen_ = false, vsync_ = false, fullscreen_ = false;
-    bool video_started_ = false;
     int width_ = 0, height_ = 0;
 };
