@@ -18,6 +18,8 @@
 #include "platform/records.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "platform/window/window.h"
+#include "platform/window/window_session.h"
 #include "scenes/BuildList.h"
 #include "state/GlobalScripts.h"
 #include "state/SceneList.h"
@@ -151,9 +153,31 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     Config::load(dev.config_file, &engine.log());
     if (options.level) GlobalScripts::CurrLevelIndex = *options.level;
 
+    // The window, unless headless was asked for or there is no display to show it on.
+    WindowSession window;
+    bool windowed = false;
+    if (!options.headless) {
+        WindowOptions window_options;
+        if (options.screen_width) {
+            window_options.width = *options.screen_width;
+            window_options.height = *options.screen_height;
+        }
+        std::string error;
+        if (!Window::display_available())
+            err << "shiftbot: no display, running headless\n";
+        else if (!(windowed = window.open(engine, window_options, options.fps, error)))
+            err << "shiftbot: " << error << ", running headless\n";
+    }
+
+    // A replay lays out the UI on the same screen the session had.
+    Options recorded = options;
+    if (windowed) {
+        recorded.screen_width = engine.ui().screen_width();
+        recorded.screen_height = engine.ui().screen_height();
+    }
     InputRecorder recorder;
     if (!options.record_file.empty() &&
-        !open_sink(recorder.open(options.record_file, replay_args(options)), "--record", options.record_file, err))
+        !open_sink(recorder.open(options.record_file, replay_args(recorded)), "--record", options.record_file, err))
         return 2;
 
     register_build_list(engine);
@@ -163,13 +187,37 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         return 2;
     }
 
-    if (!options.headless) err << "shiftbot: no window in this build, running headless\n";
     engine.load_scene_now(start);
 
     ScriptRunner runner(engine);
     runner.set_recorder(&recorder);
+    // Screenshots come from the window, or headless from an off-screen one opened on first use
+    // at the UI's screen size (SDL's offscreen driver: no display needed).
+    Window offscreen;
+    runner.set_screenshot([&](const std::string& path, std::string& error) {
+        if (windowed) return window.window().screenshot(path, error);
+        if (!offscreen.is_open()) {
+            WindowOptions off;
+            off.offscreen = true;
+            off.width = engine.ui().screen_width();
+            off.height = engine.ui().screen_height();
+            if (!offscreen.open(engine, off, error)) {
+                error = "screenshot needs rendering: " + error;
+                return false;
+            }
+        }
+        return offscreen.screenshot(path, error);
+    });
     ScriptResult result;
-    if (!options.script_file.empty()) {
+    if (windowed && options.script_file.empty() && !options.dump_scene) {
+        // The player plays: device input becomes script commands, one per frame, recorded
+        // with --record exactly as a script would deliver them.
+        window.set_frame_input([&](const InputCommand* command) {
+            if (command) recorder.input(command->script_line());
+            else recorder.frames(1);
+        });
+        while (!device().quit_requested() && window.begin_frame()) engine.step();
+    } else if (!options.script_file.empty()) {
         result = runner.run_file(options.script_file);
     } else if (options.dump_scene) {
         result = runner.run("frames 1\n");

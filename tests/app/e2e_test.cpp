@@ -203,9 +203,10 @@ struct E2eProgram : ::testing::Test {
 };
 
 TEST_F(E2eProgram, WithoutAWindowItSaysSoOnceAndRunsHeadless) {
-    const ProgramRun run = run_shiftbot({"--data-dir", data(), "--script", script("a.script", "expect scene Consent\n")}, tmp.path());
+    const ProgramRun run = run_shiftbot({"--data-dir", data(), "--script", script("a.script", "expect scene Consent\n")},
+                                        tmp.path(), {"DISPLAY=", "WAYLAND_DISPLAY="});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_TRUE(has_line(run.err, "shiftbot: no window in this build, running headless")) << run.err;
+    EXPECT_TRUE(has_line(run.err, "shiftbot: no display, running headless")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/audio.h"
+#include "platform/device.h"
 #include "platform/window/clip_synth.h"
 
 WindowSession::~WindowSession() { close(); }
@@ -38,13 +39,23 @@ void WindowSession::close() {
 
 bool WindowSession::begin_frame() {
     if (!engine_ || !window_.is_open()) return false;
-    const bool open = window_.poll_events(commands_);
+    polled_ = true;
+    // Closing the window ends the session before the frame: no frame is recorded that the
+    // replay would run but the session did not.
+    if (!window_.poll_events(commands_)) return false;
     const std::optional<InputCommand> command = commands_.begin_frame(*engine_);
     if (frame_input_) frame_input_(command ? &*command : nullptr);
-    return open;
+    return true;
 }
 
 void WindowSession::present() {
+    if (!polled_) {
+        // A script drives this run: the window still answers, but the player's input is not
+        // the script's, so it is dropped; closing the window asks the game to quit.
+        CommandPacer ignored;
+        if (!window_.poll_events(ignored)) Application::quit();
+    }
+    polled_ = false;
     window_.present();
     if (!paced_) return;
     const bool vsync_holds_rate = window_.vsync() && window_.refresh_rate() == fps_;

@@ -35,9 +35,11 @@ public:
     using FrameInput = std::function<void(const InputCommand* command)>;
     void set_frame_input(FrameInput listener) { frame_input_ = std::move(listener); }
 
-    // Before each frame: false once the player closed the window (or quit with the device).
+    // Before each frame the player drives: false once the player closed the window.
     bool begin_frame();
-    // Presenter: draws the frame, shows it, and waits out the rest of the frame's time.
+    // Presenter: draws the frame, shows it, and waits out the rest of the frame's time. In a
+    // frame that begin_frame did not start (a script runs), device input is dropped and
+    // closing the window requests quit.
     void present() override;
 
     Window& window() { return window_; }
@@ -54,5 +56,6 @@ private:
     FrameInput frame_input_;
     int fps_ = 60;
     bool paced_ = true;
+    bool polled_ = false;  // begin_frame read the device for this frame
     uint64_t next_frame_due_ = 0;  // performance-counter ticks
 };
