@@ -1,9 +1,10 @@
 // Frames per second of a city drawn off-screen at 1280 x 720 (SDL's offscreen driver; on these
 // machines Mesa's llvmpipe renders in software).
 //
-// Until the city level exists this draws a stand-in city of the same make: a 10 x 10 grid of
-// buildings with windows and roofs, roads with dashes, trees and traffic, about 1,900 shapes,
-// seen from a follow camera above the streets, with an on-screen control layer over it.
+// It draws the level scene "The City KRQ" of the build list, a few frames after it loaded. While
+// that scene is still a placeholder (under 200 shapes), it draws a stand-in city of the same
+// make instead: a 10 x 10 grid of buildings with windows and roofs, roads, trees and traffic,
+// about 1,200 shapes, seen from a camera above the streets, with a control layer over it.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include "platform/render/visuals.h"
 #include "platform/ui.h"
 #include "platform/window/window.h"
+#include "scenes/BuildList.h"
 #include "targets.h"
 
 namespace {
@@ -74,14 +76,29 @@ struct OffscreenCity {
     Engine engine{60};
     Window window;
     bool ok = false;
+    std::string scene;
     OffscreenCity() {
         WindowOptions options;
         options.offscreen = true;
         std::string error;
         ok = window.open(engine, options, error);
         if (!ok) std::fprintf(stderr, "render bench: %s\n", error.c_str());
-        engine.build(build_stand_in_city);
-        engine.step();
+        register_build_list(engine);
+        if (engine.scene_index("The City KRQ") >= 0) {
+            engine.load_scene_now("The City KRQ");
+            engine.run_frames(3);
+        }
+        if (visible_shapes() < 200) {
+            engine.add_scene("Stand-in City", build_stand_in_city);
+            engine.load_scene_now("Stand-in City");
+            engine.step();
+        }
+        scene = engine.active_scene_name();
+    }
+    static size_t visible_shapes() {
+        size_t count = 0;
+        for (const MeshRenderer* renderer : MeshRenderer::all()) count += renderer->is_active_and_enabled() ? 1 : 0;
+        return count;
     }
     void frame() {
         engine.step();
@@ -111,7 +128,8 @@ SHIFTBOT_TARGET_CHECK(city_render_fps) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) city.frame();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("city_render_fps: stand-in city (the city level is not built yet), %zu shapes, %zu draw calls, %s\n",
+    std::printf("city_render_fps: scene \"%s\"%s, %zu shapes drawn, %zu draw calls, %s\n", city.scene.c_str(),
+                city.scene == "The City KRQ" ? "" : " (the city level is still a placeholder)",
                 city.window.renderer().last_instances(), city.window.renderer().last_draw_calls(),
                 city.window.renderer().gl_description().c_str());
     report_target("city_render_fps", static_cast<double>(frames) / seconds, 60.0, false);
