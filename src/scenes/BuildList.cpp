@@ -5,13 +5,24 @@
 
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "scenes/CityLevel.h"
+#include "scenes/HorseLevels.h"
 #include "scenes/PlaceholderScene.h"
 #include "state/GlobalScripts.h"
 #include "state/SceneList.h"
 
-// Every scene is a placeholder for now: a panel with buttons that walk the same paths as the
-// real menus (consent, main menu, mode screen, level screens, levels), so scripts and the
-// demo can click through the whole build list.
+// The build list. The menus are placeholders for now: a panel with buttons that walk the same
+// paths as the real menus will (consent, main menu, mode screen, level screens), so scripts
+// and the demo can reach every level. The levels are the real scenes.
+//
+//   0 Consent              4 Horse1      8 The City KRQ            12 HorseSelection
+//   1 MainKRQ              5 Horse2      9 The City 3              13 HorseLevelSelection
+//   2 ModeSelection        6 Horse3     10 MissionTwoSelection
+//   3 MissionOneSelection  7 level2     11 MissionThreeSelection
+//
+// 0 to 3 are fixed, and the horse level screen follows the picker. The horse levels stand at
+// 4 to 7 because their intro writes its objective by build index (4 "Go Fight with
+// Gangster", 5 the army jeep, 6 the bridge) and level2 types the enemy-base briefing of 7.
 
 namespace {
 PlaceholderButton go_to(std::string name, std::string label, std::string scene) {
@@ -37,26 +48,9 @@ std::vector<PlaceholderButton> level_buttons(const std::vector<int>& level_indic
     return buttons;
 }
 
-std::vector<PlaceholderButton> level_scene_buttons(bool next_level) {
-    std::vector<PlaceholderButton> buttons{
-        go_to("MainMenu", "Main menu", SceneList::MainMenu),
-        {"Restart", "Restart", [] { SceneManager::load_scene(SceneManager::active_scene_build_index()); }},
-    };
-    if (next_level)
-        buttons.push_back({"Next", "Next level", [] {
-                               int next = GlobalScripts::CurrLevelIndex + 1;
-                               if (next >= 9) next = 0;
-                               GlobalScripts::CurrLevelIndex = next;
-                               SceneManager::load_scene(SceneManager::active_scene_build_index());
-                           }});
-    return buttons;
-}
-
-void add_placeholder(Engine& engine, const char* name, std::vector<PlaceholderButton> buttons, bool show_level = false) {
+void add_placeholder(Engine& engine, const char* name, std::vector<PlaceholderButton> buttons) {
     const std::string scene = name;
-    engine.add_scene(scene, [scene, buttons = std::move(buttons), show_level] {
-        build_placeholder_scene(scene, buttons, show_level);
-    });
+    engine.add_scene(scene, [scene, buttons = std::move(buttons)] { build_placeholder_scene(scene, buttons); });
 }
 }  // namespace
 
@@ -76,6 +70,14 @@ void register_build_list(Engine& engine) {
         go_to("Back", "Back", MainMenu),
     });
     add_placeholder(engine, MissionOneScreen, level_buttons({0, 1, 2, 3, 4, 5}, CityLevel));
+
+    engine.add_scene(HorseLevel1, [] { build_horse_level(HorseLevel::Gangsters); });
+    engine.add_scene(HorseLevel2, [] { build_horse_level(HorseLevel::ArmyJeep); });
+    engine.add_scene(HorseLevel3, [] { build_horse_level(HorseLevel::Bridge); });
+    engine.add_scene(HorseLevel4, [] { build_horse_level(HorseLevel::EnemyBase); });
+    engine.add_scene(CityLevel, build_city_level);
+    engine.add_scene(CityLevel3, build_city_level3);
+
     add_placeholder(engine, MissionTwoScreen, level_buttons({5, 6, 7, 8, 9, 5}, CityLevel));
     add_placeholder(engine, MissionThreeScreen, level_buttons({10, 11, 12, 13, 14, 15}, CityLevel3));
     // The horse level screen must directly follow the picker: the picker loads its own
@@ -91,8 +93,4 @@ void register_build_list(Engine& engine) {
         go_to("Horse4", "Horse level 4", HorseLevel4),
         go_to("Back", "Back", HorsePicker),
     });
-    add_placeholder(engine, CityLevel, level_scene_buttons(true), true);
-    add_placeholder(engine, CityLevel3, level_scene_buttons(false), true);
-    for (const char* horse_level : {HorseLevel1, HorseLevel2, HorseLevel3, HorseLevel4})
-        add_placeholder(engine, horse_level, level_scene_buttons(false));
 }
