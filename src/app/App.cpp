@@ -27,8 +27,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-// The built-in demo for a run without a script: walks the placeholder scenes from the
-// consent scene to a level and back to the main menu.
+// The built-in demo for a run without a script: walks the placeholder menus from the
+// consent scene to a level, starts its mission, and goes back to the main menu through the
+// pause dialog.
 constexpr const char* kDemoFromConsent = R"(expect scene Consent
 click Agree
 expect scene MainKRQ
@@ -38,11 +39,12 @@ click MissionOne
 expect scene MissionOneSelection
 click Level3
 expect scene "The City KRQ"
-expect text Level "Level index 2"
+seconds 3
+expect text BriefingText "Follow Arrow, Drive Truck to Destination"
+click btn_StartMission
 seconds 1
-click Next
-expect text Level "Level index 3"
-click MainMenu
+click btn_Paused
+click btn_pause_home
 expect scene MainKRQ
 click Quit
 )";

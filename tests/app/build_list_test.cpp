@@ -1,9 +1,10 @@
-// The placeholder build list: scenes at the fixed build indices, and buttons that walk the
-// menu paths and set the level index as the real level screens will.
+// The build list: scenes at the fixed build indices; placeholder menus whose buttons walk the
+// menu paths and set the level index as the real level screens will; the real levels.
 
 #include <gtest/gtest.h>
 
 #include "app/ScriptRunner.h"
+#include "missions/GameDialogs_KRQ.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -45,8 +46,16 @@ TEST_F(BuildListTest, FixedScenesStandAtTheirBuildIndices) {
         EXPECT_GE(engine.scene_index(name), 0) << name;
 }
 
-TEST_F(BuildListTest, EveryScenePlainlySaysItIsAPlaceholder) {
+bool is_level(const std::string& scene) {
+    for (const char* level : {SceneList::CityLevel, SceneList::CityLevel3, SceneList::HorseLevel1, SceneList::HorseLevel2,
+                              SceneList::HorseLevel3, SceneList::HorseLevel4})
+        if (scene == level) return true;
+    return false;
+}
+
+TEST_F(BuildListTest, EveryMenuScenePlainlySaysItIsAPlaceholder) {
     for (int i = 0; i < engine.scene_count(); ++i) {
+        if (is_level(engine.scene_name(i))) continue;
         SCOPED_TRACE(engine.scene_name(i));
         engine.load_scene_now(i);
         run("frames 1\nexpect text Title \"" + engine.scene_name(i) + "\"\nexpect text Note \"" + kPlaceholderNote +
@@ -59,7 +68,7 @@ TEST_F(BuildListTest, MenusLeadFromConsentToALevelAndBack) {
     run("click Agree\nexpect scene MainKRQ\n"
         "click Play\nexpect scene ModeSelection\n"
         "click Horses\nexpect scene HorseSelection\nclick Next\nexpect scene HorseLevelSelection\n"
-        "click Horse4\nexpect scene level2\nclick MainMenu\nexpect scene MainKRQ\n"
+        "click Horse4\nexpect scene level2\nframes 1\nclick btn_Paused\nclick btn_pause_home\nexpect scene MainKRQ\n"
         "click Play\nclick MissionOne\nclick Back\nexpect scene ModeSelection\n");
 }
 
@@ -80,7 +89,7 @@ TEST_F(BuildListTest, LevelButtonsStoreTheirLevelIndex) {
             engine.load_scene_now(set.screen);
             run("click Level" + std::to_string(button + 1) + "\nexpect scene \"" + set.level_scene + "\"");
             EXPECT_EQ(GlobalScripts::CurrLevelIndex, set.indices[button]);
-            run("expect text Level \"Level index " + std::to_string(set.indices[button]) + "\"");
+            run("frames 1\nexpect text leveltext \"Level " + std::to_string(set.indices[button] + 1) + "\"");
         }
     }
 }
@@ -93,7 +102,10 @@ TEST_F(BuildListTest, NextLevelAddsOneAndWrapsFromNine) {
         SCOPED_TRACE(c.from);
         GlobalScripts::CurrLevelIndex = c.from;
         engine.load_scene_now(SceneList::CityLevel);
-        run("click Next\nexpect scene \"The City KRQ\"\nexpect text Level \"Level index " + std::to_string(c.to) + "\"");
+        engine.step();
+        GameObject::find("Main Camera")->get_component<GameDialogs_KRQ>()->Dia_Success();
+        run("click btn_success_next\nexpect scene \"The City KRQ\"\nframes 1\nexpect text leveltext \"Level " +
+            std::to_string(c.to + 1) + "\"");
         EXPECT_EQ(GlobalScripts::CurrLevelIndex, c.to);
     }
 }

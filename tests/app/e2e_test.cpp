@@ -316,7 +316,7 @@ TEST_F(E2eProgram, DumpSceneAfterTheFirstFrameOrTheScript) {
 TEST_F(E2eProgram, ARecordingReplaysToTheSameEnd) {
     const std::string walk = script("walk.script",
                                     "click Agree\nframes 3\nclick Play\nclick MissionTwo\nseconds 0.5\nclick Level4\n"
-                                    "key escape\ndrag 10 10 200 300 5\npointer down 5 5\npointer up 5 5\nclick Next\n");
+                                    "key escape\ndrag 10 10 200 300 5\npointer down 5 5\npointer up 5 5\nseconds 3\nclick btn_StartMission\n");
     const ProgramRun first = run_shiftbot({"--headless", "--data-dir", data(), "--level", "2", "--record", file("rec.script"),
                                     "--dump-scene", "--script", walk},
                                    tmp.path());
