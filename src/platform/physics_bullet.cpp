@@ -71,6 +71,7 @@ struct BulletPhysics::ColliderRecord {
     Collider* collider = nullptr;
     GameObject* object = nullptr;
     ShapeSettings made_from;
+    Vector3 made_at_scale{1.0f};
     std::unique_ptr<btCollisionShape> shape;
     BodyRecord* body = nullptr;         // the body it moves with, or nullptr: static
     GameObject* parent_seen = nullptr;  // the object's parent when the owner was found
@@ -79,8 +80,7 @@ struct BulletPhysics::ColliderRecord {
     // Static colliders and all triggers are collision objects of their own.
     std::unique_ptr<btCollisionObject> solo;
     int solo_group = 0;
-    bool solo_added = false;     // in Bullet's world (simulated, or parked while hidden)
-    bool solo_in_world = false;  // simulated
+    bool solo_in_world = false;
     Vector3 solo_position{0.0f};
     Quaternion solo_rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
@@ -95,9 +95,12 @@ struct BulletPhysics::BodyRecord {
     std::unique_ptr<btCompoundShape> compound;   // the shape for several or offset colliders
     std::vector<ColliderRecord*> members;        // every collider that moves with it
     std::vector<ColliderRecord*> solids;         // the members in its shape, in shape order
+    // Where Bullet's body sits in the object's frame: a lone collider's own pose (its centre
+    // is the centre of mass), identity for a compound or no collider.
+    btTransform offset = btTransform::getIdentity();
+    btTransform offset_inverse = btTransform::getIdentity();
     bool shape_dirty = true;
-    bool added = false;     // in Bullet's world (simulated, or parked while hidden)
-    bool in_world = false;  // simulated
+    bool in_world = false;
     // The settings last given to Bullet.
     float mass = -1.0f;
     float drag = -1.0f;
@@ -213,7 +216,11 @@ BulletPhysics::BulletPhysics(Engine& engine, const Vector3& gravity)
     : engine_(engine),
       configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      // Sweep and prune over fixed bounds: its handles are made once, so bodies that come and
+      // go (rockets, wreck pieces, hidden cars) never allocate in the broadphase.
+      broadphase_(std::make_unique<bt32BitAxisSweep3>(btVector3(-kWorldHalfSize, -kWorldHalfSize, -kWorldHalfSize),
+                                                      btVector3(kWorldHalfSize, kWorldHalfSize, kWorldHalfSize),
+                                                      kMaxObjects, nullptr, true)),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        configuration_.get())) {
@@ -223,6 +230,9 @@ BulletPhysics::BulletPhysics(Engine& engine, const Vector3& gravity)
     touching_.reserve(256);
     touched_before_.reserve(256);
     events_.reserve(64);
+    spare_bodies_.reserve(kSpareRecords);
+    spare_colliders_.reserve(kSpareRecords);
+    refill_spares();
     // Bodies made before the system was attached are in the scene already.
     for (const auto& object : engine_.objects())
         for (const auto& component : object->components())
@@ -233,6 +243,8 @@ BulletPhysics::BulletPhysics(Engine& engine, const Vector3& gravity)
 BulletPhysics::~BulletPhysics() {
     while (!bodies_.empty()) drop_body(bodies_.back());
     while (!colliders_.empty()) drop_collider(colliders_.back());
+    for (BodyRecord* spare : spare_bodies_) delete spare;
+    for (ColliderRecord* spare : spare_colliders_) delete spare;
     world_.reset();
 }
 
@@ -245,6 +257,11 @@ int BulletPhysics::objects_in_world() const {
 
 // ---- Records ----------------------------------------------------------------------------
 
+void BulletPhysics::refill_spares() {
+    while (spare_bodies_.size() < kSpareReserve) spare_bodies_.push_back(new_body_record());
+    while (spare_colliders_.size() < kSpareReserve) spare_colliders_.push_back(new ColliderRecord);
+}
+
 void BulletPhysics::take_new_components() {
     Physics::take_announced(&engine_, incoming_);
     if (incoming_.empty()) return;
@@ -256,42 +273,87 @@ void BulletPhysics::take_new_components() {
         if (auto* col = dynamic_cast<Collider*>(c); col && !col->physics_record && !col->game_object()->removal_pending())
             add_collider(col);
     incoming_.clear();
+    // New objects are being made: the time to make records for the next ones too, so that
+    // a rocket fired in a quiet frame finds one ready.
+    refill_spares();
 }
 
-void BulletPhysics::add_rigidbody(Rigidbody* rigidbody) {
+BulletPhysics::BodyRecord* BulletPhysics::new_body_record() {
     auto* record = new BodyRecord;
-    record->index = bodies_.size();
-    record->ref = rigidbody;
-    record->rigidbody = rigidbody;
-    record->object = rigidbody->game_object();
     record->empty = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, record->empty.get());
     record->body = std::make_unique<btRigidBody>(info);
     record->body->setUserPointer(record);
     record->body->setUserIndex(kBodyObject);
+    record->members.reserve(4);  // so that a recycled record seldom grows
+    record->solids.reserve(4);
+    return record;
+}
+
+void BulletPhysics::add_rigidbody(Rigidbody* rigidbody) {
+    BodyRecord* record = nullptr;
+    if (!spare_bodies_.empty()) {
+        // A removed body's record, with its Bullet body: no allocation at all.
+        record = spare_bodies_.back();
+        spare_bodies_.pop_back();
+    } else {
+        record = new_body_record();
+    }
+    record->index = bodies_.size();
+    record->ref = rigidbody;
+    record->rigidbody = rigidbody;
+    record->object = rigidbody->game_object();
+    record->shape_dirty = true;
+    record->mass = record->drag = record->angular_drag = -1.0f;  // every setting is applied
+    record->written = false;
     rigidbody->physics_record = record;
     bodies_.push_back(record);
     // Colliders already known below it may belong to it now.
-    std::vector<GameObject*> stack{record->object};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
+    walk_.clear();
+    walk_.push_back(record->object);
+    while (!walk_.empty()) {
+        GameObject* o = walk_.back();
+        walk_.pop_back();
         for (const auto& component : o->components())
             if (auto* col = dynamic_cast<Collider*>(component.get()); col && col->physics_record)
                 resolve_owner(*static_cast<ColliderRecord*>(col->physics_record));
-        for (GameObject* child : o->children()) stack.push_back(child);
+        for (GameObject* child : o->children()) walk_.push_back(child);
     }
 }
 
 void BulletPhysics::add_collider(Collider* collider) {
-    auto* record = new ColliderRecord;
-    record->id = next_collider_id_++;
+    const ShapeSettings settings = settings_of(collider, kind_of(collider));
+    const Vector3 scale = world_scale(collider->transform());
+    // A removed collider's record with the same shape is taken as it is; any other spare
+    // gets a new shape.
+    ColliderRecord* record = nullptr;
+    for (size_t i = spare_colliders_.size(); i-- > 0;) {
+        ColliderRecord* spare = spare_colliders_[i];
+        if (spare->made_from == settings && spare->made_at_scale == scale) {
+            record = spare;
+            spare_colliders_[i] = spare_colliders_.back();
+            spare_colliders_.pop_back();
+            break;
+        }
+    }
+    if (!record && !spare_colliders_.empty()) {
+        record = spare_colliders_.back();
+        spare_colliders_.pop_back();
+        record->solo.reset();
+        record->shape.reset();
+    }
+    if (!record) record = new ColliderRecord;
+    record->id = next_collider_id_++;  // never reused: pairs are known by ids
     record->index = colliders_.size();
     record->ref = collider;
     record->collider = collider;
     record->object = collider->game_object();
-    record->made_from = settings_of(collider, kind_of(collider));
-    record->shape = make_shape(record->made_from, world_scale(record->object->transform()));
+    record->made_from = settings;
+    record->made_at_scale = scale;
+    if (!record->shape) record->shape = make_shape(settings, scale);
+    if (record->solo) record->solo->setCollisionShape(record->shape.get());
+    record->body = nullptr;
+    record->needs_resolve = false;
     collider->physics_record = record;
     colliders_.push_back(record);
     resolve_owner(*record);
@@ -322,7 +384,7 @@ void BulletPhysics::resolve_owner(ColliderRecord& record) {
     const bool wants_solo = !body || record.made_from.is_trigger;
     const int group = record.made_from.is_trigger ? (body ? kBodyTrigger : kStaticTrigger) : kStatic;
     if (record.solo && (!wants_solo || record.solo_group != group)) {
-        remove_from_world(record);
+        set_in_world(record, false);
         record.solo.reset();
     }
     if (wants_solo && !record.solo) {
@@ -339,7 +401,6 @@ void BulletPhysics::resolve_owner(ColliderRecord& record) {
 }
 
 void BulletPhysics::drop_body(BodyRecord* body) {
-    remove_from_world(*body);
     // Its colliders look for an owner again at the next step, once removals are done.
     for (ColliderRecord* member : body->members) {
         member->body = nullptr;
@@ -350,11 +411,26 @@ void BulletPhysics::drop_body(BodyRecord* body) {
     bodies_[body->index] = last;
     last->index = body->index;
     bodies_.pop_back();
-    delete body;
+
+    set_in_world(*body, false);
+    if (spare_bodies_.size() >= kSpareRecords) {
+        delete body;
+        return;
+    }
+    // Kept for the next new body: wrecks and rockets come and go all the time.
+    body->body->setCollisionShape(body->empty.get());  // the colliders' shapes may go
+    body->body->clearForces();
+    body->compound.reset();
+    body->members.clear();
+    body->solids.clear();
+    body->ref = nullptr;
+    body->rigidbody = nullptr;
+    body->object = nullptr;
+    spare_bodies_.push_back(body);
 }
 
 void BulletPhysics::drop_collider(ColliderRecord* collider) {
-    remove_from_world(*collider);
+    set_in_world(*collider, false);
     if (BodyRecord* body = collider->body) {
         std::erase(body->members, collider);
         body->shape_dirty = true;
@@ -368,7 +444,16 @@ void BulletPhysics::drop_collider(ColliderRecord* collider) {
     colliders_[collider->index] = last;
     last->index = collider->index;
     colliders_.pop_back();
-    delete collider;
+
+    if (spare_colliders_.size() >= kSpareRecords) {
+        delete collider;
+        return;
+    }
+    collider->ref = nullptr;
+    collider->collider = nullptr;
+    collider->object = nullptr;
+    collider->body = nullptr;
+    spare_colliders_.push_back(collider);
 }
 
 void BulletPhysics::forget(GameObject* object) {
@@ -385,46 +470,54 @@ void BulletPhysics::forget(GameObject* object) {
 
 void BulletPhysics::rebuild_shape(BodyRecord& body) {
     body.shape_dirty = false;
+    const bool was = body.in_world;
+    set_in_world(body, false);  // no pair may use the old shape while it changes
     body.solids.clear();
     for (ColliderRecord* member : body.members)
         if (!member->made_from.is_trigger && member->active && member->ref.get()) body.solids.push_back(member);
 
+    // A collider's pose in the body object's frame.
+    const Transform* t = body.object->transform();
+    const Quaternion inverse = glm::inverse(t->rotation());
+    const Vector3 origin = t->position();
+    auto relative = [&](const ColliderRecord* solid) {
+        Vector3 position;
+        Quaternion rotation;
+        shape_pose(solid->collider, position, rotation);
+        return pose_of(inverse * (position - origin), inverse * rotation);
+    };
+
     btCollisionShape* shape = body.empty.get();
-    const bool plain = body.solids.size() == 1 && body.solids[0]->object == body.object &&
-                       body.solids[0]->made_from.center == Vector3(0.0f);
-    if (plain) {
+    body.offset.setIdentity();
+    body.compound.reset();
+    if (body.solids.size() == 1) {
+        // One collider needs no compound (whose pairs cost allocations as they come and go).
         shape = body.solids[0]->shape.get();
-        body.compound.reset();
+        body.offset = relative(body.solids[0]);
     } else if (!body.solids.empty()) {
         body.compound = std::make_unique<btCompoundShape>(false, int(body.solids.size()));
-        const Transform* t = body.object->transform();
-        const Quaternion inverse = glm::inverse(t->rotation());
-        const Vector3 origin = t->position();
-        for (ColliderRecord* solid : body.solids) {
-            Vector3 position;
-            Quaternion rotation;
-            shape_pose(solid->collider, position, rotation);
-            body.compound->addChildShape(pose_of(inverse * (position - origin), inverse * rotation), solid->shape.get());
-        }
+        for (ColliderRecord* solid : body.solids) body.compound->addChildShape(relative(solid), solid->shape.get());
         shape = body.compound.get();
-    } else {
-        body.compound.reset();
     }
+    body.offset_inverse = body.offset.inverse();
 
-    const bool was = body.in_world;
-    remove_from_world(body);  // pairs and bounds depend on the shape
     body.body->setCollisionShape(shape);
     body.mass = -1.0f;  // mass properties depend on the shape
     apply_settings(body);
     if (was) set_in_world(body, true);
 }
 
+void BulletPhysics::refresh_proxy(BodyRecord& body) {
+    // Out and in again: new group, new pairs, new bounds.
+    if (!body.in_world) return;
+    set_in_world(body, false);
+    set_in_world(body, true);
+}
+
 void BulletPhysics::apply_settings(BodyRecord& body) {
     Rigidbody& rb = *body.rigidbody;
     btRigidBody& b = *body.body;
     const bool kinematic_changed = body.kinematic != rb.is_kinematic;
-    const bool was = body.in_world;
-    if (kinematic_changed || body.mass != rb.mass) remove_from_world(body);
 
     if (kinematic_changed || body.mass != rb.mass) {
         body.kinematic = rb.is_kinematic;
@@ -433,7 +526,7 @@ void BulletPhysics::apply_settings(BodyRecord& body) {
             b.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
             b.setCollisionFlags((b.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                 btCollisionObject::CF_KINEMATIC_OBJECT);
-            b.forceActivationState(DISABLE_DEACTIVATION);
+            if (body.in_world) b.forceActivationState(DISABLE_DEACTIVATION);
         } else {
             const float mass = rb.effective_mass();
             btVector3 inertia(0.0f, 0.0f, 0.0f);
@@ -445,7 +538,7 @@ void BulletPhysics::apply_settings(BodyRecord& body) {
             b.setMassProps(mass, inertia);
             b.setCollisionFlags(b.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
                                                           btCollisionObject::CF_STATIC_OBJECT));
-            b.forceActivationState(ACTIVE_TAG);
+            if (body.in_world) b.activate(true);
             // Only fast bodies sweep: faster than their own size in one step.
             btVector3 centre;
             btScalar radius = 0.0f;
@@ -473,7 +566,7 @@ void BulletPhysics::apply_settings(BodyRecord& body) {
         b.setAngularFactor(rb.freeze_rotation ? 0.0f : 1.0f);
         if (rb.freeze_rotation) b.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
     }
-    if (was && !body.in_world) set_in_world(body, true);
+    if (kinematic_changed) refresh_proxy(body);  // kinematic bodies pair with other groups
 }
 
 void BulletPhysics::set_in_world(BodyRecord& body, bool in) {
@@ -481,11 +574,11 @@ void BulletPhysics::set_in_world(BodyRecord& body, bool in) {
     body.in_world = in;
     btRigidBody& b = *body.body;
     if (!in) {
-        park(b);
+        world_->removeRigidBody(&b);
         return;
     }
     const Transform* t = body.object->transform();
-    const btTransform pose = pose_of(t->position(), t->rotation());
+    const btTransform pose = pose_of(t->position(), t->rotation()) * body.offset;
     b.setWorldTransform(pose);
     b.setInterpolationWorldTransform(pose);
     if (!body.kinematic) {
@@ -499,12 +592,8 @@ void BulletPhysics::set_in_world(BodyRecord& body, bool in) {
     body.written_rotation = t->local_rotation();
     const bool hollow = b.getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
     const int group = hollow ? 0 : (body.kinematic ? kKinematic : kDynamic);
-    if (body.added) {
-        unpark(b, group, hollow ? 0 : mask_of(group));
-    } else {
-        world_->addRigidBody(&b, group, hollow ? 0 : mask_of(group));
-        body.added = true;
-    }
+    world_->addRigidBody(&b, group, hollow ? 0 : mask_of(group));
+    world_->updateSingleAabb(&b);  // sweep and prune keeps a new proxy's bounds only from here
     if (body.kinematic)
         b.forceActivationState(DISABLE_DEACTIVATION);
     else
@@ -515,54 +604,18 @@ void BulletPhysics::set_in_world(ColliderRecord& collider, bool in) {
     if (!collider.solo || collider.solo_in_world == in) return;
     collider.solo_in_world = in;
     if (!in) {
-        park(*collider.solo);
+        world_->removeCollisionObject(collider.solo.get());
         return;
     }
     shape_pose(collider.collider, collider.solo_position, collider.solo_rotation);
     collider.solo->setWorldTransform(pose_of(collider.solo_position, collider.solo_rotation));
-    if (collider.solo_added) {
-        unpark(*collider.solo, collider.solo_group, mask_of(collider.solo_group));
-    } else {
-        world_->addCollisionObject(collider.solo.get(), collider.solo_group, mask_of(collider.solo_group));
-        collider.solo_added = true;
-    }
+    world_->addCollisionObject(collider.solo.get(), collider.solo_group, mask_of(collider.solo_group));
+    world_->updateSingleAabb(collider.solo.get());  // sweep and prune keeps a new proxy's bounds only from here
     // A static collider sleeps and is updated when it moves; a body's trigger moves with it.
     if (collider.solo_group == kBodyTrigger)
         collider.solo->forceActivationState(DISABLE_DEACTIVATION);
     else
         collider.solo->forceActivationState(ISLAND_SLEEPING);
-}
-
-void BulletPhysics::park(btCollisionObject& object) {
-    // Hidden objects stay in Bullet's world, out of every pair and query, so that showing
-    // them again makes no new broadphase entries.
-    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
-    proxy->m_collisionFilterGroup = 0;
-    proxy->m_collisionFilterMask = 0;
-    world_->getBroadphase()->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, dispatcher_.get());
-    object.forceActivationState(DISABLE_SIMULATION);
-}
-
-void BulletPhysics::unpark(btCollisionObject& object, int group, int mask) {
-    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
-    proxy->m_collisionFilterGroup = group;
-    proxy->m_collisionFilterMask = mask;
-    object.forceActivationState(ACTIVE_TAG);
-    world_->updateSingleAabb(&object);
-}
-
-void BulletPhysics::remove_from_world(BodyRecord& body) {
-    body.in_world = false;
-    if (!body.added) return;
-    body.added = false;
-    world_->removeRigidBody(body.body.get());
-}
-
-void BulletPhysics::remove_from_world(ColliderRecord& collider) {
-    collider.solo_in_world = false;
-    if (!collider.solo || !collider.solo_added) return;
-    collider.solo_added = false;
-    world_->removeCollisionObject(collider.solo.get());
 }
 
 // ---- One fixed step ---------------------------------------------------------------------
@@ -587,7 +640,7 @@ void BulletPhysics::sync_colliders() {
         ++i;
         const ShapeSettings now = settings_of(collider, record.made_from.kind);
         if (!(now == record.made_from)) {
-            remove_from_world(record);
+            set_in_world(record, false);
             record.solo.reset();  // the group may change with the trigger flag
             record.made_from = now;
             record.shape = make_shape(now, world_scale(record.object->transform()));
@@ -639,10 +692,10 @@ void BulletPhysics::sync_bodies() {
         btRigidBody& b = *body.body;
         const Transform* t = body.object->transform();
         if (body.kinematic) {
-            b.setWorldTransform(pose_of(t->position(), t->rotation()));
+            b.setWorldTransform(pose_of(t->position(), t->rotation()) * body.offset);
         } else if (t->local_position() != body.written_position || t->local_rotation() != body.written_rotation) {
             // Code moved it: the body goes where the transform is.
-            const btTransform pose = pose_of(t->position(), t->rotation());
+            const btTransform pose = pose_of(t->position(), t->rotation()) * body.offset;
             b.setWorldTransform(pose);
             b.setInterpolationWorldTransform(pose);
             body.written_position = t->local_position();
@@ -672,7 +725,7 @@ void BulletPhysics::write_back() {
         if (!body->in_world || body->kinematic) continue;
         const btRigidBody& b = *body->body;
         if (!b.isActive()) continue;  // asleep: nothing moved
-        const btTransform& pose = b.getWorldTransform();
+        const btTransform pose = b.getWorldTransform() * body->offset_inverse;
         Transform* t = body->object->transform();
         t->set_position(from_bt(pose.getOrigin()));
         t->set_rotation(from_bt(pose.getRotation()));
@@ -738,6 +791,8 @@ void BulletPhysics::deliver_events() {
         deliver(event, true);
         deliver(event, false);
     }
+    // What the contacts made (wrecks, explosions) is taken in now, in the frame that made it.
+    if (!events_.empty()) take_new_components();
     events_.clear();
 }
 
@@ -786,14 +841,20 @@ bool BulletPhysics::raycast(const Vector3& origin, const Vector3& direction, Ray
         const GameObject* ignore;
         ColliderRecord* found = nullptr;
         btVector3 normal;
-        Callback(const BulletPhysics* s, const GameObject* i) : self(s), ignore(i) {
+        btVector3 from, to;
+        Callback(const BulletPhysics* s, const GameObject* i, const btVector3& f, const btVector3& t)
+            : self(s), ignore(i), from(f), to(t) {
             m_collisionFilterGroup = kDynamic;
             m_collisionFilterMask = kDynamic | kKinematic | kStatic;
         }
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             if (!RayResultCallback::needsCollision(proxy)) return false;
             auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return object->hasContactResponse();
+            if (!object->hasContactResponse()) return false;
+            // The broadphase hands over every object: keep those whose bounds the ray meets.
+            btScalar lambda = m_closestHitFraction;
+            btVector3 normal;
+            return btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, lambda, normal);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
             const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -809,7 +870,7 @@ bool BulletPhysics::raycast(const Vector3& origin, const Vector3& direction, Ray
             return r.m_hitFraction;
         }
     };
-    Callback callback(this, ignore);
+    Callback callback(this, ignore, to_bt(origin), to_bt(to));
     world_->rayTest(to_bt(origin), to_bt(to), callback);
     if (!callback.found) return false;
     hit.collider = callback.found->collider;

@@ -13,9 +13,10 @@
 // Records: a Rigidbody becomes a btRigidBody whose shape holds the solid colliders of its
 // object and of descendants that have no nearer body. A collider without a body, and every
 // trigger, is a collision object of its own that follows its transform. Records are made
-// when the system first meets the component and kept while the object is inactive (parked:
-// out of every pair and query, so hiding and showing a pooled car costs no allocation);
-// they go when the object or component is removed.
+// when the system first meets the component and kept while the object is inactive (out of
+// Bullet's world); they go when the object or component is removed, and are kept for the
+// next new component, so that rockets and wrecks that come and go cost no allocation once
+// the level runs. The broadphase is sweep and prune over +-10 km, 16384 objects at most.
 //
 // Receivers: the enabled behaviours of the collider's object, and of the body's object when
 // that is another one. Disabled behaviours and inactive objects get nothing, and a pair
@@ -37,6 +38,9 @@ class btSequentialImpulseConstraintSolver;
 
 class BulletPhysics : public PhysicsSystem, public PhysicsQueries {
 public:
+    static constexpr float kWorldHalfSize = 10000.0f;  // broadphase bounds; beyond, only slower
+    static constexpr unsigned kMaxObjects = 16384;      // bodies and colliders in the world at once
+
     // Simulates the bodies of engine's scene; gravity in world units per second squared.
     explicit BulletPhysics(Engine& engine, const Vector3& gravity = Vector3(0.0f, -9.81f, 0.0f));
     ~BulletPhysics() override;
@@ -67,6 +71,8 @@ private:
     struct Event;
 
     void take_new_components();
+    void refill_spares();
+    BodyRecord* new_body_record();
     void add_rigidbody(Rigidbody* rigidbody);
     void add_collider(Collider* collider);
     void resolve_owner(ColliderRecord& record);
@@ -76,10 +82,7 @@ private:
     void apply_settings(BodyRecord& body);
     void set_in_world(BodyRecord& body, bool in);
     void set_in_world(ColliderRecord& collider, bool in);
-    void park(btCollisionObject& object);
-    void unpark(btCollisionObject& object, int group, int mask);
-    void remove_from_world(BodyRecord& body);
-    void remove_from_world(ColliderRecord& collider);
+    void refresh_proxy(BodyRecord& body);
     void write_back();
     void collect_pairs();
     ColliderRecord* collider_of(const btCollisionObject* object, int child) const;
@@ -97,6 +100,12 @@ private:
     std::vector<BodyRecord*> bodies_;          // owned; order of registration
     std::vector<ColliderRecord*> colliders_;   // owned; order of registration
     std::vector<PhysicsComponent*> incoming_;  // scratch for take_new_components
+    std::vector<GameObject*> walk_;            // scratch for add_rigidbody
+    // Records of removed components, with their Bullet objects, for the next new ones.
+    static constexpr size_t kSpareRecords = 256;
+    static constexpr size_t kSpareReserve = 32;  // records kept ready for new components
+    std::vector<BodyRecord*> spare_bodies_;
+    std::vector<ColliderRecord*> spare_colliders_;
     uint32_t next_collider_id_ = 1;
 
     std::vector<PairContact> touching_;        // pairs touching after this step, by key

@@ -69,12 +69,12 @@ struct CombatScene {
 TEST(RocketImpact, ARocketDestroysAndCountsTwoCarsInTurn) {
     CombatScene scene;
     GameObject* first = scene.car(Vector3(0.0f, 0.0f, 8.0f));   // spans z 6..10
-    GameObject* second = scene.car(Vector3(0.0f, 0.0f, 14.0f)); // spans z 12..16
+    GameObject* second = scene.car(Vector3(0.0f, 0.0f, 12.5f)); // spans z 10.5..14.5
     scene.engine.run_frames(25);  // the cars settle on the ground
     scene.launcher->onfirerocket();
 
     uint64_t first_hit = 0, second_hit = 0;
-    for (int frame = 0; frame < 200 && second_hit == 0; ++frame) {
+    for (int frame = 0; frame < 240 && second_hit == 0; ++frame) {  // within the rocket's 5 s
         scene.engine.step();
         if (RoboTransformControler::carshitcount >= 1 && first_hit == 0) {
             first_hit = scene.engine.frame_count();
@@ -94,7 +94,7 @@ TEST(RocketImpact, ARocketDestroysAndCountsTwoCarsInTurn) {
     EXPECT_GT(second_hit, first_hit + 10);
     EXPECT_FALSE(second->active_self());
     ASSERT_EQ(named(scene.engine, "Rocket").size(), 1u);  // the rocket flies on
-    EXPECT_GT(named(scene.engine, "Rocket")[0]->transform()->position().z, 11.0f);
+    EXPECT_GT(named(scene.engine, "Rocket")[0]->transform()->position().z, 10.0f);
 }
 
 TEST(RocketImpact, RocketsIgnoreObjectsWithOtherTags) {

@@ -383,6 +383,38 @@ TEST(Physics, HiddenObjectsLeaveTheWorldAndComeBackRemovedOnesAreForgotten) {
     w.engine.run_frames(3);
 }
 
+// Hides whatever its object touches, as a rocket does with a car.
+class HideOnContact : public Behaviour {
+public:
+    void on_collision_enter(const Collision& collision) override { collision.game_object->set_active(false); }
+};
+
+TEST(Physics, AnObjectHiddenWhileTouchedStopsNothingAfterwards) {
+    PhysicsWorld w;
+    GameObject *ball = nullptr, *crate = nullptr;
+    w.engine.build([&] {
+        ball = GameObject::create("Ball");
+        ball->add_component<SphereCollider>()->radius = 0.25f;
+        Rigidbody* rb = ball->add_component<Rigidbody>();
+        rb->use_gravity = false;
+        rb->set_velocity(Vector3(6.0f, 0.0f, 0.0f));
+        ball->add_component<HideOnContact>();
+        crate = w.box("Crate", Vector3(3.0f, 0.0f, 0.0f), true, 5.0f);
+        crate->get_component<Rigidbody>()->use_gravity = false;
+    });
+    w.engine.run_frames(kFps);
+    EXPECT_FALSE(crate->active_self());
+    // The ball kept part of its speed (at most a sixth: the crate took the rest) and went
+    // on through where the crate was.
+    const float speed = ball->get_component<Rigidbody>()->velocity().x;
+    EXPECT_GT(speed, 0.5f);
+    EXPECT_LT(speed, 1.05f);
+    w.engine.run_frames(2 * kFps);
+    EXPECT_GT(ball->transform()->position().x, 3.5f);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::raycast(Vector3(crate->transform()->position().x, 10.0f, 0.0f), -math::kUp, hit, 20.0f));
+}
+
 TEST(Physics, BodiesMadeBeforeTheSystemIsAttachedAreSimulated) {
     Engine engine(kFps);
     GameObject* ball = nullptr;
