@@ -101,8 +101,10 @@ void Engine::start_pending_behaviours() {
     while (!start_queue_.empty()) {
         start_batch_.swap(start_queue_);
         start_queue_.clear();
-        std::stable_sort(start_batch_.begin(), start_batch_.end(),
-                         [](const Behaviour* a, const Behaviour* b) { return a->creation_order_ < b->creation_order_; });
+        // Creation orders are unique, so a plain sort keeps the order and, unlike a stable
+        // sort, needs no buffer from the heap.
+        std::sort(start_batch_.begin(), start_batch_.end(),
+                  [](const Behaviour* a, const Behaviour* b) { return a->creation_order_ < b->creation_order_; });
         for (Behaviour* behaviour : start_batch_) {
             if (!behaviour) continue;
             behaviour->start_pending_ = false;
@@ -391,6 +393,8 @@ void Engine::collect_subtree(GameObject* root, std::vector<GameObject*>& out) {
 void Engine::tear_down(const std::vector<GameObject*>& roots) {
     // Every object of the removed subtrees is disabled first, then destroyed, then freed.
     std::vector<GameObject*> doomed;
+    doomed.swap(doomed_);  // an on_destroy that tears down again gets a fresh list
+    doomed.clear();
     for (GameObject* root : roots)
         if (root) collect_subtree(root, doomed);
     for (GameObject* object : doomed)
@@ -413,6 +417,7 @@ void Engine::tear_down(const std::vector<GameObject*>& roots) {
             root->parent_ = nullptr;
         }
     removed_this_frame_ = removed_this_frame_ || !doomed.empty();
+    doomed_.swap(doomed);
 }
 
 void Engine::forget_removed() {

@@ -238,6 +238,7 @@ private:
     std::vector<Ref<Component>> component_batch_;
     std::vector<DelayedRemoval> delayed_removals_;
     std::vector<GameObject*> teardown_;
+    std::vector<GameObject*> doomed_;  // tear_down's list, kept so removals need no allocation
     bool removed_this_frame_ = false;
 
     std::unique_ptr<DeveloperLog> log_;
