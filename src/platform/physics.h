@@ -13,7 +13,10 @@
 //   - A body whose transform code moved since the last step is put where the code put it;
 //     kinematic bodies and static colliders follow their transforms every step.
 //   - Contacts and trigger entries are reported once per touching pair of colliders, after
-//     the step that found them, to the enabled behaviours of active objects only.
+//     the step that found them, to the enabled behaviours of active objects only (a
+//     disabled behaviour misses them; enabling it later does not replay them).
+//   - Queries (ray casts, sphere overlaps) see the world as the last step left it: an object
+//     made or moved since is found where it is after the next step.
 
 #include <cstdint>
 #include <vector>
