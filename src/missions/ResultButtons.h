@@ -8,6 +8,7 @@
 // is built and these behaviours add their reports when they start, so the report runs after
 // the operation: Success_Next reports the level index Btn_Next has just advanced to.
 
+#include <functional>
 #include <string>
 
 #include "platform/behaviour.h"
@@ -30,7 +31,7 @@ protected:
         }
         Ref<T> self = static_cast<T*>(this);
         button->add_listener([self, onClick] {
-            if (T* t = self.get()) (t->*onClick)();
+            if (T* t = self.get()) std::invoke(onClick, t);
         });
     }
     // Sends prefix with the current level index.

@@ -341,8 +341,7 @@ constexpr float kLaneOffset = 3.0f;        // a lane's centre from its kerb
 constexpr float kQuayEdge = -10.0f;        // z where the quay drops into the sea
 constexpr float kSeaWidth = 60.0f;
 constexpr float kTrafficSpeed = 8.0f;      // metres per second
-// Cars on one lane keep at least this far apart: more than a rocket travels in its lifetime
-// at traffic speed, so a rocket stopped by a car has gone before the next car arrives.
+// Cars on a lane keep about this far apart: four round an ordinary block.
 constexpr float kCarSpacing = 46.0f;
 
 enum class BlockKind { Buildings, Park, Yard };

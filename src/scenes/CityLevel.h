@@ -28,18 +28,21 @@
 //
 // A city level adds:
 //   "City"                 ground, quay, roads, blocks of buildings (static colliders), a park
+//                          behind a hedge ("ParkHedge") and a yard
 //   "Water", "WaterZone"   the sea and its fail zone (MissionFail)
 //   "MapEdge_North" ...    tall fail zones round the map (MissionFail)
-//   "Traffic"              TrafficSystem with the "TrafficCar" copies, four on the lane
-//                          around every block
-//   "Tank1", "Tank2"       targets with DamageManager, in a yard
-//   "EnemySpawner"         Spawner of "Enemy" copies; "Pedestrian1", "Pedestrian2" walk their
-//                          paths (CharterScript); props with the ambient behaviours
+//   "Traffic"              TrafficSystem with the "TrafficCar" copies on the lanes round the
+//                          blocks, four to an ordinary block
+//   "Tank1", "Tank2"       targets with DamageManager, in the yard
+//   "EnemySpawner"         Spawner of "Enemy" copies; "Pedestrian1", "Pedestrian2" walk the
+//                          park (CharterScript); "Plaza" (env: a fountain), "Boat" (Movement),
+//                          "Sky" (skyboxrotation)
 //   "BriefingDialog"       "BriefingTitle", "BriefingText", "btn_StartMission"
 //   "MissionStart"         startmission_KRQ (its missionstart routine starts on load) and the
-//                          sound of the start button
-// The player starts at the quay, facing north up the avenue at x = 3, where the lane of the
-// block ahead runs straight away from it: a rocket fired at once meets the nearest car.
+//                          sound of the start button, which also starts its mission routine
+// The player starts on the quay at x = 3, facing north up the lane of the block ahead, which
+// runs straight away from it for a block and ends at the park's hedge. That lane has two
+// cars, so far apart that a rocket fired up it meets at most one; one comes by every 12 s.
 
 #include <string>
 
