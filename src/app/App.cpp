@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 // The built-in demo for a run without a script: walks the placeholder menus from the
-// consent scene to a level, starts its mission, and goes back to the main menu through the
-// pause dialog.
+// consent scene to the first level, accepts the briefing, and fires rockets up the lane of
+// traffic ahead until the car target is reached and the success dialog opens.
 constexpr const char* kDemoFromConsent = R"(expect scene Consent
 click Agree
 expect scene MainKRQ
@@ -37,21 +37,47 @@ click Play
 expect scene ModeSelection
 click MissionOne
 expect scene MissionOneSelection
-click Level3
+click Level1
 expect scene "The City KRQ"
 seconds 3
-expect text BriefingText "Follow Arrow, Drive Truck to Destination"
 click btn_StartMission
-seconds 1
-click btn_Paused
-click btn_pause_home
-expect scene MainKRQ
-click Quit
+seconds 9.95
+click btn_rocket
+seconds 6.2
+expect text TotalCarstext "1/5"
+seconds 5.78
+click btn_rocket
+seconds 6.2
+expect text TotalCarstext "2/5"
+seconds 5.78
+click btn_rocket
+seconds 6.2
+expect text TotalCarstext "3/5"
+seconds 5.78
+click btn_rocket
+seconds 6.2
+expect text TotalCarstext "4/5"
+seconds 5.78
+click btn_rocket
+seconds 6.2
+expect text TotalCarstext "5/5"
+expect active SuccessPanel on
 )";
+std::string quote_arg(const std::string& text) { return join_script_words({{text, false}}); }
+
+// One line on where the demo ended: scene, hit count and the success dialog.
+std::string demo_summary(Engine& engine) {
+    std::string line = "scene " + quote_arg(engine.active_scene_name());
+    if (GameObject* hits = find_scene_object(engine, "TotalCarstext", true))
+        if (Text* text = hits->get_component<Text>()) line += ", cars " + text->text;
+    GameObject* success = find_scene_object(engine, "SuccessPanel", false);
+    line += success && success->active_in_hierarchy() ? ", level won" : ", level not won";
+    return line;
+}
+
 // Started elsewhere, the demo only lets a second pass.
 constexpr const char* kDemoElsewhere = "seconds 1\n";
 
-std::string quote_arg(const std::string& text) { return join_script_words({{text, false}}); }
 
 // The options a replay of a recording needs to reach the same end.
 std::string replay_args(const Options& o) {
@@ -225,14 +251,14 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         result = runner.run("frames 1\n");
     } else {
         const bool from_consent = start == SceneList::ConsentIndex;
-        out << "shiftbot: no script given, running the built-in demo of the placeholder scenes\n";
+        out << "shiftbot: no script given, running the built-in demo\n";
         out << "demo: scene " << quote_arg(engine.active_scene_name()) << "\n";
         runner.set_on_command([&](int, const std::string& command) {
             out << "demo: " << command << "  -> scene " << quote_arg(engine.active_scene_name()) << ", frame "
                 << engine.frame_count() << "\n";
         });
         result = runner.run(from_consent ? kDemoFromConsent : kDemoElsewhere);
-        if (result.ok) out << "demo: done\n";
+        if (result.ok) out << "demo: done: " << demo_summary(engine) << "\n";
     }
     recorder.close();
 

@@ -210,16 +210,16 @@ TEST_F(E2eProgram, WithoutAWindowItSaysSoOnceAndRunsHeadless) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
-TEST_F(E2eProgram, WithoutAScriptTheDemoWalksThePlaceholdersAndEndsWithZero) {
+TEST_F(E2eProgram, WithoutAScriptTheDemoPlaysTheFirstLevelToSuccessAndEndsWithZero) {
     const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data()}, tmp.path());
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("demo: click Agree  -> scene MainKRQ"), std::string::npos) << run.out;
-    EXPECT_TRUE(has_line(run.out, "demo: done")) << run.out;
+    EXPECT_TRUE(has_line(run.out, "demo: done: scene \"The City KRQ\", cars 5/5, level won")) << run.out;
     EXPECT_TRUE(run.err.empty()) << run.err;
 
     const ProgramRun elsewhere = run_shiftbot({"--headless", "--data-dir", data(), "--start-scene", "Horse2"}, tmp.path());
     EXPECT_EQ(elsewhere.exit_code, 0) << elsewhere.err;
-    EXPECT_TRUE(has_line(elsewhere.out, "demo: done")) << elsewhere.out;
+    EXPECT_NE(elsewhere.out.find("\ndemo: done: scene Horse2"), std::string::npos) << elsewhere.out;
 }
 
 TEST_F(E2eProgram, BadArgumentsEndWithTwoAndOneLine) {
