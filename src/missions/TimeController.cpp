@@ -1,6 +1,7 @@
 #include "missions/TimeController.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "missions/GameDialogs_KRQ.h"
@@ -47,9 +48,10 @@ void TimeController::update() {
     }
 
     if (Text* label = timeTM.get()) {
-        std::string text = "0" + std::to_string(minutes) + ":";
-        text += seconds < 10 ? "0" + std::to_string(seconds) : std::to_string(seconds);
-        label->text = text;
+        // "0" + minutes + ":" + two-digit seconds; formatted in place, so no allocation.
+        char text[32];
+        std::snprintf(text, sizeof text, "0%d:%s%d", minutes, seconds < 10 ? "0" : "", seconds);
+        label->text.assign(text);
     }
 }
 
