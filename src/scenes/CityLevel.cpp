@@ -29,57 +29,18 @@
 #include "platform/window/clip_synth.h"
 #include "player/RoboTransformControler.h"
 #include "player/SmoothFollow.h"
+#include "scenes/SceneUi.h"
 #include "scenes/TrafficSystem.h"
 
 // ---- UI pieces ------------------------------------------------------------------------------
 
-GameObject* level_ui_element(const std::string& name, GameObject* parent, const Vector2& anchor,
-                             const Vector2& position, const Vector2& size) {
-    GameObject* object = GameObject::create(name, parent);
-    auto* rect = object->add_component<RectTransform>();
-    rect->anchor_min = rect->anchor_max = rect->pivot = anchor;
-    rect->anchored_position = position;
-    rect->size_delta = size;
-    return object;
-}
-
-Text* level_label(const std::string& name, GameObject* parent, const Vector2& anchor, const Vector2& position,
-                  const Vector2& size, const std::string& text, int font_size) {
-    auto* label = level_ui_element(name, parent, anchor, position, size)->add_component<Text>();
-    label->text = text;
-    label->font_size = font_size;
-    return label;
-}
-
-Button* level_button(const std::string& name, GameObject* parent, const Vector2& anchor, const Vector2& position,
-                     const Vector2& size, const std::string& caption) {
-    GameObject* object = level_ui_element(name, parent, anchor, position, size);
-    object->add_component<Image>()->color = {0.2f, 0.45f, 0.8f, 0.9f};
-    auto* button = object->add_component<Button>();
-    Text* text = level_label("Label", object, {0.5f, 0.5f}, {0.0f, 0.0f}, size, caption, 22);
-    text->color = {1.0f, 1.0f, 1.0f, 1.0f};
-    return button;
-}
-
-namespace {
-
-GameObject* full_screen(const std::string& name, GameObject* parent = nullptr) {
-    GameObject* object = GameObject::create(name, parent);
-    auto* rect = object->add_component<RectTransform>();
-    rect->anchor_min = {0.0f, 0.0f};
-    rect->anchor_max = {1.0f, 1.0f};
-    rect->size_delta = {0.0f, 0.0f};
-    return object;
-}
-
-}  // namespace
 
 GameObject* level_panel(const std::string& name, const std::string& title, GameObject** panel_out) {
-    GameObject* panel = full_screen(name);
+    GameObject* panel = ui_full_screen(name);
     panel->add_component<Image>()->color = {0.0f, 0.0f, 0.0f, 0.55f};
-    GameObject* box = level_ui_element(name + "Box", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {640.0f, 380.0f});
+    GameObject* box = ui_element(name + "Box", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {640.0f, 380.0f});
     box->add_component<Image>()->color = {0.12f, 0.16f, 0.24f, 0.95f};
-    Text* heading = level_label(name + "Title", box, {0.5f, 0.0f}, {0.0f, 30.0f}, {600.0f, 60.0f}, title, 40);
+    Text* heading = ui_label(name + "Title", box, {0.5f, 0.0f}, {0.0f, 30.0f}, {600.0f, 60.0f}, title, 40);
     heading->color = {1.0f, 0.85f, 0.3f, 1.0f};
     panel->set_active(false);
     if (panel_out) *panel_out = panel;
@@ -119,7 +80,7 @@ void panel_buttons(GameObject* box, GameDialogs_KRQ* dialogs, const std::vector<
     const float row = static_cast<float>(buttons.size()) * (kPanelButton.x + gap) - gap;
     float x = -row / 2.0f + kPanelButton.x / 2.0f;
     for (const PanelButton& spec : buttons) {
-        Button* button = level_button(spec.name, box, {0.5f, 1.0f}, {x, -60.0f}, kPanelButton, spec.caption);
+        Button* button = ui_button(spec.name, box, {0.5f, 1.0f}, {x, -60.0f}, kPanelButton, spec.caption);
         bind(button, dialogs, spec.operation);
         if (spec.report) spec.report(button->game_object());
         x += kPanelButton.x + gap;
@@ -195,11 +156,11 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     frame.follow = camera->add_component<SmoothFollow>();
 
     // ---- The control layer, hidden until the mission starts -------------------------------
-    GameObject* controls = full_screen("GameControls");
-    frame.timePanel = level_ui_element("timebg", nullptr, {0.0f, 0.0f}, {20.0f, 20.0f}, {180.0f, 56.0f});
+    GameObject* controls = ui_full_screen("GameControls");
+    frame.timePanel = ui_element("timebg", nullptr, {0.0f, 0.0f}, {20.0f, 20.0f}, {180.0f, 56.0f});
     frame.timePanel->add_component<Image>()->color = {0.0f, 0.0f, 0.0f, 0.5f};
-    frame.clockLabel = level_label("timeTM", frame.timePanel, {0.5f, 0.5f}, {0.0f, 0.0f}, {170.0f, 50.0f}, "", 36);
-    Button* pause = level_button("btn_Paused", nullptr, {0.5f, 0.0f}, {0.0f, 20.0f}, {90.0f, 64.0f}, "II");
+    frame.clockLabel = ui_label("timeTM", frame.timePanel, {0.5f, 0.5f}, {0.0f, 0.0f}, {170.0f, 50.0f}, "", 36);
+    Button* pause = ui_button("btn_Paused", nullptr, {0.5f, 0.0f}, {0.0f, 20.0f}, {90.0f, 64.0f}, "II");
     frame.pauseButton = pause->game_object();
     Ref<TimeController> clock = frame.clock;
     pause->add_listener([clock] {
@@ -226,9 +187,9 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
 
     // The robot's health, shown in the HUD.
     GameObject* hud = frame.rig.hitText->game_object()->parent();
-    GameObject* barBack = level_ui_element("HealthBarBack", hud, {0.0f, 0.0f}, {220.0f, 28.0f}, {204.0f, 22.0f});
+    GameObject* barBack = ui_element("HealthBarBack", hud, {0.0f, 0.0f}, {220.0f, 28.0f}, {204.0f, 22.0f});
     barBack->add_component<Image>()->color = {0.0f, 0.0f, 0.0f, 0.6f};
-    Image* bar = level_ui_element("HealthBar", barBack, {0.0f, 0.5f}, {2.0f, 0.0f}, {200.0f, 18.0f})->add_component<Image>();
+    Image* bar = ui_element("HealthBar", barBack, {0.0f, 0.5f}, {2.0f, 0.0f}, {200.0f, 18.0f})->add_component<Image>();
     bar->color = {0.2f, 0.85f, 0.3f, 1.0f};
     auto* health = frame.rig.forms[0]->add_component<PlayerHealth>();
     health->healthProgress = bar;
@@ -242,7 +203,7 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     using D = GameDialogs_KRQ;
 
     GameObject* box = level_panel("SuccessPanel", "Mission complete", &frame.successPanel);
-    Text* finalTime = level_label("finalTime", box, {0.5f, 0.5f}, {0.0f, -10.0f}, {560.0f, 48.0f}, "", 30);
+    Text* finalTime = ui_label("finalTime", box, {0.5f, 0.5f}, {0.0f, -10.0f}, {560.0f, 48.0f}, "", 30);
     dialogs->finalTime = finalTime;
     panel_buttons(box, dialogs, {{"btn_success_home", "Menu", &D::Btn_Main, reporting<Success_Home>()},
                                  {"btn_success_restart", "Again", &D::Btn_Restart, reporting<Success_Restart>()},
@@ -620,9 +581,9 @@ public:
 void build_briefing(const LevelFrame& frame) {
     GameObject* dialog = nullptr;
     GameObject* box = level_panel("BriefingDialog", "Mission", &dialog);
-    Text* text = level_label("BriefingText", box, {0.5f, 0.5f}, {0.0f, -20.0f}, {580.0f, 120.0f},
+    Text* text = ui_label("BriefingText", box, {0.5f, 0.5f}, {0.0f, -20.0f}, {580.0f, 120.0f},
                              "Destroy the traffic cars before the time runs out", 30);
-    Button* start = level_button("btn_StartMission", box, {0.5f, 1.0f}, {0.0f, -60.0f}, kPanelButton, "Start");
+    Button* start = ui_button("btn_StartMission", box, {0.5f, 1.0f}, {0.0f, -60.0f}, kPanelButton, "Start");
 
     GameObject* holder = GameObject::create("MissionStart");
     holder->add_component<AudioSource>();

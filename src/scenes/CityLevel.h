@@ -50,6 +50,7 @@
 #include "platform/render/visuals.h"
 #include "scenes/CombatTemplates.h"
 #include "scenes/PlayerRig.h"
+#include "scenes/SceneUi.h"
 
 class AudioSource;
 class GameDialogs_KRQ;
@@ -87,14 +88,6 @@ struct LevelFrame {
 // Builds the level frame into the scene being built.
 LevelFrame build_level_frame(const LevelFrameOptions& options);
 
-// Small UI pieces the level scenes share. Positions are screen pixels from the anchor, which
-// is a fraction of the parent's rectangle (the screen for a root) and also the pivot.
-GameObject* level_ui_element(const std::string& name, GameObject* parent, const Vector2& anchor,
-                             const Vector2& position, const Vector2& size);
-Text* level_label(const std::string& name, GameObject* parent, const Vector2& anchor, const Vector2& position,
-                  const Vector2& size, const std::string& text, int font_size = 24);
-Button* level_button(const std::string& name, GameObject* parent, const Vector2& anchor, const Vector2& position,
-                     const Vector2& size, const std::string& caption);
 // A hidden full-screen panel with a box in the middle and a title in the box; returns the
 // box, which holds the panel's texts and buttons.
 GameObject* level_panel(const std::string& name, const std::string& title, GameObject** panel_out);

@@ -194,10 +194,10 @@ void build_horse_level(HorseLevel level) {
 
     // The objective in the HUD, and the mission dialog the intro flashes.
     GameObject* hud = frame.rig.hitText->game_object()->parent();
-    Text* objective = level_label("ObjectiveText", hud, {0.5f, 0.0f}, {0.0f, 170.0f}, {640.0f, 36.0f}, "Ride out and clear the country", 28);
+    Text* objective = ui_label("ObjectiveText", hud, {0.5f, 0.0f}, {0.0f, 170.0f}, {640.0f, 36.0f}, "Ride out and clear the country", 28);
     GameObject* dialog = nullptr;
     GameObject* box = level_panel("MissionDialog", "Mission", &dialog);
-    Button* ok = level_button("btn_mission_ok", box, {0.5f, 1.0f}, {0.0f, -60.0f}, {180.0f, 64.0f}, "Ride");
+    Button* ok = ui_button("btn_mission_ok", box, {0.5f, 1.0f}, {0.0f, -60.0f}, {180.0f, 64.0f}, "Ride");
     Ref<GameObject> shown = dialog;
     ok->add_listener([shown] { if (GameObject* d = shown.get()) d->set_active(false); });
     frame.dialogs->DialogMission = dialog;
@@ -212,7 +212,7 @@ void build_horse_level(HorseLevel level) {
         anchor->transform()->set_position(anchors[i]);
         *shots[i] = anchor;
     }
-    Button* skip = level_button("btn_SkipIntro", nullptr, {1.0f, 0.0f}, {-20.0f, 260.0f}, {140.0f, 56.0f}, "Skip");
+    Button* skip = ui_button("btn_SkipIntro", nullptr, {1.0f, 0.0f}, {-20.0f, 260.0f}, {140.0f, 56.0f}, "Skip");
     Ref<Start_game> t = tour;
     skip->add_listener([t] { if (Start_game* s = t.get()) s->stopstartanim(); });
     tour->dialogmission = dialog;
@@ -224,7 +224,7 @@ void build_horse_level(HorseLevel level) {
 
     if (level == HorseLevel::EnemyBase) {
         // The briefing typewriter: the enemy base's message, typed under the objective.
-        Text* typed = level_label("MissionText", hud, {0.5f, 0.0f}, {0.0f, 210.0f}, {900.0f, 32.0f}, "", 22);
+        Text* typed = ui_label("MissionText", hud, {0.5f, 0.0f}, {0.0f, 210.0f}, {900.0f, 32.0f}, "", 22);
         typed->game_object()->set_active(false);
         GameObject* typer = GameObject::create("MissionTyper");
         auto* missions = typer->add_component<Missions>();

@@ -17,6 +17,7 @@
 #include "player/RoboTransformControler.h"
 #include "player/SmoothFollow.h"
 #include "player/Tranformationplayer.h"
+#include "scenes/SceneUi.h"
 
 namespace {
 
@@ -29,37 +30,15 @@ struct Place {
 };
 
 GameObject* ui_element(const std::string& name, GameObject* parent, const Place& place) {
-    GameObject* object = GameObject::create(name, parent);
-    auto* rect = object->add_component<RectTransform>();
-    rect->anchor_min = rect->anchor_max = rect->pivot = place.anchor;
-    rect->anchored_position = place.position;
-    rect->size_delta = place.size;
-    return object;
-}
-
-GameObject* full_screen(const std::string& name, GameObject* parent = nullptr) {
-    GameObject* object = GameObject::create(name, parent);
-    auto* rect = object->add_component<RectTransform>();
-    rect->anchor_min = {0.0f, 0.0f};
-    rect->anchor_max = {1.0f, 1.0f};
-    rect->size_delta = {0.0f, 0.0f};
-    return object;
+    return ::ui_element(name, parent, place.anchor, place.position, place.size);
 }
 
 Text* label(const std::string& name, GameObject* parent, const Place& place, const std::string& text, int size = 24) {
-    auto* t = ui_element(name, parent, place)->add_component<Text>();
-    t->text = text;
-    t->font_size = size;
-    return t;
+    return ui_label(name, parent, place.anchor, place.position, place.size, text, size);
 }
 
 Button* button(const std::string& name, GameObject* parent, const Place& place, const std::string& caption) {
-    GameObject* object = ui_element(name, parent, place);
-    object->add_component<Image>()->color = {0.2f, 0.45f, 0.8f, 0.85f};
-    auto* b = object->add_component<Button>();
-    Text* caption_text = label("Label", object, {{0.5f, 0.5f}, {0.0f, 0.0f}, place.size}, caption, 20);
-    caption_text->color = {1.0f, 1.0f, 1.0f, 1.0f};
-    return b;
+    return ui_button(name, parent, place.anchor, place.position, place.size, caption, 20);
 }
 
 // A press-and-hold button: held while the pointer (or a script's "hold") keeps it down.
@@ -130,7 +109,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
 
     rig.gameControls = rig.dialogs->GameControls.get();
     if (!rig.gameControls) {
-        rig.gameControls = full_screen("GameControls");
+        rig.gameControls = ui_full_screen("GameControls");
         rig.dialogs->GameControls = rig.gameControls;
     }
     if (!rig.dialogs->btn_Paused.get()) {
@@ -197,7 +176,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     }
 
     // ---- HUD, minimap, notice --------------------------------------------------------------
-    GameObject* hud = full_screen("HUD");
+    GameObject* hud = ui_full_screen("HUD");
     rig.hitText = label("TotalCarstext", hud, {{1.0f, 0.0f}, {-20.0f, 20.0f}, {200.0f, 40.0f}}, "", 32);
     rig.levelText = label("leveltext", hud, {{0.5f, 0.0f}, {0.0f, 90.0f}, {300.0f, 36.0f}}, "", 28);
     rig.taskText = label("totalstatementtext", hud, {{0.5f, 0.0f}, {0.0f, 130.0f}, {400.0f, 32.0f}}, "", 24);
@@ -218,7 +197,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     rig.joystick->keyboard = true;
     for (GameObject* f : rig.forms) rig.joystick->targets.push_back(f);
 
-    rig.vehiclePanel = full_screen("VehiclePanel");
+    rig.vehiclePanel = ui_full_screen("VehiclePanel");
     driving_buttons(rig.vehiclePanel, "btn_", rig.vehicle);
     rig.vehicle->panel = rig.vehiclePanel;
     rig.dialogs->vehiclecanvas = rig.vehiclePanel;
@@ -230,7 +209,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
         rig.leopardJoystick->targets.push_back(slot);
     }
 
-    rig.bikePanel = full_screen("BikePanel");
+    rig.bikePanel = ui_full_screen("BikePanel");
     driving_buttons(rig.bikePanel, "btn_bike_", rig.bike);
     rig.bike->panel = rig.bikePanel;
     rig.bikePanel->set_active(false);
