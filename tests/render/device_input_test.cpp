@@ -2,6 +2,7 @@
 // delivered one per frame, and a recorded off-screen session replays headless to the same end.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -210,7 +211,7 @@ TEST(CommandPacer, DeliversOneCommandPerFrameAndLetsKeysUpTheFrameAfter) {
 }
 
 TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEnd) {
-    const std::string script = (std::filesystem::temp_directory_path() / "shiftbot_recorded.script").string();
+    const std::string script = (std::filesystem::temp_directory_path() / ("shiftbot_recorded_" + std::to_string(::getpid()) + ".script")).string();
     std::vector<std::string> live_log;
     {
         Engine engine(60);
