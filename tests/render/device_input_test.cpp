@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/settings.h"
 #include "app/InputRecorder.h"
 #include "app/ScriptRunner.h"
 #include "platform/engine.h"
@@ -44,7 +45,13 @@ void build_controls() {
         object->add_component<Image>();
         Button* button = object->add_component<Button>();
         const std::string name = b.name;
-        button->add_listener([name] { Engine::current().log().info("click " + name); });
+        button->add_listener([name] {
+            Engine& engine = Engine::current();
+            engine.log().info("click " + name);
+            // Stored settings and a scene change, so a replay must reach the same end.
+            Settings::set_int("clicks", Settings::get_int("clicks") + 1);
+            if (name == "Form3" && engine.scene_index("After") >= 0) engine.load_scene("After");
+        });
         button->add_press_listener([name] { Engine::current().log().info("press " + name); });
         button->add_release_listener([name] { Engine::current().log().info("release " + name); });
         bind_control(object, b.action, b.number);
@@ -72,6 +79,13 @@ private:
 void build_scene() {
     build_controls();
     GameObject::create("watcher")->add_component<InputWatcher>();
+}
+
+// The recorded session's build list: the controls, and the scene the form button leads to.
+void add_session_scenes(Engine& engine) {
+    engine.add_scene("Controls", build_scene);
+    engine.add_scene("After", [] { GameObject::create("AfterMarker"); });
+    engine.load_scene_now("Controls");
 }
 
 SDL_Event key_event(SDL_Keycode key, bool down) {
@@ -213,9 +227,11 @@ TEST(CommandPacer, DeliversOneCommandPerFrameAndLetsKeysUpTheFrameAfter) {
 TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEnd) {
     const std::string script = (std::filesystem::temp_directory_path() / ("shiftbot_recorded_" + std::to_string(::getpid()) + ".script")).string();
     std::vector<std::string> live_log;
+    std::string live_scene;
+    int live_clicks = -1;
     {
         Engine engine(60);
-        engine.build(build_scene);
+        add_session_scenes(engine);
         WindowSession session;
         WindowOptions options;
         options.offscreen = true;
@@ -246,6 +262,8 @@ TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEn
         }
         recorder.close();
         for (const auto& line : engine.log().lines()) live_log.push_back(line.text);
+        live_scene = engine.active_scene_name();
+        live_clicks = engine.settings().get_int("clicks", -1);
         session.close();
     }
     std::ifstream in(script);
@@ -255,7 +273,7 @@ TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEn
     EXPECT_NE(recorded.str().find("hold Canvas/Weapon"), std::string::npos) << recorded.str();
 
     Engine replay(60);
-    replay.build(build_scene);
+    add_session_scenes(replay);
     ScriptRunner runner(replay);
     const ScriptResult result = runner.run_file(script);
     ASSERT_TRUE(result.ok) << result.message;
@@ -263,6 +281,10 @@ TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEn
     for (const auto& line : replay.log().lines()) replay_log.push_back(line.text);
     EXPECT_EQ(replay_log, live_log) << recorded.str();
     EXPECT_EQ(runner.frames_run(), 45u);
+    EXPECT_EQ(live_scene, "After");  // the form button's click changed the scene
+    EXPECT_EQ(replay.active_scene_name(), live_scene);
+    EXPECT_GT(live_clicks, 0);
+    EXPECT_EQ(replay.settings().get_int("clicks", -1), live_clicks);
     for (const char* expected : {"press Fire", "release Fire", "click Fire", "back", "click Form3", "press Weapon",
                                  "release Weapon", "stick 0.000000 1.000000", "stick -1.000000 0.000000"})
         EXPECT_NE(std::find(live_log.begin(), live_log.end(), expected), live_log.end()) << expected;
