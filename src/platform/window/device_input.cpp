@@ -23,6 +23,14 @@ InputCommand button_command(InputCommand::Kind kind, const Button* button) {
     return command;
 }
 
+// The device's back key is Escape, wherever it comes from.
+InputCommand back_key() {
+    InputCommand command;
+    command.kind = InputCommand::Kind::Key;
+    command.key = KeyCode::Escape;
+    return command;
+}
+
 }  // namespace
 
 void DeviceInput::handle(const SDL_Event& event, Vector2 window_size, Vector2 ui_size, CommandPacer& out) {
@@ -124,13 +132,7 @@ void DeviceInput::key(SDL_Keycode key, bool down, CommandPacer& out) {
         case SDLK_SPACE: click(static_cast<int>(DeviceAction::Fire), 0, out); break;
         case SDLK_t: click(static_cast<int>(DeviceAction::TakeOff), 0, out); break;
         case SDLK_p: click(static_cast<int>(DeviceAction::Pause), 0, out); break;
-        case SDLK_ESCAPE: case SDLK_AC_BACK: {
-            InputCommand command;
-            command.kind = InputCommand::Kind::Key;
-            command.key = KeyCode::Escape;
-            out.push(std::move(command));
-            break;
-        }
+        case SDLK_ESCAPE: case SDLK_AC_BACK: out.push(back_key()); break;
         default: break;
     }
 }
@@ -151,13 +153,7 @@ void DeviceInput::controller_button(int button, bool down, CommandPacer& out) {
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: click(static_cast<int>(DeviceAction::Form), 3, out); break;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: click(static_cast<int>(DeviceAction::Form), 4, out); break;
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: click(static_cast<int>(DeviceAction::Form), 5, out); break;
-        case SDL_CONTROLLER_BUTTON_BACK: {
-            InputCommand command;
-            command.kind = InputCommand::Kind::Key;
-            command.key = KeyCode::Escape;
-            out.push(std::move(command));
-            break;
-        }
+        case SDL_CONTROLLER_BUTTON_BACK: out.push(back_key()); break;
         default: break;
     }
 }
