@@ -9,7 +9,7 @@ void Spawner::start() {
 
 void Spawner::update() {
     if (!ObjectSpawn) return;
-    const size_t enemies = GameObject::find_objects_with_tag("Enemy").size();
+    const size_t enemies = GameObject::count_with_tag("Enemy");
     if (ObjectCount <= static_cast<float>(enemies)) return;
     const float now = static_cast<float>(Time::time());
     if (now < timeSpawnTemp + TimeSpawn) return;

@@ -202,9 +202,21 @@ GameObject* GameObject::find_with_tag(const std::string& tag) {
 
 std::vector<GameObject*> GameObject::find_objects_with_tag(const std::string& tag) {
     std::vector<GameObject*> found;
-    for (const auto& object : Engine::current().objects())
-        if (object->active_in_hierarchy_ && !object->removal_pending_ && object->tag_ == tag) found.push_back(object.get());
+    find_objects_with_tag(tag, found);
     return found;
+}
+
+void GameObject::find_objects_with_tag(const std::string& tag, std::vector<GameObject*>& out) {
+    out.clear();
+    for (const auto& object : Engine::current().objects())
+        if (object->active_in_hierarchy_ && !object->removal_pending_ && object->tag_ == tag) out.push_back(object.get());
+}
+
+size_t GameObject::count_with_tag(const std::string& tag) {
+    size_t count = 0;
+    for (const auto& object : Engine::current().objects())
+        if (object->active_in_hierarchy_ && !object->removal_pending_ && object->tag_ == tag) ++count;
+    return count;
 }
 
 // ---- Behaviour --------------------------------------------------------------------------

@@ -147,6 +147,10 @@ public:
     static GameObject* find(const std::string& name);
     static GameObject* find_with_tag(const std::string& tag);
     static std::vector<GameObject*> find_objects_with_tag(const std::string& tag);
+    // The same into out (cleared first), so a caller that keeps out allocates nothing.
+    static void find_objects_with_tag(const std::string& tag, std::vector<GameObject*>& out);
+    // How many active scene objects have this tag.
+    static size_t count_with_tag(const std::string& tag);
 
     // Which per-frame steps a component class has, worked out from its type.
     struct UpdateFlags {

@@ -243,7 +243,8 @@ void UiPainter::paint_minimap(const Minimap& map, const Rect& rect, UiDrawList& 
     list.add_circle(centre, radius, {0.10f, 0.16f, 0.12f, 0.8f});
     list.add_ring(centre, radius, 3.0f, {0.9f, 0.9f, 0.9f, 0.9f});
     if (Engine::exists()) {
-        for (GameObject* car : GameObject::find_objects_with_tag("TrafficCar")) {
+        GameObject::find_objects_with_tag("TrafficCar", cars_);
+        for (GameObject* car : cars_) {
             const Vector2 p = map.map_point(car->transform()->position());
             if (glm::dot(p, p) > 0.9f * 0.9f) continue;
             // Map +Z (north) is up on the screen.

@@ -83,4 +83,5 @@ private:
     void paint_compass(const MinimapCompass& compass, const Rect& rect, UiDrawList& list);
 
     Font* font_;
+    std::vector<GameObject*> cars_;  // the minimap's traffic, kept between frames
 };
