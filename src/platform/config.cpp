@@ -31,31 +31,26 @@ public:
     void text(const char* path, std::string& out) { read<std::string>(path, out, "a text"); }
     void flag(const char* path, bool& out) { read<bool>(path, out, "true or false"); }
 
-    void int_table(const char* path, std::map<std::string, int>& out) {
-        const toml::node* node = root_.at_path(path).node();
-        if (!node) return;
-        const toml::table* table = node->as_table();
-        if (!table) return wrong(path, "a table");
-        for (const auto& [key, value] : *table) {
-            const std::string name(key.str());
-            if (auto v = value.value_exact<int64_t>()) out[name] = static_cast<int>(*v);
-            else wrong((std::string(path) + "." + name).c_str(), "an integer");
-        }
-    }
-
+    void int_table(const char* path, std::map<std::string, int>& out) { table<int64_t>(path, out, "an integer"); }
     void text_table(const char* path, std::map<std::string, std::string>& out) {
-        const toml::node* node = root_.at_path(path).node();
-        if (!node) return;
-        const toml::table* table = node->as_table();
-        if (!table) return wrong(path, "a table");
-        for (const auto& [key, value] : *table) {
-            const std::string name(key.str());
-            if (auto v = value.value_exact<std::string>()) out[name] = *v;
-            else wrong((std::string(path) + "." + name).c_str(), "a text");
-        }
+        table<std::string>(path, out, "a text");
     }
 
 private:
+    // A table of name = value lines; a value of the wrong type is named and left out.
+    template <class Raw, class T>
+    void table(const char* path, std::map<std::string, T>& out, const char* expected) {
+        const toml::node* node = root_.at_path(path).node();
+        if (!node) return;
+        const toml::table* entries = node->as_table();
+        if (!entries) return wrong(path, "a table");
+        for (const auto& [key, value] : *entries) {
+            const std::string name(key.str());
+            if (auto v = value.template value_exact<Raw>()) out[name] = static_cast<T>(*v);
+            else wrong((std::string(path) + "." + name).c_str(), expected);
+        }
+    }
+
     template <class T>
     void read(const char* path, T& out, const char* expected) {
         const toml::node* node = root_.at_path(path).node();
