@@ -29,12 +29,10 @@ void Transform::set_position(const Vector3& world) {
         local_position_ = Vector3(glm::inverse(p->local_to_world()) * glm::vec4(world, 1.0f));
     else
         local_position_ = world;
-    moved();
 }
 
 void Transform::set_local_position(const Vector3& local) {
     local_position_ = local;
-    moved();
 }
 
 Quaternion Transform::rotation() const {
@@ -47,12 +45,10 @@ void Transform::set_rotation(const Quaternion& world) {
         local_rotation_ = glm::normalize(glm::inverse(p->rotation()) * world);
     else
         local_rotation_ = glm::normalize(world);
-    moved();
 }
 
 void Transform::set_local_rotation(const Quaternion& local) {
     local_rotation_ = glm::normalize(local);
-    moved();
 }
 
 Vector3 Transform::euler_angles() const { return math::euler_angles(rotation()); }
@@ -62,7 +58,6 @@ void Transform::set_local_euler_angles(const Vector3& degrees) { set_local_rotat
 
 void Transform::set_local_scale(const Vector3& scale) {
     local_scale_ = scale;
-    moved();
 }
 
 Vector3 Transform::lossy_scale() const {
@@ -115,7 +110,6 @@ void Transform::set_parent(Transform* new_parent, bool keep_world_pose) {
         set_position(world_position);
         set_rotation(world_rotation);
     }
-    moved();
 }
 
 Transform* Transform::find(const std::string& path) const {
@@ -130,10 +124,6 @@ Transform* Transform::find(const std::string& path) const {
 size_t Transform::child_count() const { return owner_->children_.size(); }
 
 Transform* Transform::child(size_t index) const { return owner_->children_.at(index)->transform(); }
-
-void Transform::moved() {
-    // Bodies read their object's pose before each physics step, so nothing to do yet.
-}
 
 // ---- GameObject -------------------------------------------------------------------------
 

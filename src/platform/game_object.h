@@ -74,7 +74,6 @@ public:
 
 private:
     friend class GameObject;
-    void moved();  // tells attached bodies that code moved the transform
 
     GameObject* owner_;
     Vector3 local_position_{0.0f};
