@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "alloc_counter.h"
 #include "app/ScriptRunner.h"
 #include "missions/GameDialogs_KRQ.h"
 #include "missions/TimeController.h"
@@ -136,6 +137,17 @@ SHIFTBOT_TARGET_CHECK(city) {
         seconds = city.in_play() ? (thread_seconds() - from) / frames : 0.0;
     }
     report_target("city_headless_fps", seconds > 0.0 ? 1.0 / seconds : 0.0, 2000.0, false);
+
+    // Not a target: heap allocations in steady play, for the note (a spawn may allocate).
+    {
+        CityInPlay city;
+        const int frames = smoke_mode() ? 60 : 1200;
+        for (int i = 0; i < frames; ++i) city.frame();
+        const uint64_t before = heap_allocations();
+        for (int i = 0; i < frames; ++i) city.frame();
+        std::printf("city_headless heap allocations per frame: %.3f\n",
+                    static_cast<double>(heap_allocations() - before) / frames);
+    }
 
     ChildFigures figures;
     if (measure_child(smoke_mode() ? 120 : 3600, figures))
