@@ -24,13 +24,14 @@
 #include "app/ScriptRunner.h"
 #include "missions/GameDialogs_KRQ.h"
 #include "missions/TimeController.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "player/RoboTransformControler.h"
 #include "scenes/BuildList.h"
-#include "scenes/TrafficSystem.h"
+#include "missions/TrafficSystem.h"
 #include "state/GlobalScripts.h"
 #include "state/SceneList.h"
 #include "targets.h"
+#include "platform/bullet/physics_bullet.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ struct CityInPlay {
     TrafficSystem* traffic = nullptr;
 
     CityInPlay() {
+        engine.set_physics(std::make_unique<BulletPhysics>(engine));
         GlobalScripts::CurrLevelIndex = 0;
         register_build_list(engine);
         engine.load_scene_now(SceneList::CityLevel);

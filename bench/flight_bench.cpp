@@ -7,12 +7,12 @@
 #include <limits>
 
 #include "alloc_counter.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/joystick.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/input.h"
+#include "platform/standins/joystick.h"
 #include "player/FlightControllers.h"
 #include "player/RoboTransformControler.h"
-#include "player/SmoothFollow.h"
+#include "camera/SmoothFollow.h"
 #include "scenes/PlayerRig.h"
 #include "state/GlobalScripts.h"
 #include "targets.h"
@@ -30,7 +30,7 @@ PlayerRig cruising_plane(Engine& engine) {
     rig.controller->start_transformationto_Obj("plane");
     engine.run_frames(engine.fps() * 7);
     rig.controller->onflymode(true);
-    engine.input().hold_stick("playerjoystick", 0.3f, 0.2f);
+    engine.service<InputSystem>().hold_stick("playerjoystick", 0.3f, 0.2f);
     engine.run_frames(engine.fps() * 3);
     return rig;
 }

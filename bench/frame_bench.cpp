@@ -9,7 +9,7 @@
 
 #include "alloc_counter.h"
 #include "plain_calls.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "targets.h"
 
 namespace {

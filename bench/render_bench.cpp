@@ -12,13 +12,14 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/render/shapes.h"
-#include "platform/render/visuals.h"
-#include "platform/ui.h"
-#include "platform/window/window.h"
+#include "platform/scene/engine.h"
+#include "content/shapes.h"
+#include "platform/systems/visuals.h"
+#include "platform/systems/ui.h"
+#include "platform/sdl/window.h"
 #include "scenes/BuildList.h"
 #include "targets.h"
+#include "platform/bullet/physics_bullet.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ struct OffscreenCity {
     bool ok = false;
     std::string scene;
     OffscreenCity() {
+        engine.set_physics(std::make_unique<BulletPhysics>(engine));
         WindowOptions options;
         options.offscreen = true;
         std::string error;

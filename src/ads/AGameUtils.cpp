@@ -1,5 +1,5 @@
 #include "ads/AGameUtils.h"
 
-#include "platform/config.h"
+#include "platform/io/config.h"
 
 const std::string& AGameUtils::Cipher_Passwords() { return Config::get().privacy_passphrase; }

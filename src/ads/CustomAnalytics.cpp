@@ -4,8 +4,9 @@
 #include <exception>
 #include <utility>
 
-#include "platform/analytics.h"
-#include "platform/log.h"
+#include "platform/io/analytics.h"
+#include "platform/core/log.h"
+#include "platform/scene/facades.h"
 
 namespace {
 std::string underscored(std::string text) {

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
+#include "platform/scene/facades.h"
 
 void WQN_AnalyticsHandler::start() { start_routine(checkDependencies()); }
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/analytics.h"
-#include "platform/behaviour.h"
+#include "platform/io/analytics.h"
+#include "platform/scene/behaviour.h"
 
 class WQN_AnalyticsHandler : public Behaviour {
 public:

@@ -9,17 +9,19 @@
 #include "app/InputRecorder.h"
 #include "app/SceneDump.h"
 #include "app/ScriptRunner.h"
-#include "platform/analytics.h"
-#include "platform/config.h"
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/records.h"
-#include "platform/settings.h"
-#include "platform/ui.h"
-#include "platform/window/window.h"
-#include "platform/window/window_session.h"
+#include "platform/io/analytics.h"
+#include "platform/io/config.h"
+#include "platform/io/device.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/io/records.h"
+#include "platform/io/settings.h"
+#include "platform/systems/ui.h"
+#include "platform/sdl/window.h"
+#include "platform/sdl/window_session.h"
+#include "platform/bullet/physics_bullet.h"
+#include "content/sounds.h"
 #include "scenes/BuildList.h"
 #include "state/GlobalScripts.h"
 #include "state/SceneList.h"
@@ -116,7 +118,7 @@ bool open_settings(Engine& engine, const Options& options, std::ostream& err) {
         return true;
     }
     device().data_dir = data_dir;
-    engine.set_settings(std::make_unique<SettingsStore>((fs::path(data_dir) / "settings.db").string(), &engine.log()));
+    engine.set_service<SettingsStore>(std::make_unique<SettingsStore>((fs::path(data_dir) / "settings.db").string(), &engine.log()));
     return true;
 }
 
@@ -166,11 +168,13 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
 
     Engine engine(options.fps);
     engine.log().echo_to_stderr(true, false);  // errors only; --log has every line
+    // The levels' bodies live in Bullet; the menus have none, so an idle world costs nothing.
+    engine.set_physics(std::make_unique<BulletPhysics>(engine));
     if (!options.log_file.empty() &&
         !open_sink(engine.log().open_file(options.log_file), "--log", options.log_file, err))
         return 2;
     if (options.seed) engine.random().set_seed(*options.seed);
-    if (options.screen_width) engine.ui().set_screen_size(*options.screen_width, *options.screen_height);
+    if (options.screen_width) engine.service<UiSystem>().set_screen_size(*options.screen_width, *options.screen_height);
     if (!open_settings(engine, options, err)) return 2;
     // Analytics events are also kept in the data folder, as the service would queue them.
     AnalyticsService::instance().reset();
@@ -195,13 +199,15 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
             err << "shiftbot: no display, running headless\n";
         else if (!(windowed = window.open(engine, window_options, options.fps, error)))
             err << "shiftbot: " << error << ", running headless\n";
+        // The game's sounds are made for a window only: headless, what plays is just recorded.
+        if (windowed) synthesize_game_clips(engine.service<AudioSystem>());
     }
 
     // A replay lays out the UI on the same screen the session had.
     Options recorded = options;
     if (windowed) {
-        recorded.screen_width = engine.ui().screen_width();
-        recorded.screen_height = engine.ui().screen_height();
+        recorded.screen_width = engine.service<UiSystem>().screen_width();
+        recorded.screen_height = engine.service<UiSystem>().screen_height();
     }
     InputRecorder recorder;
     if (!options.record_file.empty() &&
@@ -227,8 +233,8 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         if (!offscreen.is_open()) {
             WindowOptions off;
             off.offscreen = true;
-            off.width = engine.ui().screen_width();
-            off.height = engine.ui().screen_height();
+            off.width = engine.service<UiSystem>().screen_width();
+            off.height = engine.service<UiSystem>().screen_height();
             if (!offscreen.open(engine, off, error)) {
                 error = "screenshot needs rendering: " + error;
                 return false;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
+#include "platform/io/device.h"
 
 struct Options {
     bool headless = false;

@@ -6,8 +6,8 @@
 #include <typeinfo>
 
 #include "app/ScriptRunner.h"
-#include "platform/behaviour.h"
-#include "platform/engine.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/engine.h"
 
 std::string component_type_name(const Component& component) {
     const char* mangled = typeid(component).name();

@@ -6,13 +6,13 @@
 #include <sstream>
 
 #include "app/InputRecorder.h"
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/records.h"
-#include "platform/settings.h"
-#include "platform/ui.h"
+#include "platform/io/device.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/input.h"
+#include "platform/core/log.h"
+#include "platform/io/records.h"
+#include "platform/io/settings.h"
+#include "platform/systems/ui.h"
 
 // ---- Words --------------------------------------------------------------------------------
 
@@ -341,7 +341,7 @@ void ScriptRunner::advance(int frames) {
 std::string ScriptRunner::execute(const Command& c) {
     // Input commands: queue, then run the frame that delivers it.
     if (is_input(c.verb)) {
-        InputSystem& input = engine_.input();
+        InputSystem& input = engine_.service<InputSystem>();
         if (c.verb == Verb::Click || c.verb == Verb::Hold || c.verb == Verb::Release) {
             GameObject* object = find_scene_object(engine_, c.name, true);
             if (!object) {
@@ -352,9 +352,9 @@ std::string ScriptRunner::execute(const Command& c) {
             if (!button) return "no button on " + quoted(c.name);
             if (!button->enabled()) return "the button on " + quoted(c.name) + " is disabled";
             if (!button->interactable) return "the button on " + quoted(c.name) + " is not interactable";
-            if (c.verb == Verb::Click) engine_.ui().queue_click(button);
-            else if (c.verb == Verb::Hold) engine_.ui().queue_press(button);
-            else engine_.ui().queue_release(button);
+            if (c.verb == Verb::Click) engine_.service<UiSystem>().queue_click(button);
+            else if (c.verb == Verb::Hold) engine_.service<UiSystem>().queue_press(button);
+            else engine_.service<UiSystem>().queue_release(button);
         }
         if (recorder_) recorder_->input(c.text);
         in_input_ = true;
@@ -408,8 +408,8 @@ std::string ScriptRunner::execute(const Command& c) {
         return "";
     }
     case Verb::Set:
-        if (c.value.quoted) engine_.settings().set_string(c.name, c.value.text);
-        else engine_.settings().set_int(c.name, c.count);
+        if (c.value.quoted) engine_.service<SettingsStore>().set_string(c.name, c.value.text);
+        else engine_.service<SettingsStore>().set_int(c.name, c.count);
         if (recorder_) recorder_->line(c.text);
         return "";
     case Verb::ExpectScene:
@@ -432,10 +432,10 @@ std::string ScriptRunner::execute(const Command& c) {
     }
     case Verb::ExpectSetting:
         if (c.value.quoted) {
-            const std::string value = engine_.settings().get_string(c.name);
+            const std::string value = engine_.service<SettingsStore>().get_string(c.name);
             return value == c.value.text ? "" : "found " + quoted(value);
         } else {
-            const int value = engine_.settings().get_int(c.name);
+            const int value = engine_.service<SettingsStore>().get_int(c.name);
             return value == c.count ? "" : "found " + std::to_string(value);
         }
     case Verb::ExpectLog:

@@ -1,6 +1,6 @@
 #include "combat/Bullet.h"
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 void Bullet::start() { startTime = static_cast<float>(Time::real_time_since_startup()); }
 

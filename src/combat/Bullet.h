@@ -2,7 +2,7 @@
 // A projectile that flies straight ahead at 0.8 units per second of game time and is removed
 // two seconds of real time after it started, so a pause still ages it.
 
-#include "platform/behaviour.h"
+#include "platform/scene/behaviour.h"
 
 class Bullet : public Behaviour {
 public:

@@ -2,8 +2,9 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/scene/facades.h"
 
 void CharterScript::start() {
     Targets.clear();

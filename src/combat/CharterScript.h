@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/physics.h"
+#include "platform/scene/behaviour.h"
+#include "platform/systems/physics.h"
 
 class CharterScript : public Behaviour {
 public:

@@ -1,8 +1,9 @@
 #include "combat/DamageManager.h"
 
 #include "combat/RocketColisionChecker.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/scene/facades.h"
 
 void DamageManager::on_enable() {
     checkonetime = true;

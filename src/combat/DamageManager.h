@@ -7,10 +7,11 @@
 
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/behaviour.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/behaviour.h"
+#include "platform/standins/weapons.h"
 
-class DamageManager : public Behaviour {
+class DamageManager : public Behaviour, public WeaponTarget {
 public:
     std::vector<const AudioClip*> HitSound;  // one of them plays at each hit; may be empty
     int HP = 100;
@@ -19,7 +20,7 @@ public:
     void start() override;
 
     // Takes damage hit points away; ignored once HP is negative.
-    void ApplyDamage(int damage);
+    void ApplyDamage(int damage) override;
 
     bool alive() const { return checkonetime; }
 

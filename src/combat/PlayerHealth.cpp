@@ -1,6 +1,6 @@
 #include "combat/PlayerHealth.h"
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 void PlayerHealth::start() {
     explode = true;

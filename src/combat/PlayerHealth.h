@@ -3,10 +3,10 @@
 // sound and leaves an explosion effect, once. Nothing in the game lowers the health yet and
 // nothing reacts to playerDead; both are there for the scene to use.
 
-#include "platform/audio.h"
-#include "platform/behaviour.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/ui.h"
 
 class PlayerHealth : public Behaviour {
 public:

@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "platform/random.h"
+#include "platform/core/random.h"
 #include "player/RoboTransformControler.h"
+#include "platform/scene/facades.h"
 
 void RocketColisionChecker::on_collision_enter(const Collision& collision) {
     if (!collision.game_object->compare_tag("TrafficCar")) return;

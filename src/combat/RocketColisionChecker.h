@@ -5,9 +5,9 @@
 // RoboTransformControler::carshitcount, hidden, and replaced by an explosion and a wreck
 // whose pieces burst apart and are removed 2 s later.
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/physics.h"
 
 class RocketColisionChecker : public Behaviour {
 public:

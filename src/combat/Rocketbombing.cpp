@@ -1,6 +1,6 @@
 #include "combat/Rocketbombing.h"
 
-#include "platform/physics.h"
+#include "platform/systems/physics.h"
 
 void Rocketbombing::onfirerocket() {
     if (AudioSource* source = player.get()) source->play_one_shot(rocketsound);

@@ -3,9 +3,9 @@
 // the muzzle and sends it off along the muzzle's forward axis. The rocket then flies under
 // physics; its RocketColisionChecker handles what it touches.
 
-#include "platform/audio.h"
-#include "platform/behaviour.h"
-#include "platform/engine.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/engine.h"
 
 class Rocketbombing : public Behaviour {
 public:

@@ -1,7 +1,8 @@
 #include "combat/Spawner.h"
 
-#include "platform/random.h"
-#include "platform/render/visuals.h"
+#include "platform/core/random.h"
+#include "platform/systems/visuals.h"
+#include "platform/scene/facades.h"
 
 void Spawner::start() {
     if (MeshRenderer* marker = get_component<MeshRenderer>()) marker->set_enabled(false);

@@ -3,8 +3,8 @@
 // TimeSpawn seconds of game time while fewer than ObjectCount objects tagged "Enemy" exist.
 // The count is over the whole scene, not only this spawner's copies.
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/engine.h"
 
 class Spawner : public Behaviour {
 public:

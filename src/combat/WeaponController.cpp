@@ -1,8 +1,9 @@
 #include "combat/WeaponController.h"
 
-#include "platform/log.h"
-#include "platform/weapons.h"
+#include "platform/core/log.h"
+#include "platform/standins/weapons.h"
 #include "player/RoboTransformControler.h"
+#include "platform/scene/facades.h"
 
 namespace {
 constexpr int kWeapons = 4;

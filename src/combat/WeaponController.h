@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/ui.h"
+#include "platform/scene/behaviour.h"
+#include "platform/systems/ui.h"
 
 class WeaponController : public Behaviour {
 public:

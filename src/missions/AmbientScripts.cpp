@@ -1,6 +1,6 @@
 #include "missions/AmbientScripts.h"
 
-#include "platform/input.h"
+#include "platform/systems/input.h"
 
 void env::start() {
     if (enver) instantiate(*enver, transform()->position(), transform()->rotation());

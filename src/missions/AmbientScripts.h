@@ -3,10 +3,10 @@
 // menu to life. None is called by other game code; each reacts to the engine's calls, and
 // AnimationController also to the buttons or animation events the scene binds to it.
 
-#include "platform/animator.h"
-#include "platform/behaviour.h"
-#include "platform/engine.h"
-#include "platform/vehicle.h"
+#include "platform/systems/animator.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/engine.h"
+#include "platform/standins/vehicle.h"
 
 // Copies an environment piece into place once, at its own position and rotation.
 class env : public Behaviour {

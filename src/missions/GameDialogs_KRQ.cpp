@@ -8,14 +8,15 @@
 #include "ads/CustomAnalytics.h"
 #include "missions/TimeController.h"
 #include "missions/startmission_KRQ.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/render/visuals.h"
-#include "platform/settings.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/input.h"
+#include "platform/core/log.h"
+#include "platform/systems/visuals.h"
+#include "platform/io/settings.h"
 #include "state/GlobalScripts.h"
 #include "state/SceneList.h"
 #include "state/StoredKeys.h"
+#include "platform/scene/facades.h"
 
 namespace {
 void set_shown(const Ref<GameObject>& object, bool shown) {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/behaviour.h"
-#include "platform/ui.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/behaviour.h"
+#include "platform/systems/ui.h"
 
 class GameDialogs_KRQ : public Behaviour {
 public:

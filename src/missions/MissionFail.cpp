@@ -1,7 +1,8 @@
 #include "missions/MissionFail.h"
 
 #include "missions/GameDialogs_KRQ.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
+#include "platform/scene/facades.h"
 
 void MissionFail::on_trigger_enter(Collider& other) {
     if (other.game_object()->tag() != "Player") return;

@@ -3,8 +3,8 @@
 // player's collider, tagged "Player", enters it. Anything else passes unnoticed. The
 // dialogs fail a level once, so entering again only writes the log lines.
 
-#include "platform/behaviour.h"
-#include "platform/physics.h"
+#include "platform/scene/behaviour.h"
+#include "platform/systems/physics.h"
 
 class MissionFail : public Behaviour {
 public:

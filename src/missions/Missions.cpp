@@ -1,6 +1,6 @@
 #include "missions/Missions.h"
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 const char* Missions::missionFor(int buildIndex) {
     switch (buildIndex) {

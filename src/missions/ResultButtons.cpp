@@ -3,8 +3,9 @@
 #include <string>
 
 #include "ads/CustomAnalytics.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "state/GlobalScripts.h"
+#include "platform/scene/facades.h"
 
 void ResultButton::report(const char* prefix) {
     CustomAnalytics::logLevelStarted(prefix, std::to_string(GlobalScripts::CurrLevelIndex));

@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/behaviour.h"
-#include "platform/ui.h"
+#include "platform/scene/behaviour.h"
+#include "platform/systems/ui.h"
 
 // What the eight report buttons share: the button and the report.
 class ResultButton : public Behaviour {

@@ -2,9 +2,10 @@
 
 #include "missions/GameDialogs_KRQ.h"
 #include "missions/TimeController.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "player/SmoothFollow.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "camera/SmoothFollow.h"
+#include "platform/scene/facades.h"
 
 namespace {
 template <class T>

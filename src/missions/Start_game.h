@@ -10,10 +10,10 @@
 
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/behaviour.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/routine.h"
+#include "platform/systems/ui.h"
 
 class Start_game : public Behaviour {
 public:

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "missions/GameDialogs_KRQ.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
 #include "state/GlobalScripts.h"
+#include "platform/scene/facades.h"
 
 namespace {
 GameDialogs_KRQ* dialogsOn(GameObject* object) { return object ? object->get_component<GameDialogs_KRQ>() : nullptr; }

@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "platform/behaviour.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/routine.h"
+#include "platform/systems/ui.h"
 
 class TimeController : public Behaviour {
 public:

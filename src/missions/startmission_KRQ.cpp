@@ -2,8 +2,8 @@
 
 #include "missions/GameDialogs_KRQ.h"
 #include "missions/TimeController.h"
-#include "platform/engine.h"
-#include "player/SmoothFollow.h"
+#include "platform/scene/engine.h"
+#include "camera/SmoothFollow.h"
 #include "state/GlobalScripts.h"
 
 namespace {

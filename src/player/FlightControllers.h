@@ -5,7 +5,7 @@
 // follows the frame rate. The flags are class-wide: RoboTransformControler sets both at
 // take-off, clears the climb flag at the climb end and clears both on landing.
 
-#include "platform/behaviour.h"
+#include "platform/scene/behaviour.h"
 
 // The bike: 0.7 forward, 0.3 up per frame.
 class BikeflyContrloler : public Behaviour {

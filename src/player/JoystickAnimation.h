@@ -6,10 +6,10 @@
 // The footstep loop starts "playing" (soundcheck true) so the first walk of a level is
 // silent; from the first release on every walk starts it and every release stops it.
 
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/behaviour.h"
-#include "platform/joystick.h"
+#include "platform/systems/animator.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/behaviour.h"
+#include "platform/standins/joystick.h"
 
 // The robot: walk direction on the ground ("horizontal", "vertical"), the fly pose in the
 // air ("flymode"), from the joystick named "playerjoystick".

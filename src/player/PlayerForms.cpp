@@ -1,9 +1,9 @@
 #include "player/PlayerForms.h"
 
 #include "missions/GameDialogs_KRQ.h"
-#include "platform/joystick.h"
-#include "platform/minimap.h"
-#include "player/SmoothFollow.h"
+#include "platform/standins/joystick.h"
+#include "platform/standins/minimap.h"
+#include "camera/SmoothFollow.h"
 
 namespace player_forms {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/game_object.h"
+#include "platform/scene/game_object.h"
 
 class GameDialogs_KRQ;
 class Joystick;

@@ -7,16 +7,17 @@
 #include <string>
 
 #include "missions/GameDialogs_KRQ.h"
-#include "platform/engine.h"
-#include "platform/joystick.h"
-#include "platform/log.h"
-#include "platform/minimap.h"
-#include "platform/physics.h"
-#include "platform/vehicle.h"
+#include "platform/scene/engine.h"
+#include "platform/standins/joystick.h"
+#include "platform/core/log.h"
+#include "platform/standins/minimap.h"
+#include "platform/systems/physics.h"
+#include "platform/standins/vehicle.h"
 #include "player/FlightControllers.h"
 #include "player/PlayerForms.h"
-#include "player/SmoothFollow.h"
+#include "camera/SmoothFollow.h"
 #include "state/GlobalScripts.h"
+#include "platform/scene/facades.h"
 
 namespace {
 constexpr int kCarTargets[] = {5, 10, 15, 20, 25, 25, 20, 15, 10, 5};

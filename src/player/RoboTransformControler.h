@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/behaviour.h"
-#include "platform/math.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/behaviour.h"
+#include "platform/core/math.h"
+#include "platform/scene/routine.h"
+#include "platform/systems/ui.h"
 
 class RoboTransformControler : public Behaviour {
 public:

@@ -6,16 +6,17 @@
 #include <string>
 
 #include "missions/GameDialogs_KRQ.h"
-#include "platform/engine.h"
-#include "platform/joystick.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/vehicle.h"
+#include "platform/scene/engine.h"
+#include "platform/standins/joystick.h"
+#include "platform/core/log.h"
+#include "platform/systems/physics.h"
+#include "platform/standins/vehicle.h"
 #include "player/PlayerForms.h"
 #include "player/RoboTransformControler.h"
-#include "player/SmoothFollow.h"
+#include "camera/SmoothFollow.h"
 #include "player/Tranformationplayer.h"
 #include "state/GlobalScripts.h"
+#include "platform/scene/facades.h"
 
 using namespace player_forms;
 

@@ -2,8 +2,8 @@
 // On the transformation animation robot: starts and ends its transformation animation
 // through the animator bool "start".
 
-#include "platform/animator.h"
-#include "platform/behaviour.h"
+#include "platform/systems/animator.h"
+#include "platform/scene/behaviour.h"
 
 class Tranformationplayer : public Behaviour {
 public:

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/engine.h"
+#include "platform/io/device.h"
+#include "platform/scene/engine.h"
 #include "scenes/CityLevel.h"
 #include "scenes/HorseLevels.h"
 #include "scenes/PlaceholderScene.h"

@@ -19,18 +19,17 @@
 #include "missions/ResultButtons.h"
 #include "missions/TimeController.h"
 #include "missions/startmission_KRQ.h"
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/physics_bullet.h"
-#include "platform/render/shapes.h"
-#include "platform/ui.h"
-#include "platform/window/clip_synth.h"
+#include "platform/systems/animator.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/physics.h"
+#include "content/shapes.h"
+#include "platform/systems/ui.h"
+#include "content/sounds.h"
 #include "player/RoboTransformControler.h"
-#include "player/SmoothFollow.h"
+#include "camera/SmoothFollow.h"
 #include "scenes/SceneUi.h"
-#include "scenes/TrafficSystem.h"
+#include "missions/TrafficSystem.h"
 
 // ---- UI pieces ------------------------------------------------------------------------------
 
@@ -133,10 +132,7 @@ void arm_rockets(const PlayerRig& rig, const CombatRig& combat, AudioSystem& sou
 
 LevelFrame build_level_frame(const LevelFrameOptions& options) {
     Engine& engine = Engine::current();
-    // Levels are the scenes with bodies; the menus never need physics, so it comes with the
-    // first level and stays.
-    if (!engine.physics()) engine.set_physics(std::make_unique<BulletPhysics>(engine));
-    AudioSystem& sounds = engine.audio();
+    AudioSystem& sounds = engine.service<AudioSystem>();
     LevelFrame frame;
 
     GameObject* sun = GameObject::create("Sun");
@@ -464,7 +460,7 @@ void build_roads(GameObject* city, const CityPlan& plan) {
 void build_traffic(const CityPlan& plan, const std::vector<Block>& blocks) {
     GameObject* holder = GameObject::create("Traffic");
     auto* traffic = holder->add_component<TrafficSystem>();
-    AudioSystem& sounds = Engine::current().audio();
+    AudioSystem& sounds = Engine::current().service<AudioSystem>();
     int n = 0;
     for (const Block& b : blocks) {
         if (b.cars == 0) continue;
@@ -591,7 +587,7 @@ void build_briefing(const LevelFrame& frame) {
     briefing->maincam = frame.rig.robotCam;
     briefing->missionDialoge = dialog;
     briefing->statementtxt = text;
-    briefing->btnsound = Engine::current().audio().clip(clip_names::kClick);
+    briefing->btnsound = Engine::current().service<AudioSystem>().clip(clip_names::kClick);
     Ref<startmission_KRQ> b = briefing;
     // The mission routine after the start: the back key may pause from then on.
     start->add_listener([b] { if (b.get()) b->StartMission(); });

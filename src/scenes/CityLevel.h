@@ -46,8 +46,8 @@
 
 #include <string>
 
-#include "platform/math.h"
-#include "platform/render/visuals.h"
+#include "platform/core/math.h"
+#include "platform/systems/visuals.h"
 #include "scenes/CombatTemplates.h"
 #include "scenes/PlayerRig.h"
 #include "scenes/SceneUi.h"

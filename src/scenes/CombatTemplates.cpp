@@ -6,9 +6,9 @@
 #include "combat/RocketColisionChecker.h"
 #include "combat/Rocketbombing.h"
 #include "combat/WeaponController.h"
-#include "platform/physics.h"
-#include "platform/ui.h"
-#include "platform/weapons.h"
+#include "platform/systems/physics.h"
+#include "platform/systems/ui.h"
+#include "platform/standins/weapons.h"
 #include "player/RoboTransformControler.h"
 #include "scenes/PlayerRig.h"
 
@@ -137,6 +137,15 @@ CombatRig arm_player_rig(const PlayerRig& rig) {
     for (size_t i = 0; i < 4; ++i) {
         GameObject* launcher = Weapons::make_launcher(kinds[i], std::string("weapon_") + sprites[i].name.substr(7));
         combat.launchers[i] = launcher->get_component<WeaponLauncher>();
+        // Every shot reaches the controller, and projectiles pass through the current form.
+        Ref<RoboTransformControler> owner = rig.controller;
+        combat.launchers[i]->add_shot_listener([owner] {
+            if (RoboTransformControler* c = owner.get()) c->onfirewithweaponsystem();
+        });
+        combat.launchers[i]->shooter_of = [owner]() -> GameObject* {
+            RoboTransformControler* c = owner.get();
+            return c ? c->current_obj.get() : nullptr;
+        };
         weapons->WeaponLists.push_back(launcher);
         GameObject* model = GameObject::create(model_names[i], robot);
         model->transform()->set_local_position(Vector3(0.6f, 1.2f, 0.4f));

@@ -16,7 +16,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 class GameObject;
 class RocketColisionChecker;

@@ -10,15 +10,15 @@
 #include "missions/GameDialogs_KRQ.h"
 #include "missions/Missions.h"
 #include "missions/Start_game.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/render/shapes.h"
-#include "platform/ui.h"
-#include "platform/window/clip_synth.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/physics.h"
+#include "content/shapes.h"
+#include "platform/systems/ui.h"
+#include "content/sounds.h"
 #include "scenes/CityLevel.h"
 #include "scenes/CombatTemplates.h"
-#include "scenes/TrafficSystem.h"
+#include "missions/TrafficSystem.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ void build_targets(HorseLevel level) {
 }  // namespace
 
 void build_horse_level(HorseLevel level) {
-    AudioSystem& sounds = Engine::current().audio();
+    AudioSystem& sounds = Engine::current().service<AudioSystem>();
     LevelFrameOptions options;
     options.slot1 = "leopard";
     options.start = kStart;

@@ -1,8 +1,9 @@
 #include "scenes/PlaceholderScene.h"
 
-#include "platform/log.h"
-#include "platform/ui.h"
+#include "platform/core/log.h"
+#include "platform/systems/ui.h"
 #include "state/GlobalScripts.h"
+#include "platform/scene/facades.h"
 
 namespace {
 constexpr float kButtonWidth = 320.0f;

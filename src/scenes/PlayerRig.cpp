@@ -3,21 +3,22 @@
 #include <functional>
 
 #include "missions/GameDialogs_KRQ.h"
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/joystick.h"
-#include "platform/log.h"
-#include "platform/minimap.h"
-#include "platform/physics.h"
-#include "platform/ui.h"
-#include "platform/vehicle.h"
+#include "platform/systems/animator.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/engine.h"
+#include "platform/standins/joystick.h"
+#include "platform/core/log.h"
+#include "platform/standins/minimap.h"
+#include "platform/systems/physics.h"
+#include "platform/systems/ui.h"
+#include "platform/standins/vehicle.h"
 #include "player/FlightControllers.h"
 #include "player/JoystickAnimation.h"
 #include "player/RoboTransformControler.h"
-#include "player/SmoothFollow.h"
+#include "camera/SmoothFollow.h"
 #include "player/Tranformationplayer.h"
 #include "scenes/SceneUi.h"
+#include "platform/scene/facades.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ GameObject* anchor(const std::string& name, GameObject* parent, const Vector3& l
 
 PlayerRig build_player_rig(const PlayerRigOptions& options) {
     Engine& engine = Engine::current();
-    AudioSystem& sounds = engine.audio();
+    AudioSystem& sounds = engine.service<AudioSystem>();
     PlayerRig rig;
     if (options.slot1 != "car" && options.slot1 != "truck" && options.slot1 != "leopard")
         Debug::log_error("build_player_rig: slot 1 form \"" + options.slot1 + "\" is not car, truck or leopard");

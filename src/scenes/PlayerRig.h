@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 class Animator;
 class AudioSource;

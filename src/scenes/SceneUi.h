@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/game_object.h"
-#include "platform/ui.h"
+#include "platform/scene/game_object.h"
+#include "platform/systems/ui.h"
 
 // An empty element with a RectTransform.
 GameObject* ui_element(const std::string& name, GameObject* parent, const Vector2& anchor, const Vector2& position,

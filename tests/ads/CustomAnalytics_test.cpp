@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/analytics.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/io/analytics.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
 #include "support/mission_statics.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "ads/CustomAnalytics.h"
-#include "platform/analytics.h"
-#include "platform/config.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/records.h"
+#include "platform/io/analytics.h"
+#include "platform/io/config.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/io/records.h"
 #include "support/mission_level.h"
 #include "support/mission_statics.h"
 

@@ -1,4 +1,4 @@
-#include "platform/config.h"
+#include "platform/io/config.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ads/AGameUtils.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "support/mission_level.h"
 #include "support/mission_statics.h"
 

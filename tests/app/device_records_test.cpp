@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/records.h"
+#include "platform/io/device.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/io/records.h"
 #include "app/temp_path.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/SceneDump.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/ui.h"
 
 namespace {
 

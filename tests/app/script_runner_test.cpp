@@ -9,14 +9,15 @@
 
 #include "app/InputRecorder.h"
 #include "app/ScriptRunner.h"
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/records.h"
-#include "platform/settings.h"
-#include "platform/ui.h"
+#include "platform/io/device.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/input.h"
+#include "platform/core/log.h"
+#include "platform/io/records.h"
+#include "platform/io/settings.h"
+#include "platform/systems/ui.h"
 #include "app/temp_path.h"
+#include "platform/scene/facades.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ public:
         f.pointer_held = Input::get_mouse_button(0);
         f.pointer_up = Input::get_mouse_button_up(0);
         f.pointer = Input::mouse_position();
-        f.stick = Engine::current().input().stick_override("Joy", f.h, f.v);
+        f.stick = Engine::current().service<InputSystem>().stick_override("Joy", f.h, f.v);
         frames->push_back(f);
     }
 };
@@ -186,10 +187,10 @@ const PassCase kPassCases[] = {
      }},
     {"set_int_and_text", "set Tank1 4\nset Name \"Robo One\"\nset Quoted \"7\"", 0,
      [](auto&, Engine& e, Scene&) {
-         EXPECT_EQ(e.settings().get_int("Tank1"), 4);
-         EXPECT_EQ(e.settings().get_string("Name"), "Robo One");
-         EXPECT_EQ(e.settings().get_string("Quoted"), "7");
-         EXPECT_FALSE(e.settings().has_key("Nothing"));
+         EXPECT_EQ(e.service<SettingsStore>().get_int("Tank1"), 4);
+         EXPECT_EQ(e.service<SettingsStore>().get_string("Name"), "Robo One");
+         EXPECT_EQ(e.service<SettingsStore>().get_string("Quoted"), "7");
+         EXPECT_FALSE(e.service<SettingsStore>().has_key("Nothing"));
      }},
     {"expect_scene", "expect scene Start\nclick Go\nexpect scene \"Other\"", 1, {}},
     {"expect_active", "expect active Hidden off\nexpect active Canvas/Panel/Go on\nexpect active Canvas/Hidden off", 0, {}},
@@ -307,7 +308,7 @@ TEST_F(ScriptRunnerTest, ABadLineAnywhereStopsTheScriptBeforeAnythingRuns) {
     EXPECT_EQ(result.line, 4);
     EXPECT_EQ(engine.frame_count(), 0u);
     EXPECT_EQ(scene.clicks, 0);
-    EXPECT_FALSE(engine.settings().has_key("Tank1"));
+    EXPECT_FALSE(engine.service<SettingsStore>().has_key("Tank1"));
 }
 
 TEST_F(ScriptRunnerTest, AFailingCommandStopsTheRestOfTheScript) {

@@ -12,13 +12,13 @@
 #include "combat/CharterScript.h"
 #include "combat/PlayerHealth.h"
 #include "combat/Spawner.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics_bullet.h"
-#include "platform/random.h"
-#include "platform/render/visuals.h"
-#include "platform/ui.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/bullet/physics_bullet.h"
+#include "platform/core/random.h"
+#include "platform/systems/visuals.h"
+#include "platform/systems/ui.h"
 
 namespace {
 
@@ -269,12 +269,12 @@ protected:
             p.health = p.object->add_component<PlayerHealth>();
             p.health->maxHealth = maxHealth;
             p.health->healthProgress = withBar ? p.bar : nullptr;
-            p.health->deathSound = engine.audio().clip("death");
+            p.health->deathSound = engine.service<AudioSystem>().clip("death");
             p.health->particles = &explosion;
         });
         return p;
     }
-    size_t deathSounds() { return engine.audio().count(AudioEventKind::OneShot, "death"); }
+    size_t deathSounds() { return engine.service<AudioSystem>().count(AudioEventKind::OneShot, "death"); }
 
     Engine engine{60};
     std::vector<Ref<GameObject>> explosions;

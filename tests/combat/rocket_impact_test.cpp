@@ -11,11 +11,11 @@
 #include "combat/DamageManager.h"
 #include "combat/RocketColisionChecker.h"
 #include "combat/Rocketbombing.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/physics_bullet.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/systems/physics.h"
+#include "platform/bullet/physics_bullet.h"
 #include "player/RoboTransformControler.h"
 #include "scenes/CombatTemplates.h"
 
@@ -121,7 +121,7 @@ TEST(RocketImpact, LaunchPutsTheRocketAtTheMuzzleWithItsSpeedAndPlaysTheSound) {
     scene.engine.build([&] {
         AudioSource* source = scene.launcher->game_object()->add_component<AudioSource>();
         scene.launcher->player = source;
-        scene.launcher->rocketsound = scene.engine.audio().clip("rocket");
+        scene.launcher->rocketsound = scene.engine.service<AudioSystem>().clip("rocket");
     });
     GameObject* muzzle = scene.launcher->muzzlePoint.get();
     muzzle->transform()->set_euler_angles(Vector3(0.0f, 90.0f, 0.0f));  // looking down +X
@@ -131,7 +131,7 @@ TEST(RocketImpact, LaunchPutsTheRocketAtTheMuzzleWithItsSpeedAndPlaysTheSound) {
     ASSERT_EQ(rockets.size(), 1u);
     EXPECT_NEAR(glm::length(rockets[0]->transform()->position() - muzzle->transform()->position()), 0.0f, 1e-5f);
     EXPECT_NEAR(glm::length(rockets[0]->get_component<Rigidbody>()->velocity() - Vector3(25.0f, 0.0f, 0.0f)), 0.0f, 1e-4f);
-    EXPECT_EQ(scene.engine.audio().count(AudioEventKind::OneShot, "rocket"), 1u);
+    EXPECT_EQ(scene.engine.service<AudioSystem>().count(AudioEventKind::OneShot, "rocket"), 1u);
 }
 
 TEST(RocketImpact, TheWreckBurstsIntoSixFreePiecesThatAreGoneTwoSecondsLater) {
@@ -222,7 +222,7 @@ TEST(DamageManagerTest, HitPointsDeathAndCounting) {
         CombatScene scene(false);
         GameObject* car = scene.car(Vector3(0.0f, 0.0f, 5.0f));
         DamageManager* target = car->get_component<DamageManager>();
-        target->HitSound = {scene.engine.audio().clip("hit1"), scene.engine.audio().clip("hit2")};
+        target->HitSound = {scene.engine.service<AudioSystem>().clip("hit1"), scene.engine.service<AudioSystem>().clip("hit2")};
         scene.engine.step();
         for (size_t i = 0; i < c.damage.size(); ++i) {
             SCOPED_TRACE(i);
@@ -231,7 +231,7 @@ TEST(DamageManagerTest, HitPointsDeathAndCounting) {
             EXPECT_EQ(RoboTransformControler::carshitcount, c.counted[i]);
             EXPECT_EQ(car->active_self(), c.counted[i] == 0);
         }
-        const AudioSystem& audio = scene.engine.audio();
+        const AudioSystem& audio = scene.engine.service<AudioSystem>();
         EXPECT_EQ(audio.count(AudioEventKind::AtPoint, "hit1") + audio.count(AudioEventKind::AtPoint, "hit2"),
                   size_t(c.sounds));
         EXPECT_EQ(named(scene.engine, "DummyCar").size(), size_t(c.counted.back()));

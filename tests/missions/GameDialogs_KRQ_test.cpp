@@ -10,12 +10,12 @@
 
 #include "missions/TimeController.h"
 #include "missions/startmission_KRQ.h"
-#include "platform/analytics.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/render/visuals.h"
-#include "platform/settings.h"
+#include "platform/io/analytics.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/input.h"
+#include "platform/core/log.h"
+#include "platform/systems/visuals.h"
+#include "platform/io/settings.h"
 #include "state/GlobalScripts.h"
 #include "state/StoredKeys.h"
 #include "support/mission_level.h"
@@ -27,7 +27,7 @@ namespace {
 class DialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine.set_settings(std::make_unique<SettingsStore>(storePath(), &engine.log()));
+        engine.set_service<SettingsStore>(std::make_unique<SettingsStore>(storePath(), &engine.log()));
         engine.add_scene("The City KRQ", [&] {
             level = make_mission_level(engine);
             level.clock->set_enabled(false);  // the clock is not under test here
@@ -43,12 +43,12 @@ protected:
 
     std::string storePath() const { return dir.file("settings.db"); }
     const AnalyticsService& analytics() const { return AnalyticsService::instance(); }
-    size_t oneShots(const char* clip) { return engine.audio().count(AudioEventKind::OneShot, clip); }
+    size_t oneShots(const char* clip) { return engine.service<AudioSystem>().count(AudioEventKind::OneShot, clip); }
     // The back key goes down in one frame and up in the next.
     void pressEscape() {
-        engine.input().queue_key_down(KeyCode::Escape);
+        engine.service<InputSystem>().queue_key_down(KeyCode::Escape);
         engine.step();
-        engine.input().queue_key_up(KeyCode::Escape);
+        engine.service<InputSystem>().queue_key_up(KeyCode::Escape);
         engine.step();
     }
 
@@ -120,7 +120,7 @@ TEST_F(DialogsTest, SuccessAdvancesStoredProgressByTheRule) {
                      " LevelOpen " + show(c.levelOpen));
         TempDir caseDir;
         const std::string path = caseDir.file("settings.db");
-        engine.set_settings(std::make_unique<SettingsStore>(path, &engine.log()));
+        engine.set_service<SettingsStore>(std::make_unique<SettingsStore>(path, &engine.log()));
         store(StoredKeys::Tank1, c.tank1);
         store(StoredKeys::Tank2, c.tank2);
         store(StoredKeys::LevelOpen, c.levelOpen);

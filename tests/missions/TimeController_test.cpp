@@ -7,9 +7,9 @@
 
 #include "missions/GameDialogs_KRQ.h"
 #include "missions/startmission_KRQ.h"
-#include "platform/analytics.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/io/analytics.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
 #include "state/GlobalScripts.h"
 #include "support/mission_level.h"
 #include "support/mission_statics.h"
@@ -34,7 +34,7 @@ protected:
         engine.step();
         return level.clockLabel->text;
     }
-    size_t timeUps() { return engine.audio().count(AudioEventKind::OneShot, "lvlfail"); }
+    size_t timeUps() { return engine.service<AudioSystem>().count(AudioEventKind::OneShot, "lvlfail"); }
 
     MissionStaticsGuard statics;
     Engine engine{60};

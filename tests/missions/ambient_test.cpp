@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/vehicle.h"
+#include "platform/systems/animator.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/input.h"
+#include "platform/standins/vehicle.h"
 
 namespace {
 
@@ -93,13 +93,13 @@ TEST(Lookat, KeepsFacingThePlayer) {
 
 // Presses the pointer at x0, moves it through moves one frame each, releases it at up.
 void drag(Engine& engine, float x0, const std::vector<Vector2>& moves, Vector2 up) {
-    engine.input().queue_pointer(PointerPhase::Down, Vector2(x0, 300.0f));
+    engine.service<InputSystem>().queue_pointer(PointerPhase::Down, Vector2(x0, 300.0f));
     engine.step();
     for (const Vector2& move : moves) {
-        engine.input().queue_pointer(PointerPhase::Move, move);
+        engine.service<InputSystem>().queue_pointer(PointerPhase::Move, move);
         engine.step();
     }
-    engine.input().queue_pointer(PointerPhase::Up, up);
+    engine.service<InputSystem>().queue_pointer(PointerPhase::Up, up);
     engine.step();
     engine.run_frames(2);
 }

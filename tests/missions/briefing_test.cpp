@@ -10,9 +10,9 @@
 #include "missions/Missions.h"
 #include "missions/TimeController.h"
 #include "missions/startmission_KRQ.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "player/SmoothFollow.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/engine.h"
+#include "camera/SmoothFollow.h"
 #include "state/GlobalScripts.h"
 #include "support/mission_level.h"
 #include "support/mission_statics.h"
@@ -46,7 +46,7 @@ protected:
             briefing->maincam = anchor;
             briefing->missionDialoge = dialog;
             briefing->statementtxt = label;
-            briefing->btnsound = engine.audio().clip("btnsound");
+            briefing->btnsound = engine.service<AudioSystem>().clip("btnsound");
         });
     }
     void loadLevel(int index) {
@@ -116,7 +116,7 @@ TEST_F(BriefingTest, StartHidesTheDialogStartsTheClockAndSettlesTheCamera) {
     EXPECT_FALSE(startmission_KRQ::isMissionStarted);
 
     briefing->StartMission();
-    EXPECT_EQ(engine.audio().count(AudioEventKind::OneShot, "btnsound"), 1u);
+    EXPECT_EQ(engine.service<AudioSystem>().count(AudioEventKind::OneShot, "btnsound"), 1u);
     EXPECT_TRUE(startmission_KRQ::isMissionStarted);
     EXPECT_FALSE(dialog->active_self());
     EXPECT_TRUE(level.clock->enabled());
@@ -179,7 +179,7 @@ protected:
                 GameObject* holder = GameObject::create("Missions");
                 source = holder->add_component<AudioSource>();
                 typer = holder->add_component<Missions>();
-                typer->clip = engine.audio().clip("typeclick");
+                typer->clip = engine.service<AudioSystem>().clip("typeclick");
                 typer->missionTextMesh = label;
                 typer->audioSource = source;
             });
@@ -189,7 +189,7 @@ protected:
         engine.load_scene_now(buildIndex);
         engine.step();
     }
-    size_t clicks() { return engine.audio().count(AudioEventKind::OneShot, "typeclick"); }
+    size_t clicks() { return engine.service<AudioSystem>().count(AudioEventKind::OneShot, "typeclick"); }
     // Frames until the typing loop has no routine left, at most limit.
     int framesUntilIdle(int limit) {
         int frames = 0;

@@ -7,11 +7,11 @@
 
 #include "missions/GameDialogs_KRQ.h"
 #include "missions/MissionFail.h"
-#include "platform/analytics.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/physics_bullet.h"
+#include "platform/io/analytics.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/systems/physics.h"
+#include "platform/bullet/physics_bullet.h"
 #include "support/mission_level.h"
 #include "support/mission_statics.h"
 
@@ -101,7 +101,7 @@ TEST_F(FailZoneTest, EnteringTwiceFailsOnceAndEveryLevelOnce) {
     EXPECT_EQ(failures(), 1u);
     EXPECT_EQ(engine.log().count("col"), 2u);
     EXPECT_EQ(engine.log().count("misionfail"), 2u);
-    EXPECT_EQ(engine.audio().count(AudioEventKind::OneShot, "lvlfail"), 1u);
+    EXPECT_EQ(engine.service<AudioSystem>().count(AudioEventKind::OneShot, "lvlfail"), 1u);
 
     // A fresh load of the level can fail again, once.
     loadLevel();

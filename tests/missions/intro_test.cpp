@@ -7,10 +7,10 @@
 #include "missions/GameDialogs_KRQ.h"
 #include "missions/Start_game.h"
 #include "missions/TimeController.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "player/SmoothFollow.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "camera/SmoothFollow.h"
 #include "support/mission_level.h"
 #include "support/mission_statics.h"
 
@@ -50,7 +50,7 @@ protected:
                 s->dialogmission = dialog;
                 s->animationstopbt = skip;
                 for (Ref<GameObject>* shot : {&s->cam, &s->cam1, &s->cam2, &s->cam3, &s->maincam}) *shot = GameObject::create("anchor");
-                s->metalsound = engine.audio().clip("metalsound");
+                s->metalsound = engine.service<AudioSystem>().clip("metalsound");
                 s->audio = intro->add_component<AudioSource>();
                 s->statementtxt = objective;
             });
@@ -59,7 +59,7 @@ protected:
         engine.load_scene_now(buildIndex);
         engine.step();
     }
-    size_t metal() { return engine.audio().count(AudioEventKind::OneShot, "metalsound"); }
+    size_t metal() { return engine.service<AudioSystem>().count(AudioEventKind::OneShot, "metalsound"); }
 
     MissionStaticsGuard statics;
     Engine engine{60};

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "missions/ResultButtons.h"
-#include "platform/analytics.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/records.h"
-#include "platform/ui.h"
+#include "platform/io/analytics.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/io/records.h"
+#include "platform/systems/ui.h"
 #include "state/GlobalScripts.h"
 #include "support/mission_statics.h"
 
@@ -62,7 +62,7 @@ protected:
         engine.step();  // the behaviour starts and adds its listener
     }
     void click() {
-        engine.ui().queue_click(button);
+        engine.service<UiSystem>().queue_click(button);
         engine.step();
     }
 

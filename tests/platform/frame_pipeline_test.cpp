@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
-#include "platform/input.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/input.h"
 #include "platform/lifecycle_probe.h"
 
 namespace {
@@ -36,7 +36,7 @@ TEST(FramePipeline, InputStartsPhysicsUpdatesLateUpdatesThenRemovals) {
         journal.push_back(Input::get_key_down(KeyCode::Space) ? "space seen in start" : "no space in start");
     };
     probe->on_update_hook = [&](Probe& p) { destroy(p.game_object()); };
-    engine.input().queue_key_down(KeyCode::Space);
+    engine.service<InputSystem>().queue_key_down(KeyCode::Space);
     journal.clear();
     engine.step();
     EXPECT_EQ(journal, (Journal{"P.start", "space seen in start", "physics.step", "physics.events", "P.update",

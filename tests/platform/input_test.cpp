@@ -1,15 +1,15 @@
 // Input for the frame: queued key, pointer and joystick events become the next frame's state,
 // and every change of state lasts exactly one frame.
 
-#include "platform/input.h"
+#include "platform/systems/input.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/engine.h"
 
 namespace {
 
@@ -84,8 +84,8 @@ TEST(InputKeys, ABehaviourSeesAScriptedKeyInTwoFrames) {
     KeyWatcher* watcher = nullptr;
     engine.build([&] { watcher = GameObject::create("Watcher")->add_component<KeyWatcher>(); });
     engine.step();
-    engine.input().queue_key_down(KeyCode::Escape);
-    engine.input().queue_key_up(KeyCode::Escape);
+    engine.service<InputSystem>().queue_key_down(KeyCode::Escape);
+    engine.service<InputSystem>().queue_key_up(KeyCode::Escape);
     engine.run_frames(3);
     EXPECT_EQ(watcher->seen, "--- DH- --U --- ");
 }
@@ -150,7 +150,7 @@ TEST(InputPointer, ASecondDownWithoutAnUpEndsThePressFirst) {
 
 TEST(InputPointer, TheFacadeReportsThePrimaryPointerOnly) {
     Engine engine(60);
-    engine.input().queue_pointer(PointerPhase::Down, {7.0f, 8.0f});
+    engine.service<InputSystem>().queue_pointer(PointerPhase::Down, {7.0f, 8.0f});
     engine.step();
     EXPECT_TRUE(Input::get_mouse_button_down(0));
     EXPECT_TRUE(Input::get_mouse_button(0));
@@ -159,7 +159,7 @@ TEST(InputPointer, TheFacadeReportsThePrimaryPointerOnly) {
     EXPECT_FALSE(Input::get_mouse_button(1));
     EXPECT_EQ(Input::mouse_position().x, 7.0f);
     EXPECT_EQ(Input::mouse_position().y, 8.0f);
-    engine.input().queue_pointer(PointerPhase::Up, {7.0f, 8.0f});
+    engine.service<InputSystem>().queue_pointer(PointerPhase::Up, {7.0f, 8.0f});
     engine.step();
     EXPECT_TRUE(Input::get_mouse_button_up(0));
     EXPECT_FALSE(Input::get_mouse_button(0));

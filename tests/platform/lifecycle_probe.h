@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/engine.h"
 
 using Journal = std::vector<std::string>;
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/physics_bullet.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/physics.h"
+#include "platform/bullet/physics_bullet.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
 #include "platform/lifecycle_probe.h"
 
 namespace {

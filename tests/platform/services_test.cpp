@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/text_format.h"
+#include "platform/systems/animator.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/text_format.h"
+#include "platform/scene/facades.h"
 
 namespace {
 
@@ -102,10 +103,10 @@ TEST(Audio, ClipsAreMadeOnFirstUseAndKept) {
 TEST(Audio, SourcesRecordWhatPlaysWithFrameAndTime) {
     Engine engine(50);
     RecordingBackend backend;
-    engine.audio().set_backend(&backend);
+    engine.service<AudioSystem>().set_backend(&backend);
     AudioSource* source = nullptr;
-    const AudioClip* music = engine.audio().clip("music");
-    const AudioClip* shot = engine.audio().clip("shot");
+    const AudioClip* music = engine.service<AudioSystem>().clip("music");
+    const AudioClip* shot = engine.service<AudioSystem>().clip("shot");
     engine.build([&] {
         source = GameObject::create("Camera")->add_component<AudioSource>();
         source->clip = music;
@@ -125,7 +126,7 @@ TEST(Audio, SourcesRecordWhatPlaysWithFrameAndTime) {
     source->play_one_shot(nullptr);
     AudioSource::play_clip_at_point(nullptr, {0, 0, 0});
 
-    const std::vector<AudioEvent>& events = engine.audio().events();
+    const std::vector<AudioEvent>& events = engine.service<AudioSystem>().events();
     ASSERT_EQ(events.size(), 4u);
     struct Want {
         AudioEventKind kind;
@@ -155,9 +156,9 @@ TEST(Audio, SourcesRecordWhatPlaysWithFrameAndTime) {
     ASSERT_EQ(backend.played.size(), 4u);
     EXPECT_EQ(backend.played[0].pointer, music);
     EXPECT_EQ(backend.played[1].pointer, shot);
-    EXPECT_EQ(engine.audio().count(AudioEventKind::OneShot, "shot"), 1u);
-    EXPECT_EQ(engine.audio().count(AudioEventKind::AtPoint, "shot"), 1u);
-    EXPECT_EQ(engine.audio().count(AudioEventKind::Play, "shot"), 0u);
+    EXPECT_EQ(engine.service<AudioSystem>().count(AudioEventKind::OneShot, "shot"), 1u);
+    EXPECT_EQ(engine.service<AudioSystem>().count(AudioEventKind::AtPoint, "shot"), 1u);
+    EXPECT_EQ(engine.service<AudioSystem>().count(AudioEventKind::Play, "shot"), 0u);
 }
 
 TEST(Audio, PlayOnAwakePlaysOnceAndDisablingStops) {
@@ -166,20 +167,20 @@ TEST(Audio, PlayOnAwakePlaysOnceAndDisablingStops) {
     engine.build([&] {
         GameObject* camera = GameObject::create("Camera");
         music = camera->add_component<AudioSource>();
-        music->clip = engine.audio().clip("music");
+        music->clip = engine.service<AudioSystem>().clip("music");
         music->play_on_awake = true;
         quiet = GameObject::create("Quiet")->add_component<AudioSource>();
-        quiet->clip = engine.audio().clip("music");
+        quiet->clip = engine.service<AudioSystem>().clip("music");
     });
     engine.run_frames(3);
     EXPECT_TRUE(music->is_playing());
     EXPECT_FALSE(quiet->is_playing());
-    EXPECT_EQ(engine.audio().count(AudioEventKind::Play, "music"), 1u);
+    EXPECT_EQ(engine.service<AudioSystem>().count(AudioEventKind::Play, "music"), 1u);
 
     music->game_object()->set_active(false);
     EXPECT_FALSE(music->is_playing());
     quiet->set_enabled(false);  // was not playing: no stop to record
-    EXPECT_EQ(engine.audio().count(AudioEventKind::Stop, "music"), 1u);
+    EXPECT_EQ(engine.service<AudioSystem>().count(AudioEventKind::Stop, "music"), 1u);
 }
 
 // ---- Animators ----------------------------------------------------------------------------

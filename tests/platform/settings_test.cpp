@@ -1,4 +1,4 @@
-#include "platform/settings.h"
+#include "platform/io/settings.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
 
 namespace fs = std::filesystem;
 
@@ -324,7 +324,7 @@ TEST(SettingsFacadeTest, ReachesTheEnginesStore) {
     Engine engine(60);
     Settings::set_int("Tank3", 1);
     Settings::set_string("GameId", "g");
-    EXPECT_EQ(engine.settings().get_int("Tank3"), 1);
+    EXPECT_EQ(engine.service<SettingsStore>().get_int("Tank3"), 1);
     EXPECT_EQ(Settings::get_int("Tank3"), 1);
     EXPECT_EQ(Settings::get_string("GameId"), "g");
     EXPECT_TRUE(Settings::has_key("GameId"));

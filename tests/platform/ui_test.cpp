@@ -1,15 +1,15 @@
 // The UI model: layout from the screen down, which button is under a point, and the rules
 // for running click, press and release listeners in phase 4 of a frame.
 
-#include "platform/ui.h"
+#include "platform/systems/ui.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/input.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/input.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST(UiLayout, ChildrenAreLaidOutInTheNearestParentRectangle) {
     expect_rect(child->screen_rect(), {645, 5, 10, 10});
     expect_rect(grandchild->screen_rect(), {646, 6, 8, 8});
 
-    engine.ui().set_screen_size(800, 600);  // a new screen size moves everything at once
+    engine.service<UiSystem>().set_screen_size(800, 600);  // a new screen size moves everything at once
     EXPECT_EQ(Screen::width(), 800);
     EXPECT_EQ(Screen::height(), 600);
     expect_rect(child->screen_rect(), {405, 5, 10, 10});
@@ -110,7 +110,7 @@ protected:
     // Runs one frame with the pointer event queued before it; returns what ran.
     std::vector<std::string> pointer(PointerPhase phase, Vector2 point) {
         journal.clear();
-        engine.input().queue_pointer(phase, point);
+        engine.service<InputSystem>().queue_pointer(phase, point);
         engine.step();
         return journal;
     }
@@ -121,7 +121,7 @@ protected:
 };
 
 TEST_F(UiButtonsTest, TheLastButtonInDrawingOrderIsOnTop) {
-    UiSystem& ui = engine.ui();
+    UiSystem& ui = engine.service<UiSystem>();
     EXPECT_EQ(ui.button_at({150, 150}), b);    // B is a later root than A
     EXPECT_EQ(ui.button_at({120, 120}), c);    // a child over its parent
     EXPECT_EQ(ui.button_at({105, 105}), a);
@@ -148,12 +148,12 @@ TEST_F(UiButtonsTest, ButtonsThatCantBeClickedAreNotUnderThePoint) {
     for (const Case& c_ : cases) {
         SCOPED_TRACE(c_.name);
         c_.make_unusable(b);
-        EXPECT_EQ(engine.ui().button_at({150, 150}), a);
+        EXPECT_EQ(engine.service<UiSystem>().button_at({150, 150}), a);
         c_.restore(b);
-        EXPECT_EQ(engine.ui().button_at({150, 150}), b);
+        EXPECT_EQ(engine.service<UiSystem>().button_at({150, 150}), b);
     }
     a->game_object()->set_active(false);  // hides its child too
-    EXPECT_EQ(engine.ui().button_at({120, 120}), nullptr);
+    EXPECT_EQ(engine.service<UiSystem>().button_at({120, 120}), nullptr);
 }
 
 TEST_F(UiButtonsTest, APointerPressOnAButtonClicksItWhenLetGoOverIt) {
@@ -205,9 +205,9 @@ TEST_F(UiButtonsTest, AButtonThatStopsBeingUsableWhileHeldIsNotClicked) {
 }
 
 TEST_F(UiButtonsTest, QueuedActionsRunInTheNextFrameOnlyOnUsableButtons) {
-    engine.ui().queue_press(a);
-    engine.ui().queue_click(b);
-    engine.ui().queue_release(a);
+    engine.service<UiSystem>().queue_press(a);
+    engine.service<UiSystem>().queue_click(b);
+    engine.service<UiSystem>().queue_release(a);
     EXPECT_TRUE(journal.empty());  // nothing runs at queue time
     engine.step();
     EXPECT_EQ(journal, (std::vector<std::string>{"A.press", "B.click", "A.release"}));
@@ -231,8 +231,8 @@ TEST_F(UiButtonsTest, QueuedActionsRunInTheNextFrameOnlyOnUsableButtons) {
         button->add_listener([&] { ran.push_back("click"); });
         button->add_press_listener([&] { ran.push_back("press"); });
         local.step();
-        local.ui().queue_click(button);
-        local.ui().queue_press(button);
+        local.service<UiSystem>().queue_click(button);
+        local.service<UiSystem>().queue_press(button);
         c_.make_unusable(button);  // after queueing, before the frame
         local.step();
         EXPECT_TRUE(ran.empty());
@@ -263,15 +263,15 @@ TEST_F(UiButtonsTest, ListenersMayChangeTheListenersOrDestroyTheButton) {
     a->remove_all_listeners();
     a->add_listener([&] {
         ran.push_back("a");
-        engine.ui().queue_click(a);
+        engine.service<UiSystem>().queue_click(a);
         destroy(a->game_object());
     });
-    engine.ui().queue_click(a);
+    engine.service<UiSystem>().queue_click(a);
     engine.step();
     EXPECT_EQ(ran, (std::vector<std::string>{"a"}));
     engine.step();  // the click queued inside is dropped: the button is gone
     EXPECT_EQ(ran, (std::vector<std::string>{"a"}));
-    EXPECT_EQ(engine.ui().button_at({150, 150}), b);
+    EXPECT_EQ(engine.service<UiSystem>().button_at({150, 150}), b);
 }
 
 // ---- Sliders ------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "missions/GameDialogs_KRQ.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "support/player_statics.h"
 
 namespace {

@@ -203,7 +203,7 @@ TEST(FlyMode, TiltFollowsTheStick) {
         w.rig.joystick->horizontal_speed = 0.0f;  // keep the heading still: only the tilt is under test
         w.rig.joystick->vertical_speed = 0.0f;
         w.takeOff();
-        w.engine.input().hold_stick("playerjoystick", c.h, c.v);
+        w.engine.service<InputSystem>().hold_stick("playerjoystick", c.h, c.v);
         w.frames(3);
         const Vector3 e = plane->transform()->local_euler_angles();
         EXPECT_NEAR(signedAngle(e.x), c.pitch, 1e-3f) << c.h << "," << c.v;
@@ -230,9 +230,9 @@ TEST(FlyMode, ACarThatFlewDrivesAgain) {
     Button* accelerate = w.rig.vehiclePanel->transform()->find("btn_accelerate")->game_object()->get_component<Button>();
     auto drive = [&](int frames) {
         const Vector3 from = car->transform()->position();
-        w.engine.ui().queue_press(accelerate);
+        w.engine.service<UiSystem>().queue_press(accelerate);
         w.frames(frames);
-        w.engine.ui().queue_release(accelerate);
+        w.engine.service<UiSystem>().queue_release(accelerate);
         w.frames(1);
         return car->transform()->position() - from;
     };

@@ -49,7 +49,7 @@ protected:
         engine.step();
     }
     void pointer(PointerPhase phase, float x, float y) {
-        engine.input().queue_pointer(phase, {x, y});
+        engine.service<InputSystem>().queue_pointer(phase, {x, y});
         engine.step();
     }
 
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(JoystickTest, AScriptedStickMovesThenEndsOnce) {
-    engine.input().hold_stick("playerjoystick", 0.5f, -1.0f);
+    engine.service<InputSystem>().hold_stick("playerjoystick", 0.5f, -1.0f);
     engine.run_frames(3);
     ASSERT_EQ(recorder->heard.size(), 3u);
     for (const auto& e : recorder->heard) {
@@ -72,7 +72,7 @@ TEST_F(JoystickTest, AScriptedStickMovesThenEndsOnce) {
     }
     EXPECT_EQ(stick->axis_x(), 0.5f);
     EXPECT_EQ(stick->axis_y(), -1.0f);
-    engine.input().release_stick("playerjoystick");
+    engine.service<InputSystem>().release_stick("playerjoystick");
     engine.run_frames(3);
     ASSERT_EQ(recorder->heard.size(), 4u);
     EXPECT_TRUE(recorder->heard.back().end);
@@ -83,14 +83,14 @@ TEST_F(JoystickTest, AScriptedStickMovesThenEndsOnce) {
 }
 
 TEST_F(JoystickTest, ScriptsReachOnlyTheirStick) {
-    engine.input().hold_stick("player2joystick", 1.0f, 1.0f);
+    engine.service<InputSystem>().hold_stick("player2joystick", 1.0f, 1.0f);
     engine.run_frames(3);
     EXPECT_TRUE(recorder->heard.empty());
     EXPECT_EQ(target->transform()->position(), Vector3(0.0f));
 }
 
 TEST_F(JoystickTest, AxesAreClampedToTheirRange) {
-    engine.input().hold_stick("playerjoystick", 3.0f, -7.0f);
+    engine.service<InputSystem>().hold_stick("playerjoystick", 3.0f, -7.0f);
     engine.step();
     EXPECT_EQ(stick->axis_x(), 1.0f);
     EXPECT_EQ(stick->axis_y(), -1.0f);
@@ -118,12 +118,12 @@ TEST_F(JoystickTest, HowTheStickMovesItsTarget) {
         stick->vertical_axis = c.axis;
         stick->vertical_speed = 10.0f;
         stick->horizontal_speed = 90.0f;
-        engine.input().hold_stick("playerjoystick", c.h, c.v);
+        engine.service<InputSystem>().hold_stick("playerjoystick", c.h, c.v);
         engine.step();  // the hold is seen from this frame on
         target->transform()->set_position({0.0f, 0.0f, 0.0f});
         target->transform()->set_euler_angles({0.0f, 90.0f, 0.0f});
         engine.run_frames(60);
-        engine.input().release_stick("playerjoystick");
+        engine.service<InputSystem>().release_stick("playerjoystick");
         engine.step();
         const Vector3 p = target->transform()->position();
         EXPECT_NEAR(glm::length(p - c.moved), 0.0f, 1e-3f) << c.h << "," << c.v << " -> " << p.x << "," << p.y << "," << p.z;
@@ -137,7 +137,7 @@ TEST_F(JoystickTest, ItMovesTheFirstActiveTarget) {
     target->set_active(false);
     EXPECT_EQ(stick->current_target(), second);
     stick->vertical_speed = 6.0f;
-    engine.input().hold_stick("playerjoystick", 0.0f, 1.0f);
+    engine.service<InputSystem>().hold_stick("playerjoystick", 0.0f, 1.0f);
     engine.run_frames(31);  // the hold is seen from the first of these frames
     EXPECT_EQ(target->transform()->position(), Vector3(0.0f));
     EXPECT_NEAR(second->transform()->position().z, 6.0f * 31.0f / 60.0f, 1e-3f);
@@ -145,7 +145,7 @@ TEST_F(JoystickTest, ItMovesTheFirstActiveTarget) {
 
 TEST_F(JoystickTest, PausedItStillReportsButMovesNothing) {
     engine.set_time_scale(0.0f);
-    engine.input().hold_stick("playerjoystick", 1.0f, 1.0f);
+    engine.service<InputSystem>().hold_stick("playerjoystick", 1.0f, 1.0f);
     engine.run_frames(5);
     EXPECT_EQ(recorder->heard.size(), 5u);
     EXPECT_EQ(target->transform()->position(), Vector3(0.0f));
@@ -178,29 +178,29 @@ TEST_F(JoystickTest, APressOutsideTheStickIsNotADrag) {
 }
 
 TEST_F(JoystickTest, KeysWorkTheStickWhenAllowed) {
-    engine.input().queue_key_down(KeyCode::Up);
-    engine.input().queue_key_down(KeyCode::Left);
+    engine.service<InputSystem>().queue_key_down(KeyCode::Up);
+    engine.service<InputSystem>().queue_key_down(KeyCode::Left);
     engine.step();
     EXPECT_TRUE(recorder->heard.empty()) << "keyboard off";
     stick->keyboard = true;
     engine.step();
     EXPECT_NEAR(stick->axis_x(), -0.70710677f, 1e-4f);
     EXPECT_NEAR(stick->axis_y(), 0.70710677f, 1e-4f);
-    engine.input().queue_key_up(KeyCode::Up);
-    engine.input().queue_key_up(KeyCode::Left);
+    engine.service<InputSystem>().queue_key_up(KeyCode::Up);
+    engine.service<InputSystem>().queue_key_up(KeyCode::Left);
     engine.step();
     EXPECT_TRUE(recorder->heard.back().end);
 }
 
 TEST_F(JoystickTest, AHiddenStickIsSilentAndComesBackCentred) {
-    engine.input().hold_stick("playerjoystick", 1.0f, 0.0f);
+    engine.service<InputSystem>().hold_stick("playerjoystick", 1.0f, 0.0f);
     engine.step();
     stick->game_object()->set_active(false);
     const size_t heard = recorder->heard.size();
     engine.run_frames(3);
     EXPECT_EQ(recorder->heard.size(), heard);
     EXPECT_EQ(stick->axis_x(), 0.0f);
-    engine.input().release_stick("playerjoystick");
+    engine.service<InputSystem>().release_stick("playerjoystick");
     engine.step();
     stick->game_object()->set_active(true);
     engine.run_frames(2);
@@ -221,7 +221,7 @@ TEST_F(JoystickTest, HandlersMayUnsubscribeWhileAnEventIsRaised) {
         disabler->victim = recorder;
     });
     // The recorder subscribed first, so it hears this frame's event; then it is gone.
-    engine.input().hold_stick("playerjoystick", 1.0f, 0.0f);
+    engine.service<InputSystem>().hold_stick("playerjoystick", 1.0f, 0.0f);
     engine.run_frames(3);
     EXPECT_EQ(recorder->heard.size(), 1u);
     EXPECT_EQ(JoystickEvents::on_move.subscriber_count(), 1u);
@@ -229,15 +229,15 @@ TEST_F(JoystickTest, HandlersMayUnsubscribeWhileAnEventIsRaised) {
 
 // ---- JoyStickHandler on the robot ------------------------------------------------------------
 
-size_t footsteps(PlayerWorld& w, AudioEventKind kind) { return w.engine.audio().count(kind, "footstep"); }
+size_t footsteps(PlayerWorld& w, AudioEventKind kind) { return w.engine.service<AudioSystem>().count(kind, "footstep"); }
 
 void walk(PlayerWorld& w, float h, float v, int frames = 5) {
-    w.engine.input().hold_stick("playerjoystick", h, v);
+    w.engine.service<InputSystem>().hold_stick("playerjoystick", h, v);
     w.frames(frames);
 }
 
 void letGo(PlayerWorld& w) {
-    w.engine.input().release_stick("playerjoystick");
+    w.engine.service<InputSystem>().release_stick("playerjoystick");
     w.frames(2);
 }
 
@@ -259,7 +259,7 @@ TEST(JoyStickHandler, TheFirstWalkIsSilentThenFootstepsLoop) {
         EXPECT_TRUE(w.rig.robotAudio->is_playing());
         EXPECT_TRUE(w.rig.robotAudio->loop);
         EXPECT_FLOAT_EQ(w.rig.robotAudio->volume, 0.1f);
-        EXPECT_FLOAT_EQ(w.engine.audio().events().back().volume, 0.1f);
+        EXPECT_FLOAT_EQ(w.engine.service<AudioSystem>().events().back().volume, 0.1f);
         letGo(w);
         EXPECT_FALSE(w.rig.robotAudio->is_playing());
         EXPECT_EQ(w.rig.robotAudio->clip, nullptr);
@@ -358,24 +358,24 @@ TEST(LeopardJoyStick, RunIdleAndFootsteps) {
     w.become("leopard");
     Animation* clips = w.rig.leopardModel->get_component<Animation>();
     auto hold = [&](float v) {
-        w.engine.input().hold_stick("player2joystick", 0.0f, v);
+        w.engine.service<InputSystem>().hold_stick("player2joystick", 0.0f, v);
         w.frames(3);
     };
     auto release = [&] {
-        w.engine.input().release_stick("player2joystick");
+        w.engine.service<InputSystem>().release_stick("player2joystick");
         w.frames(2);
     };
     hold(1.0f);
     EXPECT_TRUE(clips->is_playing("run"));
-    EXPECT_EQ(w.engine.audio().count(AudioEventKind::Play, "leopardstep"), 0u) << "first run is silent";
+    EXPECT_EQ(w.engine.service<AudioSystem>().count(AudioEventKind::Play, "leopardstep"), 0u) << "first run is silent";
     release();
     EXPECT_TRUE(clips->is_playing("idleffff"));
     hold(1.0f);
-    EXPECT_EQ(w.engine.audio().count(AudioEventKind::Play, "leopardstep"), 1u);
+    EXPECT_EQ(w.engine.service<AudioSystem>().count(AudioEventKind::Play, "leopardstep"), 1u);
     EXPECT_FLOAT_EQ(w.rig.leopardAudio->volume, 0.1f);
     EXPECT_TRUE(w.rig.leopardAudio->loop);
     release();
-    EXPECT_EQ(w.engine.audio().count(AudioEventKind::Stop, "leopardstep"), 1u);
+    EXPECT_EQ(w.engine.service<AudioSystem>().count(AudioEventKind::Stop, "leopardstep"), 1u);
 
     // Flying: ignored.
     RoboTransformControler::flymode = true;

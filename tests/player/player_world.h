@@ -7,20 +7,20 @@
 #include <string>
 
 #include "missions/GameDialogs_KRQ.h"
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/joystick.h"
-#include "platform/log.h"
-#include "platform/minimap.h"
-#include "platform/physics.h"
-#include "platform/ui.h"
-#include "platform/vehicle.h"
+#include "platform/systems/animator.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/input.h"
+#include "platform/standins/joystick.h"
+#include "platform/core/log.h"
+#include "platform/standins/minimap.h"
+#include "platform/systems/physics.h"
+#include "platform/systems/ui.h"
+#include "platform/standins/vehicle.h"
 #include "player/FlightControllers.h"
 #include "player/JoystickAnimation.h"
 #include "player/RoboTransformControler.h"
-#include "player/SmoothFollow.h"
+#include "camera/SmoothFollow.h"
 #include "scenes/PlayerRig.h"
 #include "state/GlobalScripts.h"
 #include "support/player_statics.h"
@@ -44,7 +44,7 @@ struct PlayerWorld {
     // Clicks a button; its listeners run in the next frame, which this runs.
     void click(Button* button) {
         if (!shown(button->game_object())) ADD_FAILURE() << button->game_object()->name() << " is hidden: no click";
-        engine.ui().queue_click(button);
+        engine.service<UiSystem>().queue_click(button);
         engine.step();
     }
     void click(GameObject* object) { click(object->get_component<Button>()); }
@@ -68,7 +68,7 @@ struct PlayerWorld {
     bool layerShown() const { return shown(rig.gameControls) && shown(rig.pauseButton) && shown(rig.timePanel); }
     bool layerHidden() const { return !shown(rig.gameControls) && !shown(rig.pauseButton) && !shown(rig.timePanel); }
     bool logged(const std::string& line) { return engine.log().contains(line); }
-    size_t soundsPlayed() { return engine.audio().count(AudioEventKind::OneShot, "transformsound"); }
+    size_t soundsPlayed() { return engine.service<AudioSystem>().count(AudioEventKind::OneShot, "transformsound"); }
 
     PlayerStaticsGuard statics;
     Engine engine;

@@ -113,19 +113,19 @@ TEST(Vehicle, ThePanelDrivesSteersAndBrakes) {
     Button* brake = buttonIn(w.rig.vehiclePanel, "btn_brake");
     Button* right = buttonIn(w.rig.vehiclePanel, "btn_right");
 
-    w.engine.ui().queue_press(go);
+    w.engine.service<UiSystem>().queue_press(go);
     w.seconds(1.0);
     EXPECT_NEAR(v->speed(), 12.0f, 0.3f);
     EXPECT_GT(car->transform()->position().z, 4.0f);
-    w.engine.ui().queue_press(right);
+    w.engine.service<UiSystem>().queue_press(right);
     w.seconds(0.5);
     EXPECT_GT(car->transform()->euler_angles().y, 10.0f) << "turns right while rolling";
-    w.engine.ui().queue_release(right);
-    w.engine.ui().queue_release(go);
-    w.engine.ui().queue_press(brake);
+    w.engine.service<UiSystem>().queue_release(right);
+    w.engine.service<UiSystem>().queue_release(go);
+    w.engine.service<UiSystem>().queue_press(brake);
     w.seconds(1.0);
     EXPECT_LT(v->speed(), 0.0f) << "brakes to a stop, then reverses";
-    w.engine.ui().queue_release(brake);
+    w.engine.service<UiSystem>().queue_release(brake);
     w.seconds(3.0);
     EXPECT_EQ(v->speed(), 0.0f) << "rolls to a stop";
 }
@@ -169,10 +169,10 @@ TEST(Vehicle, DrivesAlongTheGroundEvenWhenTilted) {
 TEST(Vehicle, TheKeysDriveToo) {
     PlayerWorld w;
     w.become("car");
-    w.engine.input().queue_key_down(KeyCode::W);
+    w.engine.service<InputSystem>().queue_key_down(KeyCode::W);
     w.frames(30);
     EXPECT_GT(w.rig.vehicle->speed(), 0.0f);
-    w.engine.input().queue_key_up(KeyCode::W);
+    w.engine.service<InputSystem>().queue_key_up(KeyCode::W);
     w.frames(1);
 }
 
@@ -180,7 +180,7 @@ TEST(Vehicle, TheBikeHasItsOwnPanelAndSpeed) {
     PlayerWorld w;
     w.become("bike");
     Button* go = buttonIn(w.rig.bikePanel, "btn_bike_accelerate");
-    w.engine.ui().queue_press(go);
+    w.engine.service<UiSystem>().queue_press(go);
     w.seconds(1.0);
     EXPECT_NEAR(w.rig.bike->speed(), 16.0f, 0.5f);
     EXPECT_GT(w.current()->transform()->position().z, 5.0f);

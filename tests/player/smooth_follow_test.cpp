@@ -1,11 +1,11 @@
-#include "player/SmoothFollow.h"
+#include "camera/SmoothFollow.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "support/player_statics.h"
 
 namespace {

@@ -126,7 +126,7 @@ TEST(Transformation, TheLockHoldsWhateverTheCurrentForm) {
 // Times (after the press) of the transformation sounds.
 std::vector<double> soundTimes(PlayerWorld& w, double pressedAt) {
     std::vector<double> times;
-    for (const AudioEvent& e : w.engine.audio().events())
+    for (const AudioEvent& e : w.engine.service<AudioSystem>().events())
         if (e.kind == AudioEventKind::OneShot && e.clip == "transformsound") times.push_back(e.time - pressedAt);
     return times;
 }
@@ -228,11 +228,11 @@ TEST(Transformation, TheTiltIsPassedOn) {
         w.rig.joystick->horizontal_speed = 0.0f;
         w.takeOff();
         w.seconds(2.5);
-        w.engine.input().hold_stick("playerjoystick", 1.0f, 1.0f);
+        w.engine.service<InputSystem>().hold_stick("playerjoystick", 1.0f, 1.0f);
         w.frames(3);
         const Quaternion tilted = w.current()->transform()->rotation();
         ASSERT_NEAR(signedAngle(w.current()->transform()->euler_angles().z), -45.0f, 1e-3f);
-        w.engine.input().release_stick("playerjoystick");
+        w.engine.service<InputSystem>().release_stick("playerjoystick");
         w.choose(to);
         EXPECT_FALSE(RoboTransformControler::flymode);
         w.seconds(4.0);

@@ -8,15 +8,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/settings.h"
+#include "platform/io/settings.h"
 #include "app/InputRecorder.h"
 #include "app/ScriptRunner.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/window/control_binding.h"
-#include "platform/window/device_input.h"
-#include "platform/window/window_session.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/input.h"
+#include "platform/core/log.h"
+#include "platform/systems/control_binding.h"
+#include "platform/sdl/device_input.h"
+#include "platform/sdl/window_session.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ class InputWatcher : public Behaviour {
 public:
     void update() override {
         float h = 0.0f, v = 0.0f;
-        if (Engine::current().input().stick_override(DeviceInput::kJoystickName, h, v) && (h != last_h_ || v != last_v_))
+        if (Engine::current().service<InputSystem>().stick_override(DeviceInput::kJoystickName, h, v) && (h != last_h_ || v != last_v_))
             Engine::current().log().info("stick " + std::to_string(h) + " " + std::to_string(v));
         last_h_ = h;
         last_v_ = v;
@@ -263,7 +263,7 @@ TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEn
         recorder.close();
         for (const auto& line : engine.log().lines()) live_log.push_back(line.text);
         live_scene = engine.active_scene_name();
-        live_clicks = engine.settings().get_int("clicks", -1);
+        live_clicks = engine.service<SettingsStore>().get_int("clicks", -1);
         session.close();
     }
     std::ifstream in(script);
@@ -284,7 +284,7 @@ TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEn
     EXPECT_EQ(live_scene, "After");  // the form button's click changed the scene
     EXPECT_EQ(replay.active_scene_name(), live_scene);
     EXPECT_GT(live_clicks, 0);
-    EXPECT_EQ(replay.settings().get_int("clicks", -1), live_clicks);
+    EXPECT_EQ(replay.service<SettingsStore>().get_int("clicks", -1), live_clicks);
     for (const char* expected : {"press Fire", "release Fire", "click Fire", "back", "click Form3", "press Weapon",
                                  "release Weapon", "stick 0.000000 1.000000", "stick -1.000000 0.000000"})
         EXPECT_NE(std::find(live_log.begin(), live_log.end(), expected), live_log.end()) << expected;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/render/visuals.h"
-#include "platform/ui.h"
-#include "platform/window/window.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/visuals.h"
+#include "platform/systems/ui.h"
+#include "platform/sdl/window.h"
 
 struct Picture {
     int width = 0, height = 0;

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/render/mesh_data.h"
-#include "platform/render/scene_renderer.h"
-#include "platform/render/shapes.h"
+#include "platform/draw/mesh_data.h"
+#include "platform/gl/scene_renderer.h"
+#include "content/shapes.h"
 #include "render_fixture.h"
 
 #define STB_IMAGE_IMPLEMENTATION

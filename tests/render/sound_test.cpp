@@ -7,10 +7,10 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/render/font.h"
-#include "platform/window/clip_synth.h"
-#include "platform/window/sdl_audio.h"
+#include "platform/systems/audio.h"
+#include "platform/draw/font.h"
+#include "content/sounds.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace {
 

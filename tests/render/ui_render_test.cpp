@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/input.h"
-#include "platform/window/input_command.h"
+#include "platform/systems/input.h"
+#include "platform/systems/input_command.h"
 #include "render_fixture.h"
 
 namespace {
@@ -50,13 +50,13 @@ TEST_F(OffscreenTest, APointerClickAtAButtonsDrawnPlaceRunsItsClickHandler) {
         ASSERT_GT(drawn.width, 10.0f);
         // A point well inside what is visible of this button's colour.
         const Vector2 point{drawn.x + 8.0f, drawn.y + 8.0f};
-        EXPECT_EQ(engine.ui().button_at(point), buttons[c.name]);
+        EXPECT_EQ(engine.service<UiSystem>().button_at(point), buttons[c.name]);
 
         // The pointer pressed and let go there, as the mouse does in the window ...
         const int before = clicks[c.name];
-        engine.input().queue_pointer(PointerPhase::Down, point);
+        engine.service<InputSystem>().queue_pointer(PointerPhase::Down, point);
         engine.step();
-        engine.input().queue_pointer(PointerPhase::Up, point);
+        engine.service<InputSystem>().queue_pointer(PointerPhase::Up, point);
         engine.step();
         EXPECT_EQ(clicks[c.name], before + 1);
         // ... runs the same handler as "click NAME" does.
@@ -92,13 +92,13 @@ TEST_F(OffscreenTest, ButtonsLookPressedAndDisabledAndImagesFillFromTheLeft) {
     const unsigned char* normal = normal_picture.at(640, 360);
     const int normal_sum = normal[0] + normal[1] + normal[2];
 
-    engine.input().queue_pointer(PointerPhase::Down, {640.0f, 360.0f});
+    engine.service<InputSystem>().queue_pointer(PointerPhase::Down, {640.0f, 360.0f});
     engine.step();
     ASSERT_TRUE(button->pressed());
     const Picture pressed_picture = picture();
     const unsigned char* pressed = pressed_picture.at(640, 360);
     EXPECT_LT(pressed[0] + pressed[1] + pressed[2], normal_sum - 60);
-    engine.input().queue_pointer(PointerPhase::Up, {640.0f, 360.0f});
+    engine.service<InputSystem>().queue_pointer(PointerPhase::Up, {640.0f, 360.0f});
     engine.step();
 
     button->interactable = false;
@@ -144,7 +144,7 @@ TEST_F(OffscreenTest, TheJoystickKnobFollowsTheScriptedStick) {
     });
     engine.step();
     const Picture centred = picture();
-    engine.input().hold_stick("playerjoystick", 1.0f, 0.0f);
+    engine.service<InputSystem>().hold_stick("playerjoystick", 1.0f, 0.0f);
     engine.step();
     const Picture right = picture();
     EXPECT_GT(right.difference(centred), 0.005);

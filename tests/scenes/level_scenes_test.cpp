@@ -23,24 +23,25 @@
 #include "missions/Start_game.h"
 #include "missions/TimeController.h"
 #include "missions/startmission_KRQ.h"
-#include "platform/analytics.h"
-#include "platform/audio.h"
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render/visuals.h"
-#include "platform/ui.h"
-#include "platform/window/clip_synth.h"
+#include "platform/io/analytics.h"
+#include "platform/systems/audio.h"
+#include "platform/io/device.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/systems/physics.h"
+#include "platform/systems/visuals.h"
+#include "platform/systems/ui.h"
+#include "content/sounds.h"
 #include "player/RoboTransformControler.h"
-#include "player/SmoothFollow.h"
+#include "camera/SmoothFollow.h"
 #include "player/Tranformationplayer.h"
 #include "scenes/BuildList.h"
-#include "scenes/TrafficSystem.h"
+#include "missions/TrafficSystem.h"
 #include "state/GlobalScripts.h"
 #include "state/SceneList.h"
 #include "support/mission_statics.h"
 #include "support/player_statics.h"
+#include "platform/bullet/physics_bullet.h"
 
 namespace {
 
@@ -77,11 +78,12 @@ struct LevelScenesTest : ::testing::Test {
         EXPECT_NE(t, nullptr) << name;
         return t;
     }
-    size_t oneShots(const char* clip) { return engine.audio().count(AudioEventKind::OneShot, clip); }
+    size_t oneShots(const char* clip) { return engine.service<AudioSystem>().count(AudioEventKind::OneShot, clip); }
 
     MissionStaticsGuard missionStatics;
     PlayerStaticsGuard playerStatics;
     Engine engine{60};
+    bool withPhysics = (engine.set_physics(std::make_unique<BulletPhysics>(engine)), true);
     ScriptRunner runner{engine};
 };
 

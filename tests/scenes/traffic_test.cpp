@@ -9,12 +9,12 @@
 
 #include "combat/DamageManager.h"
 #include "combat/RocketColisionChecker.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/systems/physics.h"
 #include "player/RoboTransformControler.h"
 #include "scenes/CombatTemplates.h"
-#include "scenes/TrafficSystem.h"
+#include "missions/TrafficSystem.h"
 #include "support/player_statics.h"
 
 namespace {

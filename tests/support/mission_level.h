@@ -8,9 +8,9 @@
 
 #include "missions/GameDialogs_KRQ.h"
 #include "missions/TimeController.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/systems/audio.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/ui.h"
 
 struct MissionLevel {
     GameObject* camera = nullptr;
@@ -47,7 +47,7 @@ inline MissionLevel make_mission_level(Engine& engine, bool withZoom = true) {
     l.camera = GameObject::create("Main Camera");
     l.camera->set_tag("MainCamera");
     l.music = l.camera->add_component<AudioSource>();
-    l.music->clip = engine.audio().clip("music");
+    l.music->clip = engine.service<AudioSystem>().clip("music");
     l.success = panel("success", false);
     l.failed = panel("failed", false);
     l.timesup = panel("timesup", false);
@@ -80,9 +80,9 @@ inline MissionLevel make_mission_level(Engine& engine, bool withZoom = true) {
     d.GameControls = l.controls;
     d.vehiclecanvas = l.vehiclecanvas;
     d.btn_Paused = l.pauseButton;
-    d.lvlComplete = engine.audio().clip("lvlComplete");
-    d.lvlfail = engine.audio().clip("lvlfail");
-    d.buttonSound = engine.audio().clip("buttonSound");
+    d.lvlComplete = engine.service<AudioSystem>().clip("lvlComplete");
+    d.lvlfail = engine.service<AudioSystem>().clip("lvlfail");
+    d.buttonSound = engine.service<AudioSystem>().clip("buttonSound");
     d.finalTime = l.finalTime;
     d.zoomSprite = l.zoom;
 

@@ -4,9 +4,9 @@
 
 #include "missions/TimeController.h"
 #include "missions/startmission_KRQ.h"
-#include "platform/analytics.h"
-#include "platform/config.h"
-#include "platform/records.h"
+#include "platform/io/analytics.h"
+#include "platform/io/config.h"
+#include "platform/io/records.h"
 #include "state/GlobalScripts.h"
 
 inline void reset_mission_statics() {

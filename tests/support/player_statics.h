@@ -2,7 +2,7 @@
 // Puts the run-wide state of the player code back to how a launch finds it: fly mode, the
 // hit counter, every flight flag, the joystick event subscriptions and the level index.
 
-#include "platform/joystick.h"
+#include "platform/standins/joystick.h"
 #include "player/FlightControllers.h"
 #include "player/RoboTransformControler.h"
 #include "state/GlobalScripts.h"

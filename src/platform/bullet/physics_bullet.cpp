@@ -1,0 +1,916 @@
+#include "platform/bullet/physics_bullet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+
+
+namespace {
+
+// Broadphase groups. Kinematic bodies and static colliders never touch each other (nothing
+// would move), triggers touch anything that has a body.
+enum Group : int {
+    kDynamic = 1 << 0,
+    kKinematic = 1 << 1,
+    kStatic = 1 << 2,
+    kBodyTrigger = 1 << 3,    // a trigger that moves with a body
+    kStaticTrigger = 1 << 4,  // a trigger without a body
+};
+constexpr int kEverything = kDynamic | kKinematic | kStatic | kBodyTrigger | kStaticTrigger;
+
+int mask_of(int group) {
+    switch (group) {
+        case kDynamic: return kEverything;
+        case kKinematic: return kDynamic | kBodyTrigger | kStaticTrigger;
+        case kStatic: return kDynamic | kBodyTrigger;
+        case kBodyTrigger: return kEverything;
+        case kStaticTrigger: return kDynamic | kKinematic | kBodyTrigger;
+        default: return 0;
+    }
+}
+
+// What a Bullet collision object's user pointer points at.
+enum UserKind : int { kNone = 0, kBodyObject = 1, kSoloObject = 2 };
+
+enum class ShapeKind { Box, Sphere, Capsule, Other };
+
+btVector3 to_bt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+Vector3 from_bt(const btVector3& v) { return Vector3(float(v.x()), float(v.y()), float(v.z())); }
+btQuaternion to_bt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Quaternion from_bt(const btQuaternion& q) { return Quaternion(float(q.w()), float(q.x()), float(q.y()), float(q.z())); }
+
+btTransform pose_of(const Vector3& position, const Quaternion& rotation) {
+    return btTransform(to_bt(rotation), to_bt(position));
+}
+
+bool usable(const GameObject* object) { return object->active_in_hierarchy() && !object->removal_pending(); }
+
+// The world scale of an object: the lengths of its world matrix's axes.
+Vector3 world_scale(const Transform* t) {
+    const glm::mat4 m = t->local_to_world();
+    return Vector3(glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2])));
+}
+
+}  // namespace
+
+// The settings a collider's shape was made from; a change means a new shape.
+struct ShapeSettings {
+    ShapeKind kind = ShapeKind::Other;
+    bool is_trigger = false;
+    Vector3 center{0.0f};
+    Vector3 size{0.0f};  // box size; x: radius, y: height, z: direction for the others
+    bool operator==(const ShapeSettings&) const = default;
+};
+
+struct BulletPhysics::ColliderRecord {
+    uint32_t id = 0;
+    size_t index = 0;  // place in colliders_
+    Ref<Collider> ref;
+    Collider* collider = nullptr;
+    GameObject* object = nullptr;
+    ShapeSettings made_from;
+    Vector3 made_at_scale{1.0f};
+    std::unique_ptr<btCollisionShape> shape;
+    BodyRecord* body = nullptr;         // the body it moves with, or nullptr: static
+    GameObject* parent_seen = nullptr;  // the object's parent when the owner was found
+    bool needs_resolve = false;         // its body went away: find the owner again
+    bool active = false;                // last seen active (relative to its body, if any)
+    // Static colliders and all triggers are collision objects of their own.
+    std::unique_ptr<btCollisionObject> solo;
+    int solo_group = 0;
+    bool solo_in_world = false;
+    Vector3 solo_position{0.0f};
+    Quaternion solo_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+struct BulletPhysics::BodyRecord {
+    size_t index = 0;  // place in bodies_
+    Ref<Rigidbody> ref;
+    Rigidbody* rigidbody = nullptr;
+    GameObject* object = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btEmptyShape> empty;         // the shape while it has no solid collider
+    std::unique_ptr<btCompoundShape> compound;   // the shape for several or offset colliders
+    std::vector<ColliderRecord*> members;        // every collider that moves with it
+    std::vector<ColliderRecord*> solids;         // the members in its shape, in shape order
+    // Where Bullet's body sits in the object's frame: a lone collider's own pose (its centre
+    // is the centre of mass), identity for a compound or no collider.
+    btTransform offset = btTransform::getIdentity();
+    btTransform offset_inverse = btTransform::getIdentity();
+    bool shape_dirty = true;
+    bool in_world = false;
+    // The settings last given to Bullet.
+    float mass = -1.0f;
+    float drag = -1.0f;
+    float angular_drag = -1.0f;
+    bool kinematic = false;
+    bool gravity = true;
+    bool freeze_rotation = false;
+    // The local pose last written back, to see code moving the transform.
+    bool written = false;
+    Vector3 written_position{0.0f};
+    Quaternion written_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+struct BulletPhysics::PairContact {
+    uint64_t key = 0;
+    ColliderRecord* a = nullptr;  // the smaller id
+    ColliderRecord* b = nullptr;
+    Vector3 point{0.0f};
+    Vector3 normal_on_a{0.0f};  // from b towards a
+    bool trigger = false;
+};
+
+struct BulletPhysics::Event {
+    PairContact pair;
+    Ref<Collider> a;
+    Ref<Collider> b;
+};
+
+namespace {
+
+ShapeSettings settings_of(Collider* collider, ShapeKind kind) {
+    ShapeSettings s;
+    s.kind = kind;
+    s.is_trigger = collider->is_trigger;
+    s.center = collider->center;
+    switch (kind) {
+        case ShapeKind::Box: s.size = static_cast<BoxCollider*>(collider)->size; break;
+        case ShapeKind::Sphere: s.size = Vector3(static_cast<SphereCollider*>(collider)->radius, 0.0f, 0.0f); break;
+        case ShapeKind::Capsule: {
+            auto* c = static_cast<CapsuleCollider*>(collider);
+            s.size = Vector3(c->radius, c->height, float(c->direction));
+            break;
+        }
+        case ShapeKind::Other: break;
+    }
+    return s;
+}
+
+ShapeKind kind_of(Collider* collider) {
+    if (dynamic_cast<BoxCollider*>(collider)) return ShapeKind::Box;
+    if (dynamic_cast<SphereCollider*>(collider)) return ShapeKind::Sphere;
+    if (dynamic_cast<CapsuleCollider*>(collider)) return ShapeKind::Capsule;
+    return ShapeKind::Other;
+}
+
+std::unique_ptr<btCollisionShape> make_shape(const ShapeSettings& s, const Vector3& scale_in) {
+    const Vector3 scale = glm::abs(scale_in);
+    constexpr float kSmallest = 1e-3f;
+    switch (s.kind) {
+        case ShapeKind::Box: {
+            const Vector3 half = glm::max(glm::abs(s.size) * scale * 0.5f, Vector3(kSmallest));
+            auto box = std::make_unique<btBoxShape>(to_bt(half));
+            box->setMargin(std::min(0.04f, 0.25f * std::min({half.x, half.y, half.z})));
+            return box;
+        }
+        case ShapeKind::Capsule: {
+            const int axis = std::clamp(int(s.size.z), 0, 2);
+            const float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+            const float radius = std::max(std::abs(s.size.x) * across, kSmallest);
+            const float cylinder = std::max(std::abs(s.size.y) * scale[axis] - 2.0f * radius, 0.0f);
+            if (axis == 0) return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+            return std::make_unique<btCapsuleShape>(radius, cylinder);
+        }
+        case ShapeKind::Sphere:
+        case ShapeKind::Other: {
+            const float r = s.kind == ShapeKind::Sphere ? std::abs(s.size.x) : 0.5f;
+            return std::make_unique<btSphereShape>(std::max(r * std::max({scale.x, scale.y, scale.z}), kSmallest));
+        }
+    }
+    return nullptr;
+}
+
+// The world pose of a collider's shape: its object's pose moved by the center offset.
+void shape_pose(const Collider* collider, Vector3& position, Quaternion& rotation) {
+    const Transform* t = collider->transform();
+    rotation = t->rotation();
+    if (collider->center == Vector3(0.0f))
+        position = t->position();
+    else
+        position = Vector3(t->local_to_world() * glm::vec4(collider->center, 1.0f));
+}
+
+// Active as far as its body is concerned: every object from the collider's up to (not
+// including) the body's is switched on. Hiding the whole body does not count.
+bool active_below(const GameObject* object, const GameObject* body_object) {
+    for (const GameObject* o = object; o && o != body_object; o = o->parent())
+        if (!o->active_self()) return false;
+    return true;
+}
+
+bool is_under(const GameObject* object, const GameObject* root) {
+    for (const GameObject* o = object; o; o = o->parent())
+        if (o == root) return true;
+    return false;
+}
+
+}  // namespace
+
+// ---- Set-up -----------------------------------------------------------------------------
+
+BulletPhysics::BulletPhysics(Engine& engine, const Vector3& gravity)
+    : engine_(engine),
+      configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
+      // Sweep and prune over fixed bounds: its handles are made once, so bodies that come and
+      // go (rockets, wreck pieces, hidden cars) never allocate in the broadphase.
+      broadphase_(std::make_unique<bt32BitAxisSweep3>(btVector3(-kWorldHalfSize, -kWorldHalfSize, -kWorldHalfSize),
+                                                      btVector3(kWorldHalfSize, kWorldHalfSize, kWorldHalfSize),
+                                                      kMaxObjects, nullptr, true)),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       configuration_.get())) {
+    world_->setGravity(to_bt(gravity));
+    // Sleeping and static objects keep their bounds; moved ones are updated one by one.
+    world_->setForceUpdateAllAabbs(false);
+    touching_.reserve(256);
+    touched_before_.reserve(256);
+    events_.reserve(64);
+    spare_bodies_.reserve(kSpareRecords);
+    spare_colliders_.reserve(kSpareRecords);
+    refill_spares();
+    // Bodies made before the system was attached are in the scene already.
+    for (const auto& object : engine_.objects())
+        for (const auto& component : object->components())
+            if (auto* p = dynamic_cast<PhysicsComponent*>(component.get())) incoming_.push_back(p);
+    take_new_components();
+}
+
+BulletPhysics::~BulletPhysics() {
+    while (!bodies_.empty()) drop_body(bodies_.back());
+    while (!colliders_.empty()) drop_collider(colliders_.back());
+    for (BodyRecord* spare : spare_bodies_) delete spare;
+    for (ColliderRecord* spare : spare_colliders_) delete spare;
+    world_.reset();
+}
+
+int BulletPhysics::objects_in_world() const {
+    int simulated = 0;
+    for (const BodyRecord* body : bodies_) simulated += body->in_world;
+    for (const ColliderRecord* collider : colliders_) simulated += collider->solo_in_world;
+    return simulated;
+}
+
+// ---- Records ----------------------------------------------------------------------------
+
+void BulletPhysics::refill_spares() {
+    while (spare_bodies_.size() < kSpareReserve) spare_bodies_.push_back(new_body_record());
+    while (spare_colliders_.size() < kSpareReserve) spare_colliders_.push_back(new ColliderRecord);
+}
+
+void BulletPhysics::take_new_components() {
+    Physics::take_announced(&engine_, incoming_);
+    if (incoming_.empty()) return;
+    // Bodies first, so that colliders made in the same frame find theirs.
+    for (PhysicsComponent* c : incoming_)
+        if (auto* rb = dynamic_cast<Rigidbody*>(c); rb && !rb->physics_record && !rb->game_object()->removal_pending())
+            add_rigidbody(rb);
+    for (PhysicsComponent* c : incoming_)
+        if (auto* col = dynamic_cast<Collider*>(c); col && !col->physics_record && !col->game_object()->removal_pending())
+            add_collider(col);
+    incoming_.clear();
+    // New objects are being made: the time to make records for the next ones too, so that
+    // a rocket fired in a quiet frame finds one ready.
+    refill_spares();
+}
+
+BulletPhysics::BodyRecord* BulletPhysics::new_body_record() {
+    auto* record = new BodyRecord;
+    record->empty = std::make_unique<btEmptyShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, record->empty.get());
+    record->body = std::make_unique<btRigidBody>(info);
+    record->body->setUserPointer(record);
+    record->body->setUserIndex(kBodyObject);
+    record->members.reserve(4);  // so that a recycled record seldom grows
+    record->solids.reserve(4);
+    return record;
+}
+
+void BulletPhysics::add_rigidbody(Rigidbody* rigidbody) {
+    BodyRecord* record = nullptr;
+    if (!spare_bodies_.empty()) {
+        // A removed body's record, with its Bullet body: no allocation at all.
+        record = spare_bodies_.back();
+        spare_bodies_.pop_back();
+    } else {
+        record = new_body_record();
+    }
+    record->index = bodies_.size();
+    record->ref = rigidbody;
+    record->rigidbody = rigidbody;
+    record->object = rigidbody->game_object();
+    record->shape_dirty = true;
+    record->mass = record->drag = record->angular_drag = -1.0f;  // every setting is applied
+    record->written = false;
+    rigidbody->physics_record = record;
+    bodies_.push_back(record);
+    // Colliders already known below it may belong to it now.
+    walk_.clear();
+    walk_.push_back(record->object);
+    while (!walk_.empty()) {
+        GameObject* o = walk_.back();
+        walk_.pop_back();
+        for (const auto& component : o->components())
+            if (auto* col = dynamic_cast<Collider*>(component.get()); col && col->physics_record)
+                resolve_owner(*static_cast<ColliderRecord*>(col->physics_record));
+        for (GameObject* child : o->children()) walk_.push_back(child);
+    }
+}
+
+void BulletPhysics::add_collider(Collider* collider) {
+    const ShapeSettings settings = settings_of(collider, kind_of(collider));
+    const Vector3 scale = world_scale(collider->transform());
+    // A removed collider's record with the same shape is taken as it is; any other spare
+    // gets a new shape.
+    ColliderRecord* record = nullptr;
+    for (size_t i = spare_colliders_.size(); i-- > 0;) {
+        ColliderRecord* spare = spare_colliders_[i];
+        if (spare->made_from == settings && spare->made_at_scale == scale) {
+            record = spare;
+            spare_colliders_[i] = spare_colliders_.back();
+            spare_colliders_.pop_back();
+            break;
+        }
+    }
+    if (!record && !spare_colliders_.empty()) {
+        record = spare_colliders_.back();
+        spare_colliders_.pop_back();
+        record->solo.reset();
+        record->shape.reset();
+    }
+    if (!record) record = new ColliderRecord;
+    record->id = next_collider_id_++;  // never reused: pairs are known by ids
+    record->index = colliders_.size();
+    record->ref = collider;
+    record->collider = collider;
+    record->object = collider->game_object();
+    record->made_from = settings;
+    record->made_at_scale = scale;
+    if (!record->shape) record->shape = make_shape(settings, scale);
+    if (record->solo) record->solo->setCollisionShape(record->shape.get());
+    record->body = nullptr;
+    record->needs_resolve = false;
+    collider->physics_record = record;
+    colliders_.push_back(record);
+    resolve_owner(*record);
+}
+
+void BulletPhysics::resolve_owner(ColliderRecord& record) {
+    record.needs_resolve = false;
+    record.parent_seen = record.object->parent();
+    Rigidbody* rb = record.collider->attached_rigidbody();
+    BodyRecord* body = nullptr;
+    if (rb && !rb->game_object()->removal_pending()) {
+        if (!rb->physics_record) add_rigidbody(rb);  // a body nobody announced (another engine's)
+        body = static_cast<BodyRecord*>(rb->physics_record);
+    }
+    if (body != record.body) {
+        if (record.body) {
+            std::erase(record.body->members, &record);
+            record.body->shape_dirty = true;
+        }
+        record.body = body;
+        if (body) {
+            body->members.push_back(&record);
+            body->shape_dirty = true;
+        }
+    }
+    record.active = body ? active_below(record.object, body->object) : usable(record.object);
+    // A solo collision object for static colliders and triggers.
+    const bool wants_solo = !body || record.made_from.is_trigger;
+    const int group = record.made_from.is_trigger ? (body ? kBodyTrigger : kStaticTrigger) : kStatic;
+    if (record.solo && (!wants_solo || record.solo_group != group)) {
+        set_in_world(record, false);
+        record.solo.reset();
+    }
+    if (wants_solo && !record.solo) {
+        record.solo = std::make_unique<btCollisionObject>();
+        record.solo->setCollisionShape(record.shape.get());
+        record.solo->setUserPointer(&record);
+        record.solo->setUserIndex(kSoloObject);
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        if (group == kBodyTrigger) flags = btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (record.made_from.is_trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        record.solo->setCollisionFlags(flags);
+        record.solo_group = group;
+    }
+}
+
+void BulletPhysics::drop_body(BodyRecord* body) {
+    // Its colliders look for an owner again at the next step, once removals are done.
+    for (ColliderRecord* member : body->members) {
+        member->body = nullptr;
+        member->needs_resolve = true;
+    }
+    if (Rigidbody* rb = body->ref.get()) rb->physics_record = nullptr;
+    BodyRecord* last = bodies_.back();
+    bodies_[body->index] = last;
+    last->index = body->index;
+    bodies_.pop_back();
+
+    set_in_world(*body, false);
+    if (spare_bodies_.size() >= kSpareRecords) {
+        delete body;
+        return;
+    }
+    // Kept for the next new body: wrecks and rockets come and go all the time.
+    body->body->setCollisionShape(body->empty.get());  // the colliders' shapes may go
+    body->body->clearForces();
+    body->compound.reset();
+    body->members.clear();
+    body->solids.clear();
+    body->ref = nullptr;
+    body->rigidbody = nullptr;
+    body->object = nullptr;
+    spare_bodies_.push_back(body);
+}
+
+void BulletPhysics::drop_collider(ColliderRecord* collider) {
+    set_in_world(*collider, false);
+    if (BodyRecord* body = collider->body) {
+        std::erase(body->members, collider);
+        body->shape_dirty = true;
+        // Its shape must not point at the collider's any more, even before the next step.
+        if (std::find(body->solids.begin(), body->solids.end(), collider) != body->solids.end()) {
+            rebuild_shape(*body);
+        }
+    }
+    if (Collider* c = collider->ref.get()) c->physics_record = nullptr;
+    ColliderRecord* last = colliders_.back();
+    colliders_[collider->index] = last;
+    last->index = collider->index;
+    colliders_.pop_back();
+
+    if (spare_colliders_.size() >= kSpareRecords) {
+        delete collider;
+        return;
+    }
+    collider->ref = nullptr;
+    collider->collider = nullptr;
+    collider->object = nullptr;
+    collider->body = nullptr;
+    spare_colliders_.push_back(collider);
+}
+
+void BulletPhysics::forget(GameObject* object) {
+    // The body first: its colliders then wait for the next step instead of finding it again.
+    for (const auto& component : object->components())
+        if (auto* rb = dynamic_cast<Rigidbody*>(component.get()); rb && rb->physics_record)
+            drop_body(static_cast<BodyRecord*>(rb->physics_record));
+    for (const auto& component : object->components())
+        if (auto* col = dynamic_cast<Collider*>(component.get()); col && col->physics_record)
+            drop_collider(static_cast<ColliderRecord*>(col->physics_record));
+}
+
+// ---- Shapes and settings ----------------------------------------------------------------
+
+void BulletPhysics::rebuild_shape(BodyRecord& body) {
+    body.shape_dirty = false;
+    const bool was = body.in_world;
+    set_in_world(body, false);  // no pair may use the old shape while it changes
+    body.solids.clear();
+    for (ColliderRecord* member : body.members)
+        if (!member->made_from.is_trigger && member->active && member->ref.get()) body.solids.push_back(member);
+
+    // A collider's pose in the body object's frame.
+    const Transform* t = body.object->transform();
+    const Quaternion inverse = glm::inverse(t->rotation());
+    const Vector3 origin = t->position();
+    auto relative = [&](const ColliderRecord* solid) {
+        Vector3 position;
+        Quaternion rotation;
+        shape_pose(solid->collider, position, rotation);
+        return pose_of(inverse * (position - origin), inverse * rotation);
+    };
+
+    btCollisionShape* shape = body.empty.get();
+    body.offset.setIdentity();
+    body.compound.reset();
+    if (body.solids.size() == 1) {
+        // One collider needs no compound (whose pairs cost allocations as they come and go).
+        shape = body.solids[0]->shape.get();
+        body.offset = relative(body.solids[0]);
+    } else if (!body.solids.empty()) {
+        body.compound = std::make_unique<btCompoundShape>(false, int(body.solids.size()));
+        for (ColliderRecord* solid : body.solids) body.compound->addChildShape(relative(solid), solid->shape.get());
+        shape = body.compound.get();
+    }
+    body.offset_inverse = body.offset.inverse();
+
+    body.body->setCollisionShape(shape);
+    body.mass = -1.0f;  // mass properties depend on the shape
+    apply_settings(body);
+    if (was) set_in_world(body, true);
+}
+
+void BulletPhysics::refresh_proxy(BodyRecord& body) {
+    // Out and in again: new group, new pairs, new bounds.
+    if (!body.in_world) return;
+    set_in_world(body, false);
+    set_in_world(body, true);
+}
+
+void BulletPhysics::apply_settings(BodyRecord& body) {
+    Rigidbody& rb = *body.rigidbody;
+    btRigidBody& b = *body.body;
+    const bool kinematic_changed = body.kinematic != rb.is_kinematic;
+
+    if (kinematic_changed || body.mass != rb.mass) {
+        body.kinematic = rb.is_kinematic;
+        body.mass = rb.mass;
+        if (rb.is_kinematic) {
+            b.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+            b.setCollisionFlags((b.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                btCollisionObject::CF_KINEMATIC_OBJECT);
+            if (body.in_world) b.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            const float mass = rb.effective_mass();
+            btVector3 inertia(0.0f, 0.0f, 0.0f);
+            btCollisionShape* shape = b.getCollisionShape();
+            if (shape->getShapeType() == EMPTY_SHAPE_PROXYTYPE)
+                inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;  // a ball of 0.5 m
+            else
+                shape->calculateLocalInertia(mass, inertia);
+            b.setMassProps(mass, inertia);
+            b.setCollisionFlags(b.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                          btCollisionObject::CF_STATIC_OBJECT));
+            if (body.in_world) b.activate(true);
+            // Only fast bodies sweep: faster than their own size in one step.
+            btVector3 centre;
+            btScalar radius = 0.0f;
+            shape->getBoundingSphere(centre, radius);
+            if (shape->getShapeType() != EMPTY_SHAPE_PROXYTYPE && radius > 0.0f) {
+                b.setCcdMotionThreshold(radius);
+                b.setCcdSweptSphereRadius(radius * 0.5f);
+            }
+        }
+        b.updateInertiaTensor();
+    }
+    if (body.gravity != rb.use_gravity || kinematic_changed) {
+        body.gravity = rb.use_gravity;
+        b.setFlags(rb.use_gravity ? (b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (b.getFlags() | BT_DISABLE_WORLD_GRAVITY));
+        b.setGravity(rb.use_gravity ? world_->getGravity() : btVector3(0.0f, 0.0f, 0.0f));
+    }
+    if (body.drag != rb.drag || body.angular_drag != rb.angular_drag) {
+        body.drag = rb.drag;
+        body.angular_drag = rb.angular_drag;
+        // Bullet keeps (1 - damping) of the velocity per second; drag is a rate.
+        b.setDamping(1.0f - std::exp(-std::max(rb.drag, 0.0f)), 1.0f - std::exp(-std::max(rb.angular_drag, 0.0f)));
+    }
+    if (body.freeze_rotation != rb.freeze_rotation) {
+        body.freeze_rotation = rb.freeze_rotation;
+        b.setAngularFactor(rb.freeze_rotation ? 0.0f : 1.0f);
+        if (rb.freeze_rotation) b.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    }
+    if (kinematic_changed) refresh_proxy(body);  // kinematic bodies pair with other groups
+}
+
+void BulletPhysics::set_in_world(BodyRecord& body, bool in) {
+    if (body.in_world == in) return;
+    body.in_world = in;
+    btRigidBody& b = *body.body;
+    if (!in) {
+        world_->removeRigidBody(&b);
+        return;
+    }
+    const Transform* t = body.object->transform();
+    const btTransform pose = pose_of(t->position(), t->rotation()) * body.offset;
+    b.setWorldTransform(pose);
+    b.setInterpolationWorldTransform(pose);
+    if (!body.kinematic) {
+        b.setLinearVelocity(to_bt(body.rigidbody->velocity()));
+        b.setAngularVelocity(to_bt(body.rigidbody->angular_velocity()));
+        b.setInterpolationLinearVelocity(b.getLinearVelocity());
+        b.setInterpolationAngularVelocity(b.getAngularVelocity());
+    }
+    body.written = true;
+    body.written_position = t->local_position();
+    body.written_rotation = t->local_rotation();
+    const bool hollow = b.getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
+    const int group = hollow ? 0 : (body.kinematic ? kKinematic : kDynamic);
+    world_->addRigidBody(&b, group, hollow ? 0 : mask_of(group));
+    world_->updateSingleAabb(&b);  // sweep and prune keeps a new proxy's bounds only from here
+    if (body.kinematic)
+        b.forceActivationState(DISABLE_DEACTIVATION);
+    else
+        b.activate(true);
+}
+
+void BulletPhysics::set_in_world(ColliderRecord& collider, bool in) {
+    if (!collider.solo || collider.solo_in_world == in) return;
+    collider.solo_in_world = in;
+    if (!in) {
+        world_->removeCollisionObject(collider.solo.get());
+        return;
+    }
+    shape_pose(collider.collider, collider.solo_position, collider.solo_rotation);
+    collider.solo->setWorldTransform(pose_of(collider.solo_position, collider.solo_rotation));
+    world_->addCollisionObject(collider.solo.get(), collider.solo_group, mask_of(collider.solo_group));
+    world_->updateSingleAabb(collider.solo.get());  // sweep and prune keeps a new proxy's bounds only from here
+    // A static collider sleeps and is updated when it moves; a body's trigger moves with it.
+    if (collider.solo_group == kBodyTrigger)
+        collider.solo->forceActivationState(DISABLE_DEACTIVATION);
+    else
+        collider.solo->forceActivationState(ISLAND_SLEEPING);
+}
+
+// ---- One fixed step ---------------------------------------------------------------------
+
+void BulletPhysics::fixed_step(float dt) {
+    take_new_components();  // 1
+    sync_colliders();       // 2
+    sync_bodies();
+    world_->stepSimulation(dt, 0, dt);  // 3
+    write_back();           // 4
+    collect_pairs();        // 5
+}
+
+void BulletPhysics::sync_colliders() {
+    for (size_t i = 0; i < colliders_.size();) {
+        ColliderRecord& record = *colliders_[i];
+        Collider* collider = record.ref.get();
+        if (!collider) {
+            drop_collider(&record);  // the last record moved into place i
+            continue;
+        }
+        ++i;
+        const ShapeSettings now = settings_of(collider, record.made_from.kind);
+        if (!(now == record.made_from)) {
+            set_in_world(record, false);
+            record.solo.reset();  // the group may change with the trigger flag
+            record.made_from = now;
+            record.shape = make_shape(now, world_scale(record.object->transform()));
+            if (record.body) record.body->shape_dirty = true;
+            record.needs_resolve = true;
+        }
+        if (record.needs_resolve || record.parent_seen != record.object->parent()) resolve_owner(record);
+
+        if (record.body) {
+            const bool active = active_below(record.object, record.body->object);
+            if (active != record.active) {
+                record.active = active;
+                record.body->shape_dirty = true;
+            }
+        }
+        if (!record.solo) continue;
+        const bool active = usable(record.object);
+        if (!record.body) record.active = active;
+        if (active != record.solo_in_world) set_in_world(record, active);
+        if (!record.solo_in_world) continue;
+        Vector3 position;
+        Quaternion rotation;
+        shape_pose(collider, position, rotation);
+        if (position == record.solo_position && rotation == record.solo_rotation) continue;
+        record.solo_position = position;
+        record.solo_rotation = rotation;
+        record.solo->setWorldTransform(pose_of(position, rotation));
+        if (record.solo_group != kBodyTrigger) world_->updateSingleAabb(record.solo.get());
+    }
+}
+
+void BulletPhysics::sync_bodies() {
+    for (size_t i = 0; i < bodies_.size();) {
+        BodyRecord& body = *bodies_[i];
+        Rigidbody* rb = body.ref.get();
+        if (!rb) {
+            drop_body(&body);
+            continue;
+        }
+        ++i;
+        const bool active = usable(body.object);
+        if (active && body.shape_dirty) rebuild_shape(body);
+        if (body.mass != rb->mass || body.kinematic != rb->is_kinematic || body.gravity != rb->use_gravity ||
+            body.drag != rb->drag || body.angular_drag != rb->angular_drag || body.freeze_rotation != rb->freeze_rotation)
+            apply_settings(body);
+        if (active != body.in_world) set_in_world(body, active);
+        if (!active) continue;
+
+        btRigidBody& b = *body.body;
+        const Transform* t = body.object->transform();
+        if (body.kinematic) {
+            b.setWorldTransform(pose_of(t->position(), t->rotation()) * body.offset);
+        } else if (t->local_position() != body.written_position || t->local_rotation() != body.written_rotation) {
+            // Code moved it: the body goes where the transform is.
+            const btTransform pose = pose_of(t->position(), t->rotation()) * body.offset;
+            b.setWorldTransform(pose);
+            b.setInterpolationWorldTransform(pose);
+            body.written_position = t->local_position();
+            body.written_rotation = t->local_rotation();
+            b.activate(true);
+        }
+        if (rb->velocity_dirty) {
+            rb->velocity_dirty = false;
+            if (!body.kinematic) {
+                b.setLinearVelocity(to_bt(rb->velocity()));
+                b.setAngularVelocity(to_bt(rb->angular_velocity()));
+                b.activate(true);
+            }
+        }
+        if (rb->pending_force != Vector3(0.0f)) {
+            if (!body.kinematic) {
+                b.applyCentralForce(to_bt(rb->pending_force));
+                b.activate(true);
+            }
+            rb->pending_force = Vector3(0.0f);
+        }
+    }
+}
+
+void BulletPhysics::write_back() {
+    for (BodyRecord* body : bodies_) {
+        if (!body->in_world || body->kinematic) continue;
+        const btRigidBody& b = *body->body;
+        if (!b.isActive()) continue;  // asleep: nothing moved
+        const btTransform pose = b.getWorldTransform() * body->offset_inverse;
+        Transform* t = body->object->transform();
+        t->set_position(from_bt(pose.getOrigin()));
+        t->set_rotation(from_bt(pose.getRotation()));
+        body->written_position = t->local_position();
+        body->written_rotation = t->local_rotation();
+        body->rigidbody->write_back(from_bt(b.getLinearVelocity()), from_bt(b.getAngularVelocity()));
+    }
+}
+
+BulletPhysics::ColliderRecord* BulletPhysics::collider_of(const btCollisionObject* object, int child) const {
+    void* p = object->getUserPointer();
+    if (!p) return nullptr;
+    if (object->getUserIndex() == kSoloObject) return static_cast<ColliderRecord*>(p);
+    if (object->getUserIndex() != kBodyObject) return nullptr;
+    const BodyRecord* body = static_cast<const BodyRecord*>(p);
+    if (body->solids.empty()) return nullptr;
+    if (child >= 0 && size_t(child) < body->solids.size()) return body->solids[size_t(child)];
+    return body->solids[0];
+}
+
+void BulletPhysics::collect_pairs() {
+    touching_.clear();
+    const int manifolds = dispatcher_->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        const btManifoldPoint& p = m->getContactPoint(0);
+        ColliderRecord* a = collider_of(m->getBody0(), p.m_index0);
+        ColliderRecord* b = collider_of(m->getBody1(), p.m_index1);
+        if (!a || !b || a == b) continue;
+        if (a->body && a->body == b->body) continue;  // a body's own trigger
+        Vector3 normal = from_bt(p.m_normalWorldOnB);  // from body1 towards body0
+        if (a->id > b->id) {
+            std::swap(a, b);
+            normal = -normal;
+        }
+        PairContact contact;
+        contact.key = (uint64_t(a->id) << 32) | b->id;
+        contact.a = a;
+        contact.b = b;
+        contact.point = from_bt(p.getPositionWorldOnB());
+        contact.normal_on_a = normal;
+        contact.trigger = a->made_from.is_trigger || b->made_from.is_trigger;
+        touching_.push_back(contact);
+    }
+    auto by_key = [](const PairContact& x, const PairContact& y) { return x.key < y.key; };
+    std::sort(touching_.begin(), touching_.end(), by_key);
+    touching_.erase(std::unique(touching_.begin(), touching_.end(),
+                                [](const PairContact& x, const PairContact& y) { return x.key == y.key; }),
+                    touching_.end());
+    for (const PairContact& contact : touching_)
+        if (!std::binary_search(touched_before_.begin(), touched_before_.end(), contact, by_key))
+            events_.push_back(Event{contact, Ref<Collider>(contact.a->collider), Ref<Collider>(contact.b->collider)});
+    touching_.swap(touched_before_);
+}
+
+// ---- Delivery ---------------------------------------------------------------------------
+
+void BulletPhysics::deliver_events() {
+    for (size_t i = 0; i < events_.size(); ++i) {
+        const Event& event = events_[i];
+        if (!event.a.get() || !event.b.get()) continue;
+        deliver(event, true);
+        deliver(event, false);
+    }
+    // What the contacts made (wrecks, explosions) is taken in now, in the frame that made it.
+    if (!events_.empty()) take_new_components();
+    events_.clear();
+}
+
+void BulletPhysics::deliver(const Event& event, bool to_a) {
+    const ColliderRecord& self = to_a ? *event.pair.a : *event.pair.b;
+    const ColliderRecord& other = to_a ? *event.pair.b : *event.pair.a;
+    if (!usable(self.object) || !usable(other.object)) return;  // hidden by an earlier event
+
+    Collision collision;
+    collision.game_object = other.object;
+    collision.collider = other.collider;
+    collision.rigidbody = other.body ? other.body->rigidbody : nullptr;
+    collision.point = event.pair.point;
+    collision.normal = to_a ? event.pair.normal_on_a : -event.pair.normal_on_a;
+    const Vector3 own = self.body ? self.body->rigidbody->velocity() : Vector3(0.0f);
+    const Vector3 theirs = collision.rigidbody ? collision.rigidbody->velocity() : Vector3(0.0f);
+    collision.relative_velocity = own - theirs;
+
+    GameObject* receivers[2] = {self.object, self.body && self.body->object != self.object ? self.body->object : nullptr};
+    for (GameObject* receiver : receivers) {
+        if (!receiver) continue;
+        // Components may be added while we call them: walk by index.
+        for (size_t c = 0; c < receiver->components().size(); ++c) {
+            auto* behaviour = dynamic_cast<Behaviour*>(receiver->components()[c].get());
+            if (!behaviour || !behaviour->is_active_and_enabled()) continue;
+            if (!event.a.get() || !event.b.get() || !usable(other.object)) return;
+            if (event.pair.trigger)
+                behaviour->on_trigger_enter(*other.collider);
+            else
+                behaviour->on_collision_enter(collision);
+        }
+    }
+}
+
+// ---- Queries ----------------------------------------------------------------------------
+
+bool BulletPhysics::raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance,
+                            const GameObject* ignore) {
+    const float length = glm::length(direction);
+    if (length < 1e-6f || !(max_distance > 0.0f)) return false;
+    const float reach = std::min(max_distance, 1e5f);
+    const Vector3 to = origin + direction / length * reach;
+
+    struct Callback : btCollisionWorld::RayResultCallback {
+        const BulletPhysics* self;
+        const GameObject* ignore;
+        ColliderRecord* found = nullptr;
+        btVector3 normal;
+        btVector3 from, to;
+        Callback(const BulletPhysics* s, const GameObject* i, const btVector3& f, const btVector3& t)
+            : self(s), ignore(i), from(f), to(t) {
+            m_collisionFilterGroup = kDynamic;
+            m_collisionFilterMask = kDynamic | kKinematic | kStatic;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!RayResultCallback::needsCollision(proxy)) return false;
+            auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!object->hasContactResponse()) return false;
+            // The broadphase hands over every object: keep those whose bounds the ray meets.
+            btScalar lambda = m_closestHitFraction;
+            btVector3 normal;
+            return btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, lambda, normal);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+            const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            ColliderRecord* record = self->collider_of(r.m_collisionObject, child);
+            if (!record || !usable(record->object) || (ignore && is_under(record->object, ignore)))
+                return m_closestHitFraction;
+            if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+            found = record;
+            m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = r.m_collisionObject;
+            normal = normal_in_world ? r.m_hitNormalLocal
+                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return r.m_hitFraction;
+        }
+    };
+    Callback callback(this, ignore, to_bt(origin), to_bt(to));
+    world_->rayTest(to_bt(origin), to_bt(to), callback);
+    if (!callback.found) return false;
+    hit.collider = callback.found->collider;
+    hit.game_object = callback.found->object;
+    hit.distance = float(callback.m_closestHitFraction) * reach;
+    hit.point = origin + direction / length * hit.distance;
+    hit.normal = glm::normalize(from_bt(callback.normal));
+    return true;
+}
+
+void BulletPhysics::overlap_sphere(const Vector3& center, float radius, std::vector<Collider*>& out) {
+    if (!(radius > 0.0f)) return;
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(pose_of(center, math::identity()));
+
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        const BulletPhysics* self;
+        const btCollisionObject* probe;
+        std::vector<Collider*>* out;
+        Callback(const BulletPhysics* s, const btCollisionObject* p, std::vector<Collider*>* o) : self(s), probe(p), out(o) {
+            m_collisionFilterGroup = kDynamic;
+            m_collisionFilterMask = kDynamic | kKinematic | kStatic;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!ContactResultCallback::needsCollision(proxy)) return false;
+            return static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse();
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1) override {
+            if (cp.getDistance() > 0.0f) return 0.0f;
+            const bool first_is_probe = w0->getCollisionObject() == probe;
+            const btCollisionObject* other = first_is_probe ? w1->getCollisionObject() : w0->getCollisionObject();
+            ColliderRecord* record = self->collider_of(other, first_is_probe ? index1 : index0);
+            if (!record || !usable(record->object)) return 0.0f;
+            if (std::find(out->begin(), out->end(), record->collider) == out->end()) out->push_back(record->collider);
+            return 0.0f;
+        }
+    };
+    Callback callback(this, &probe, &out);
+    world_->contactTest(&probe, callback);
+}

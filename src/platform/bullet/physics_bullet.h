@@ -1,0 +1,114 @@
+#pragma once
+// The physics system on Bullet: attach one to the engine with
+//     engine.set_physics(std::make_unique<BulletPhysics>(engine));
+//
+// One fixed step (fixed_step), like the frame, reads top to bottom:
+//   1. take the physics components made since the last step and make their records
+//   2. colliders, then bodies, read their settings, active flags and transforms
+//   3. Bullet advances the world by dt
+//   4. dynamic bodies write their poses and velocities back to their transforms
+//   5. touching pairs are compared with the last step's; new pairs become events
+// deliver_events then calls on_collision_enter / on_trigger_enter, outside of Bullet.
+//
+// Records: a Rigidbody becomes a btRigidBody whose shape holds the solid colliders of its
+// object and of descendants that have no nearer body. A collider without a body, and every
+// trigger, is a collision object of its own that follows its transform. Records are made
+// when the system first meets the component and kept while the object is inactive (out of
+// Bullet's world); they go when the object or component is removed, and are kept for the
+// next new component, so that rockets and wrecks that come and go cost no allocation once
+// the level runs. The broadphase is sweep and prune over +-10 km, 16384 objects at most.
+//
+// Receivers: the enabled behaviours of the collider's object, and of the body's object when
+// that is another one. Disabled behaviours and inactive objects get nothing, and a pair
+// whose other side was hidden by an earlier event of the same step is not reported.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/scene/engine.h"
+#include "platform/systems/physics.h"
+
+class btBroadphaseInterface;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btDefaultCollisionConfiguration;
+class btDiscreteDynamicsWorld;
+class btSequentialImpulseConstraintSolver;
+
+class BulletPhysics : public PhysicsSystem, public PhysicsQueries {
+public:
+    static constexpr float kWorldHalfSize = 10000.0f;  // broadphase bounds; beyond, only slower
+    static constexpr unsigned kMaxObjects = 16384;      // bodies and colliders in the world at once
+
+    // Simulates the bodies of engine's scene; gravity in world units per second squared.
+    explicit BulletPhysics(Engine& engine, const Vector3& gravity = Vector3(0.0f, -9.81f, 0.0f));
+    ~BulletPhysics() override;
+    BulletPhysics(const BulletPhysics&) = delete;
+    BulletPhysics& operator=(const BulletPhysics&) = delete;
+
+    // ---- PhysicsSystem ------------------------------------------------------------------
+    void fixed_step(float dt) override;
+    void deliver_events() override;
+    void forget(GameObject* object) override;
+
+    // ---- PhysicsQueries -----------------------------------------------------------------
+    bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance,
+                 const GameObject* ignore) override;
+    void overlap_sphere(const Vector3& center, float radius, std::vector<Collider*>& out) override;
+
+    // ---- For tests and benchmarks -------------------------------------------------------
+    // Bodies and solo collision objects in the world now.
+    int objects_in_world() const;
+    // The Bullet world itself: the benchmark steps it bare to compare.
+    btDiscreteDynamicsWorld& world() { return *world_; }
+
+    struct BodyRecord;
+    struct ColliderRecord;
+
+private:
+    struct PairContact;
+    struct Event;
+
+    void take_new_components();
+    void refill_spares();
+    BodyRecord* new_body_record();
+    void add_rigidbody(Rigidbody* rigidbody);
+    void add_collider(Collider* collider);
+    void resolve_owner(ColliderRecord& record);
+    void sync_colliders();
+    void sync_bodies();
+    void rebuild_shape(BodyRecord& body);
+    void apply_settings(BodyRecord& body);
+    void set_in_world(BodyRecord& body, bool in);
+    void set_in_world(ColliderRecord& collider, bool in);
+    void refresh_proxy(BodyRecord& body);
+    void write_back();
+    void collect_pairs();
+    ColliderRecord* collider_of(const btCollisionObject* object, int child) const;
+    void drop_body(BodyRecord* body);
+    void drop_collider(ColliderRecord* collider);
+    void deliver(const Event& event, bool to_a);
+
+    Engine& engine_;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+    std::vector<BodyRecord*> bodies_;          // owned; order of registration
+    std::vector<ColliderRecord*> colliders_;   // owned; order of registration
+    std::vector<PhysicsComponent*> incoming_;  // scratch for take_new_components
+    std::vector<GameObject*> walk_;            // scratch for add_rigidbody
+    // Records of removed components, with their Bullet objects, for the next new ones.
+    static constexpr size_t kSpareRecords = 256;
+    static constexpr size_t kSpareReserve = 32;  // records kept ready for new components
+    std::vector<BodyRecord*> spare_bodies_;
+    std::vector<ColliderRecord*> spare_colliders_;
+    uint32_t next_collider_id_ = 1;
+
+    std::vector<PairContact> touching_;        // pairs touching after this step, by key
+    std::vector<PairContact> touched_before_;  // the same for the step before
+    std::vector<Event> events_;                // new pairs of the last step, delivered next
+};

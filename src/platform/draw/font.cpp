@@ -1,0 +1,138 @@
+#include "platform/draw/font.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+// The implementation stays private to this file: other parts of the game may bring their own.
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb/stb_truetype.h>
+
+namespace {
+
+const char* const kFontPaths[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/TTF/DejaVuSans.ttf",
+    "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSans.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+};
+
+bool file_exists(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in.good();
+}
+
+}  // namespace
+
+const FontAtlas::Glyph& FontAtlas::glyph(unsigned code_point) const {
+    if (code_point < static_cast<unsigned>(kFirst) || code_point > static_cast<unsigned>(kLast)) code_point = '?';
+    return glyphs[code_point - kFirst];
+}
+
+std::string Font::find_system_font() {
+    if (const char* chosen = std::getenv("SHIFTBOT_FONT"); chosen && *chosen && file_exists(chosen)) return chosen;
+    for (const char* path : kFontPaths)
+        if (file_exists(path)) return path;
+    return "";
+}
+
+bool Font::load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open font " + path;
+        return false;
+    }
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    stbtt_fontinfo info;
+    if (data.empty() || stbtt_GetNumberOfFonts(data.data()) < 1 ||
+        !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+        error = "not a TrueType font: " + path;
+        return false;
+    }
+    data_ = std::move(data);
+    atlases_.clear();
+    return true;
+}
+
+const FontAtlas& Font::atlas(int pixel_size) {
+    pixel_size = std::clamp(pixel_size, 6, 160);
+    auto& slot = atlases_[pixel_size];
+    if (slot) return *slot;
+    slot = std::make_unique<FontAtlas>();
+    FontAtlas& atlas = *slot;
+    atlas.pixel_size = pixel_size;
+    const int count = FontAtlas::kLast - FontAtlas::kFirst + 1;
+    std::vector<stbtt_packedchar> packed(static_cast<size_t>(count));
+    // Grow the atlas until the whole range fits.
+    for (int side = 128; side <= 4096; side *= 2) {
+        atlas.width = atlas.height = side;
+        atlas.alpha.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
+        stbtt_pack_context pack;
+        if (!stbtt_PackBegin(&pack, atlas.alpha.data(), side, side, 0, 1, nullptr)) continue;
+        const int ok = stbtt_PackFontRange(&pack, data_.data(), 0, static_cast<float>(pixel_size), FontAtlas::kFirst,
+                                           count, packed.data());
+        stbtt_PackEnd(&pack);
+        if (ok) break;
+    }
+    stbtt_fontinfo info;
+    stbtt_InitFont(&info, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0));
+    const float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixel_size));
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    atlas.ascent = static_cast<float>(ascent) * scale;
+    atlas.descent = static_cast<float>(descent) * scale;
+    atlas.line_gap = static_cast<float>(gap) * scale;
+    atlas.glyphs.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        float x = 0.0f, y = 0.0f;
+        stbtt_aligned_quad q;
+        stbtt_GetPackedQuad(packed.data(), atlas.width, atlas.height, i, &x, &y, &q, 0);
+        atlas.glyphs[static_cast<size_t>(i)] = {q.x0, q.y0, q.x1, q.y1, q.s0, q.t0, q.s1, q.t1, packed[static_cast<size_t>(i)].xadvance};
+    }
+    ++atlas.revision;
+    return atlas;
+}
+
+float Font::line_width(const std::string& utf8, int pixel_size) {
+    if (!loaded()) return 0.0f;
+    const FontAtlas& a = atlas(pixel_size);
+    float width = 0.0f;
+    for (unsigned c : decode_utf8(utf8)) width += a.glyph(c).advance;
+    return width;
+}
+
+std::vector<unsigned> decode_utf8(const std::string& text) {
+    std::vector<unsigned> out;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        if (extra < 0) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        unsigned code = extra == 0 ? c : c & (0x3Fu >> extra);
+        bool broken = false;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + static_cast<size_t>(k) >= n || (s[i + static_cast<size_t>(k)] & 0xC0) != 0x80) {
+                broken = true;
+                break;
+            }
+            code = (code << 6) | (s[i + static_cast<size_t>(k)] & 0x3Fu);
+        }
+        if (broken) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(code);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}

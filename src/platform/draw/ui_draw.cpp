@@ -1,0 +1,268 @@
+#include "platform/draw/ui_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/scene/engine.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kCircleSegments = 28;
+
+Color multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+bool has_pixels(const std::shared_ptr<Texture2D>& t) {
+    return t && t->width > 0 && t->height > 0 &&
+           t->rgba.size() >= static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4;
+}
+
+UiTextureKey picture_key(const std::shared_ptr<Texture2D>& texture) {
+    UiTextureKey key;
+    key.kind = UiTextureKey::Kind::Picture;
+    key.picture = texture;
+    return key;
+}
+
+// Splits text into the lines drawn in a box width pixels wide: at newlines, and between words
+// where a line would overflow (a single long word stays on its own line).
+std::vector<std::string> wrap_lines(Font& font, const std::string& text, int size, float width) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string paragraph = text.substr(start, end - start);
+        std::string line;
+        size_t word_start = 0;
+        while (word_start <= paragraph.size()) {
+            size_t word_end = paragraph.find(' ', word_start);
+            if (word_end == std::string::npos) word_end = paragraph.size();
+            const std::string word = paragraph.substr(word_start, word_end - word_start);
+            const std::string candidate = line.empty() ? word : line + " " + word;
+            if (!line.empty() && font.line_width(candidate, size) > width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = candidate;
+            }
+            word_start = word_end + 1;
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// ---- Draw list --------------------------------------------------------------------------
+
+void UiDrawList::clear() {
+    vertices.clear();
+    commands.clear();
+    buttons.clear();
+}
+
+void UiDrawList::use(const UiTextureKey& texture) {
+    if (!commands.empty() && commands.back().texture == texture) return;
+    commands.push_back({texture, static_cast<uint32_t>(vertices.size()), 0});
+}
+
+void UiDrawList::vertex(const Vector2& p, const Vector2& uv, const Color& c) {
+    vertices.push_back({p, uv, c});
+    ++commands.back().vertex_count;
+}
+
+void UiDrawList::add_rect(const Rect& r, const Color& color, const UiTextureKey& texture, Vector2 uv0, Vector2 uv1) {
+    if (r.width <= 0.0f || r.height <= 0.0f || color.a <= 0.0f) return;
+    use(texture);
+    const Vector2 a{r.x, r.y}, b{r.x + r.width, r.y}, c{r.x + r.width, r.y + r.height}, d{r.x, r.y + r.height};
+    vertex(a, uv0, color);
+    vertex(b, {uv1.x, uv0.y}, color);
+    vertex(c, uv1, color);
+    vertex(a, uv0, color);
+    vertex(c, uv1, color);
+    vertex(d, {uv0.x, uv1.y}, color);
+}
+
+void UiDrawList::add_triangle(const Vector2& a, const Vector2& b, const Vector2& c, const Color& color) {
+    if (color.a <= 0.0f) return;
+    use({});
+    vertex(a, {0.5f, 0.5f}, color);
+    vertex(b, {0.5f, 0.5f}, color);
+    vertex(c, {0.5f, 0.5f}, color);
+}
+
+void UiDrawList::add_circle(const Vector2& centre, float radius, const Color& color) {
+    if (radius <= 0.0f) return;
+    for (int i = 0; i < kCircleSegments; ++i) {
+        const float a0 = 2.0f * kPi * static_cast<float>(i) / kCircleSegments;
+        const float a1 = 2.0f * kPi * static_cast<float>(i + 1) / kCircleSegments;
+        add_triangle(centre, centre + radius * Vector2(std::cos(a0), std::sin(a0)),
+                     centre + radius * Vector2(std::cos(a1), std::sin(a1)), color);
+    }
+}
+
+void UiDrawList::add_ring(const Vector2& centre, float radius, float width, const Color& color) {
+    const float inner = std::max(radius - width, 0.0f);
+    for (int i = 0; i < kCircleSegments; ++i) {
+        const float a0 = 2.0f * kPi * static_cast<float>(i) / kCircleSegments;
+        const float a1 = 2.0f * kPi * static_cast<float>(i + 1) / kCircleSegments;
+        const Vector2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
+        add_triangle(centre + inner * d0, centre + radius * d0, centre + radius * d1, color);
+        add_triangle(centre + inner * d0, centre + radius * d1, centre + inner * d1, color);
+    }
+}
+
+// ---- Painter ----------------------------------------------------------------------------
+
+Color UiPainter::button_tint(const Color& color, bool interactable, bool pressed) {
+    if (!interactable) {
+        const float grey = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+        return {grey * 0.6f, grey * 0.6f, grey * 0.6f, color.a * 0.55f};
+    }
+    if (pressed) return {color.r * 0.7f, color.g * 0.7f, color.b * 0.7f, color.a};
+    return color;
+}
+
+void UiPainter::paint(UiDrawList& list) {
+    list.clear();
+    if (!Engine::exists()) return;
+    // Roots in creation order, as button_at visits them.
+    for (const auto& object : Engine::current().objects())
+        if (!object->parent()) paint_object(object.get(), list);
+}
+
+void UiPainter::paint_object(GameObject* object, UiDrawList& list) {
+    if (!object->active_in_hierarchy() || object->removal_pending()) return;
+    if (const RectTransform* rt = object->get_component<RectTransform>()) {
+        const Rect rect = rt->screen_rect();
+        const Button* button = object->get_component<Button>();
+        if (button && !button->is_active_and_enabled()) button = nullptr;
+        bool drew_body = false;
+        for (const auto& component : object->components()) {
+            if (const auto* image = dynamic_cast<const Image*>(component.get()); image && image->is_active_and_enabled()) {
+                paint_image(*image, rect, button, list);
+                drew_body = true;
+            } else if (const auto* raw = dynamic_cast<const RawImage*>(component.get());
+                       raw && raw->is_active_and_enabled()) {
+                if (has_pixels(raw->texture))
+                    list.add_rect(rect, raw->color, picture_key(raw->texture));
+                else
+                    list.add_rect(rect, raw->color);
+                drew_body = true;
+            }
+        }
+        if (button && !drew_body) {
+            // A button without a picture still needs a face to be found.
+            list.add_rect(rect, button_tint({0.85f, 0.85f, 0.88f, 1.0f}, button->interactable, button->pressed()));
+        }
+        if (button) list.buttons.push_back({button, rect});
+        if (const Slider* slider = object->get_component<Slider>(); slider && slider->is_active_and_enabled())
+            paint_slider(*slider, rect, list);
+        if (const Minimap* map = object->get_component<Minimap>(); map && map->is_active_and_enabled())
+            paint_minimap(*map, rect, list);
+        if (const MinimapCompass* compass = object->get_component<MinimapCompass>();
+            compass && compass->is_active_and_enabled())
+            paint_compass(*compass, rect, list);
+        if (const Joystick* joystick = object->get_component<Joystick>(); joystick && joystick->is_active_and_enabled())
+            paint_joystick(*joystick, rect, list);
+        if (const Text* text = object->get_component<Text>(); text && text->is_active_and_enabled())
+            paint_text(*text, rect, list);
+    }
+    for (GameObject* child : object->children()) paint_object(child, list);
+}
+
+void UiPainter::paint_image(const Image& image, const Rect& rect, const Button* button, UiDrawList& list) {
+    Color color = image.color;
+    if (image.sprite) color = multiply(color, image.sprite->color);
+    if (button) color = button_tint(color, button->interactable, button->pressed());
+    // The fill amount shows the left part of the picture, as a progress bar fills.
+    const float fill = std::clamp(image.fill_amount, 0.0f, 1.0f);
+    Rect shown = rect;
+    shown.width *= fill;
+    if (image.sprite && has_pixels(image.sprite->texture))
+        list.add_rect(shown, color, picture_key(image.sprite->texture), {0.0f, 0.0f}, {fill, 1.0f});
+    else
+        list.add_rect(shown, color);
+}
+
+void UiPainter::paint_slider(const Slider& slider, const Rect& rect, UiDrawList& list) {
+    const float span = slider.max_value - slider.min_value;
+    const float t = span != 0.0f ? std::clamp((slider.value() - slider.min_value) / span, 0.0f, 1.0f) : 0.0f;
+    const float track_height = std::max(rect.height * 0.35f, 2.0f);
+    const Rect track{rect.x, rect.y + (rect.height - track_height) * 0.5f, rect.width, track_height};
+    list.add_rect(track, {0.15f, 0.15f, 0.18f, 0.9f});
+    list.add_rect({track.x, track.y, track.width * t, track.height}, {0.25f, 0.75f, 0.35f, 1.0f});
+    const float knob = std::max(rect.height * 0.5f, 4.0f);
+    list.add_circle({track.x + track.width * t, track.y + track.height * 0.5f}, knob, {0.95f, 0.95f, 0.95f, 1.0f});
+}
+
+void UiPainter::paint_text(const Text& text, const Rect& rect, UiDrawList& list) {
+    if (!font_ || !font_->loaded() || text.text.empty()) return;
+    const int size = std::max(text.font_size, 1);
+    const FontAtlas& atlas = font_->atlas(size);
+    UiTextureKey key;
+    key.kind = UiTextureKey::Kind::Font;
+    key.font = &atlas;
+    // Lines centred in the box, the block centred vertically: how the game's labels sit.
+    const std::vector<std::string> lines = wrap_lines(*font_, text.text, size, rect.width);
+    const float line_height = atlas.line_height();
+    float baseline = rect.y + (rect.height - line_height * static_cast<float>(lines.size())) * 0.5f + atlas.ascent;
+    for (const std::string& line : lines) {
+        float pen = std::round(rect.x + (rect.width - font_->line_width(line, size)) * 0.5f);
+        const float y = std::round(baseline);
+        for (unsigned code : decode_utf8(line)) {
+            const FontAtlas::Glyph& g = atlas.glyph(code);
+            if (g.x1 > g.x0)
+                list.add_rect({pen + g.x0, y + g.y0, g.x1 - g.x0, g.y1 - g.y0}, text.color, key, {g.u0, g.v0}, {g.u1, g.v1});
+            pen += g.advance;
+        }
+        baseline += line_height;
+    }
+}
+
+void UiPainter::paint_joystick(const Joystick& joystick, const Rect& rect, UiDrawList& list) {
+    // The drag area as a ring, the knob pushed off-centre by the axes (screen y points down).
+    const Vector2 centre{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+    const float radius = std::min(rect.width, rect.height) * 0.5f;
+    list.add_circle(centre, radius, {0.0f, 0.0f, 0.0f, 0.25f});
+    list.add_ring(centre, radius, std::max(radius * 0.06f, 2.0f), {1.0f, 1.0f, 1.0f, 0.6f});
+    const float travel = radius * 0.55f;
+    const Vector2 knob = centre + travel * Vector2(std::clamp(joystick.axis_x(), -1.0f, 1.0f),
+                                                   -std::clamp(joystick.axis_y(), -1.0f, 1.0f));
+    list.add_circle(knob, radius * 0.4f, joystick.touched() ? Color{1.0f, 1.0f, 1.0f, 0.95f} : Color{0.9f, 0.9f, 0.9f, 0.75f});
+}
+
+void UiPainter::paint_minimap(const Minimap& map, const Rect& rect, UiDrawList& list) {
+    // A round map: the target in the middle, traffic as red dots, fading out at the rim.
+    const Vector2 centre{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+    const float radius = std::min(rect.width, rect.height) * 0.5f;
+    list.add_circle(centre, radius, {0.10f, 0.16f, 0.12f, 0.8f});
+    list.add_ring(centre, radius, 3.0f, {0.9f, 0.9f, 0.9f, 0.9f});
+    if (Engine::exists()) {
+        GameObject::find_objects_with_tag("TrafficCar", cars_);
+        for (GameObject* car : cars_) {
+            const Vector2 p = map.map_point(car->transform()->position());
+            if (glm::dot(p, p) > 0.9f * 0.9f) continue;
+            // Map +Z (north) is up on the screen.
+            list.add_circle(centre + radius * Vector2(p.x, -p.y), std::max(radius * 0.04f, 2.0f), {0.95f, 0.2f, 0.15f, 1.0f});
+        }
+    }
+    if (map.target) list.add_circle(centre, std::max(radius * 0.06f, 3.0f), {0.3f, 0.8f, 1.0f, 1.0f});
+}
+
+void UiPainter::paint_compass(const MinimapCompass& compass, const Rect& rect, UiDrawList& list) {
+    // A needle from the centre the way the player faces (0 degrees: up, clockwise).
+    const Vector2 centre{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+    const float radius = std::min(rect.width, rect.height) * 0.5f;
+    const float angle = compass.heading() * kPi / 180.0f;
+    const Vector2 ahead{std::sin(angle), -std::cos(angle)};
+    const Vector2 side{-ahead.y, ahead.x};
+    list.add_triangle(centre + ahead * radius * 0.8f, centre + side * radius * 0.18f, centre - side * radius * 0.18f,
+                      {1.0f, 0.85f, 0.2f, 1.0f});
+    list.add_triangle(centre - ahead * radius * 0.5f, centre - side * radius * 0.18f, centre + side * radius * 0.18f,
+                      {0.8f, 0.8f, 0.8f, 0.8f});
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Turns the UI model into triangles: what the UI renderer uploads, built on the CPU so tests
+// can read where each element was drawn. Elements are drawn in the order UiSystem::button_at
+// searches them (depth first, parents before children, earlier siblings first), so the
+// element drawn on top is the one a pointer hits.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/standins/joystick.h"
+#include "platform/standins/minimap.h"
+#include "platform/draw/font.h"
+#include "platform/systems/ui.h"
+
+struct UiVertex {
+    Vector2 position;  // screen pixels, origin top-left
+    Vector2 uv;
+    Color color;
+};
+
+// What a run of triangles samples: plain white (solid colour), a font atlas, or a picture.
+struct UiTextureKey {
+    enum class Kind { White, Font, Picture } kind = Kind::White;
+    const FontAtlas* font = nullptr;
+    std::shared_ptr<Texture2D> picture;
+    bool operator==(const UiTextureKey& other) const {
+        return kind == other.kind && font == other.font && picture == other.picture;
+    }
+};
+
+struct UiDrawCommand {
+    UiTextureKey texture;
+    uint32_t first_vertex = 0;
+    uint32_t vertex_count = 0;
+};
+
+// A drawn button and the rectangle it covers (for tests and for the pointer's feedback).
+struct DrawnButton {
+    const Button* button;
+    Rect rect;
+};
+
+class UiDrawList {
+public:
+    std::vector<UiVertex> vertices;
+    std::vector<UiDrawCommand> commands;
+    std::vector<DrawnButton> buttons;
+
+    void clear();
+    // A filled rectangle; uv spans the texture's part to show.
+    void add_rect(const Rect& rect, const Color& color, const UiTextureKey& texture = {},
+                  Vector2 uv0 = {0.0f, 0.0f}, Vector2 uv1 = {1.0f, 1.0f});
+    // A filled circle.
+    void add_circle(const Vector2& centre, float radius, const Color& color);
+    // A ring of the given line width.
+    void add_ring(const Vector2& centre, float radius, float width, const Color& color);
+    // A filled triangle.
+    void add_triangle(const Vector2& a, const Vector2& b, const Vector2& c, const Color& color);
+
+private:
+    void use(const UiTextureKey& texture);
+    void vertex(const Vector2& p, const Vector2& uv, const Color& c);
+};
+
+// Fills a draw list from the active UI elements of the current engine's scene.
+class UiPainter {
+public:
+    // font may be nullptr or unloaded: labels are then skipped.
+    explicit UiPainter(Font* font) : font_(font) {}
+    void paint(UiDrawList& list);
+
+    // How a button looks in a state: its colour scaled (pressed darker, disabled greyed out).
+    static Color button_tint(const Color& color, bool interactable, bool pressed);
+
+private:
+    void paint_object(GameObject* object, UiDrawList& list);
+    void paint_image(const Image& image, const Rect& rect, const Button* button, UiDrawList& list);
+    void paint_slider(const Slider& slider, const Rect& rect, UiDrawList& list);
+    void paint_text(const Text& text, const Rect& rect, UiDrawList& list);
+    void paint_joystick(const Joystick& joystick, const Rect& rect, UiDrawList& list);
+    void paint_minimap(const Minimap& map, const Rect& rect, UiDrawList& list);
+    void paint_compass(const MinimapCompass& compass, const Rect& rect, UiDrawList& list);
+
+    Font* font_;
+    std::vector<GameObject*> cars_;  // the minimap's traffic, kept between frames
+};

@@ -1,0 +1,72 @@
+#include "platform/gl/renderer.h"
+
+#include <algorithm>
+
+#include "platform/scene/engine.h"
+
+// Private to this file, like the font rasteriser: nothing else needs to link it.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+bool Renderer::init(std::string& error) {
+    const char* missing = nullptr;
+    if (!load_gl_api(missing)) {
+        error = std::string("OpenGL lacks ") + missing;
+        return false;
+    }
+    const auto* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+    gl_description_ = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
+    if (!scene_.init(error) || !ui_.init(error)) return false;
+    const std::string path = Font::find_system_font();
+    if (path.empty())
+        font_error_ = "no font found (install fonts-dejavu-core or set SHIFTBOT_FONT): labels are not drawn";
+    else if (!font_.load(path, font_error_))
+        font_error_ += ": labels are not drawn";
+    return true;
+}
+
+void Renderer::render(int width, int height) {
+    scene_.draw(width, height);
+    UiPainter(&font_).paint(ui_list_);
+    int ui_width = width, ui_height = height;
+    if (Engine::exists()) {
+        ui_width = Engine::current().service<UiSystem>().screen_width();
+        ui_height = Engine::current().service<UiSystem>().screen_height();
+    }
+    ui_.draw(ui_list_, width, height, ui_width, ui_height);
+}
+
+std::vector<unsigned char> Renderer::read_pixels(int width, int height) const {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    gl.Finish();
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows start at the bottom; pictures start at the top.
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row),
+                         pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y + 1) * row),
+                         pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(height - 1 - y) * row));
+    // The framebuffer may keep alpha below 1 where see-through UI was blended; a picture of
+    // the screen is opaque.
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    return pixels;
+}
+
+bool write_png(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba,
+               std::string& error) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        error = "no picture to write to " + path;
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}

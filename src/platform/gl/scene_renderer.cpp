@@ -1,0 +1,314 @@
+#include "platform/gl/scene_renderer.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/scene/engine.h"
+#include "platform/draw/mesh_data.h"
+
+namespace {
+
+const char* kMeshVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in mat4 i_model;
+layout(location = 6) in vec4 i_color;
+layout(location = 7) in vec4 i_extra;  // xyz: 1 / scale^2 per axis, w: emission
+uniform mat4 u_view_projection;
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_color;
+out float v_emission;
+void main() {
+    vec4 world = i_model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_normal = mat3(i_model) * (a_normal * i_extra.xyz);
+    v_color = i_color;
+    v_emission = i_extra.w;
+    gl_Position = u_view_projection * world;
+}
+)";
+
+const char* kMeshFragmentShader = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_color;
+in float v_emission;
+uniform vec3 u_eye;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient_sky;
+uniform vec3 u_ambient_ground;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog_range;
+out vec4 frag_color;
+void main() {
+    vec3 n = normalize(v_normal);
+    float sun = max(dot(n, u_to_sun), 0.0);
+    vec3 ambient = mix(u_ambient_ground, u_ambient_sky, 0.5 + 0.5 * n.y);
+    vec3 lit = v_color.rgb * (ambient + u_sun_color * sun);
+    vec3 color = mix(lit, v_color.rgb, v_emission);
+    float distance = length(v_world - u_eye);
+    float fog = clamp((distance - u_fog_range.x) / (u_fog_range.y - u_fog_range.x), 0.0, 1.0);
+    frag_color = vec4(mix(color, u_fog_color, fog), v_color.a);
+}
+)";
+
+// One triangle that covers the screen, shaded by the direction of each pixel's view ray.
+const char* kSkyVertexShader = R"(#version 330 core
+uniform mat4 u_inverse_view_projection;
+out vec3 v_ray;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    // The view ray through this corner; rays through a perspective view interpolate linearly
+    // across the screen, so the pixels only normalise it.
+    vec4 near = u_inverse_view_projection * vec4(p, -1.0, 1.0);
+    vec4 far = u_inverse_view_projection * vec4(p, 1.0, 1.0);
+    v_ray = far.xyz / far.w - near.xyz / near.w;
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing solid was drawn
+}
+)";
+
+const char* kSkyFragmentShader = R"(#version 330 core
+in vec3 v_ray;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+out vec4 frag_color;
+void main() {
+    vec3 ray = normalize(v_ray);
+    vec3 color = ray.y >= 0.0 ? mix(u_horizon, u_zenith, pow(ray.y, 0.5))
+                              : mix(u_horizon, u_ground, min(-ray.y * 4.0, 1.0));
+    float glow = max(dot(ray, u_to_sun), 0.0);
+    color += u_sun_color * (pow(glow, 400.0) + 0.25 * pow(glow, 12.0));
+    frag_color = vec4(color, 1.0);
+}
+)";
+
+Vector3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+// The six planes of a view-projection matrix, pointing inwards (Gribb and Hartmann).
+std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
+    const glm::mat4 t = glm::transpose(m);
+    std::array<glm::vec4, 6> planes{t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+    return planes;
+}
+
+}  // namespace
+
+ViewSetup view_for_scene(float aspect) {
+    Vector3 position{0.0f, 12.0f, -30.0f};
+    Quaternion rotation = math::look_rotation(Vector3(0.0f) - position);
+    float fov = 60.0f, near_clip = 0.3f, far_clip = 1500.0f;
+    if (Camera* camera = Camera::main()) {
+        position = camera->transform()->position();
+        rotation = camera->transform()->rotation();
+        fov = camera->field_of_view;
+        near_clip = camera->near_clip;
+        far_clip = camera->far_clip;
+    } else if (GameObject* tagged = Engine::exists() ? GameObject::find_with_tag("MainCamera") : nullptr) {
+        position = tagged->transform()->position();
+        rotation = tagged->transform()->rotation();
+    }
+    ViewSetup setup;
+    setup.eye = position;
+    // The engine's axes are left-handed (+Z forward); GL's eye looks down -Z, so mirror Z.
+    const glm::mat4 camera_to_world = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation);
+    setup.view = glm::scale(glm::mat4(1.0f), Vector3(1.0f, 1.0f, -1.0f)) * glm::inverse(camera_to_world);
+    setup.projection = glm::perspective(glm::radians(fov), std::max(aspect, 0.01f), near_clip, far_clip);
+    return setup;
+}
+
+void SceneBatches::gather(const glm::mat4& view_projection, const Vector3& eye) {
+    for (auto& list : solid) list.clear();
+    for (auto& list : see_through) list.clear();
+    culled = 0;
+    const auto planes = frustum_planes(view_projection);
+    for (MeshRenderer* renderer : MeshRenderer::all()) {
+        if (!renderer->is_active_and_enabled()) continue;
+        const glm::mat4 model =
+            renderer->transform()->local_to_world() * glm::translate(glm::mat4(1.0f), renderer->offset);
+        const Vector3 axes[3] = {Vector3(model[0]), Vector3(model[1]), Vector3(model[2])};
+        const Vector3 squared{glm::dot(axes[0], axes[0]), glm::dot(axes[1], axes[1]), glm::dot(axes[2], axes[2])};
+        // Bounding sphere of the unit cube under the model's scale.
+        const Vector3 centre(model[3]);
+        const float radius = 0.8660254f * std::sqrt(std::max({squared.x, squared.y, squared.z}));
+        bool outside = false;
+        for (const glm::vec4& p : planes)
+            if (glm::dot(Vector3(p), centre) + p.w < -radius) outside = true;
+        if (outside) {
+            ++culled;
+            continue;
+        }
+        auto safe_inverse = [](float s) { return s > 1e-12f ? 1.0f / s : 0.0f; };
+        MeshInstance instance{model, renderer->color,
+                              {safe_inverse(squared.x), safe_inverse(squared.y), safe_inverse(squared.z)},
+                              renderer->emission};
+        auto& lists = renderer->color.a < 0.999f ? see_through : solid;
+        lists[static_cast<size_t>(renderer->mesh)].push_back(instance);
+    }
+    auto nearer = [&eye](const MeshInstance& a, const MeshInstance& b) {
+        const Vector3 da = Vector3(a.model[3]) - eye, db = Vector3(b.model[3]) - eye;
+        return glm::dot(da, da) < glm::dot(db, db);
+    };
+    for (auto& list : solid) std::sort(list.begin(), list.end(), nearer);
+    // See-through shapes blend over what is behind them: farthest first.
+    for (auto& list : see_through) std::sort(list.begin(), list.end(), [&](const MeshInstance& a, const MeshInstance& b) { return nearer(b, a); });
+}
+
+size_t SceneBatches::draw_calls() const {
+    size_t calls = 0;
+    for (size_t i = 0; i < solid.size(); ++i) calls += (solid[i].empty() ? 0 : 1) + (see_through[i].empty() ? 0 : 1);
+    return calls;
+}
+
+SceneRenderer::~SceneRenderer() {
+    if (!gl.DeleteProgram) return;  // no context was ever made
+    for (GpuMesh& mesh : meshes_) {
+        gl.DeleteVertexArrays(1, &mesh.vertex_array);
+        gl.DeleteBuffers(1, &mesh.vertex_buffer);
+        gl.DeleteBuffers(1, &mesh.index_buffer);
+    }
+    gl.DeleteBuffers(1, &instance_buffer_);
+    gl.DeleteVertexArrays(1, &sky_vertex_array_);
+    gl.DeleteProgram(mesh_program_);
+    gl.DeleteProgram(sky_program_);
+}
+
+bool SceneRenderer::init(std::string& error) {
+    mesh_program_ = build_gl_program(kMeshVertexShader, kMeshFragmentShader, error);
+    if (!mesh_program_) return false;
+    sky_program_ = build_gl_program(kSkyVertexShader, kSkyFragmentShader, error);
+    if (!sky_program_) return false;
+    gl.GenVertexArrays(1, &sky_vertex_array_);
+    gl.GenBuffers(1, &instance_buffer_);
+    for (int kind = 0; kind < kPrimitiveMeshCount; ++kind) {
+        const MeshData data = build_primitive_mesh(static_cast<PrimitiveMesh>(kind));
+        GpuMesh& mesh = meshes_[static_cast<size_t>(kind)];
+        mesh.index_count = static_cast<GLsizei>(data.indices.size());
+        gl.GenVertexArrays(1, &mesh.vertex_array);
+        gl.BindVertexArray(mesh.vertex_array);
+        gl.GenBuffers(1, &mesh.vertex_buffer);
+        gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vertex_buffer);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                      data.vertices.data(), GL_STATIC_DRAW);
+        gl.EnableVertexAttribArray(0);
+        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                               reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+        gl.EnableVertexAttribArray(1);
+        gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                               reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+        gl.GenBuffers(1, &mesh.index_buffer);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.index_buffer);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                      data.indices.data(), GL_STATIC_DRAW);
+        // Per-instance attributes come from the shared instance buffer.
+        gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
+        for (GLuint column = 0; column < 4; ++column) {
+            gl.EnableVertexAttribArray(2 + column);
+            gl.VertexAttribPointer(2 + column, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                   reinterpret_cast<const void*>(offsetof(MeshInstance, model) + column * sizeof(glm::vec4)));
+            gl.VertexAttribDivisor(2 + column, 1);
+        }
+        gl.EnableVertexAttribArray(6);
+        gl.VertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                               reinterpret_cast<const void*>(offsetof(MeshInstance, color)));
+        gl.VertexAttribDivisor(6, 1);
+        gl.EnableVertexAttribArray(7);
+        gl.VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                               reinterpret_cast<const void*>(offsetof(MeshInstance, inverse_scale_squared)));
+        gl.VertexAttribDivisor(7, 1);
+    }
+    gl.BindVertexArray(0);
+    return true;
+}
+
+void SceneRenderer::draw(int width, int height) {
+    static const LightingSettings defaults;
+    const SceneLighting* found = SceneLighting::main();
+    const LightingSettings& lighting = found ? *found : defaults;
+    const ViewSetup view = view_for_scene(static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
+    const glm::mat4 view_projection = view.projection * view.view;
+
+    gl.Viewport(0, 0, width, height);
+    gl.ClearColor(lighting.sky_horizon.r, lighting.sky_horizon.g, lighting.sky_horizon.b, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    batches_.gather(view_projection, view.eye);
+    const Vector3 to_sun = -glm::normalize(lighting.sun_direction);
+    gl.UseProgram(mesh_program_);
+    gl.UniformMatrix4fv(gl.GetUniformLocation(mesh_program_, "u_view_projection"), 1, GL_FALSE, &view_projection[0][0]);
+    gl.Uniform3fv(gl.GetUniformLocation(mesh_program_, "u_eye"), 1, &view.eye[0]);
+    gl.Uniform3fv(gl.GetUniformLocation(mesh_program_, "u_to_sun"), 1, &to_sun[0]);
+    const Vector3 sun = rgb(lighting.sun_color), sky = rgb(lighting.ambient_sky),
+                  ground = rgb(lighting.ambient_ground), fog = rgb(lighting.sky_horizon);
+    gl.Uniform3fv(gl.GetUniformLocation(mesh_program_, "u_sun_color"), 1, &sun[0]);
+    gl.Uniform3fv(gl.GetUniformLocation(mesh_program_, "u_ambient_sky"), 1, &sky[0]);
+    gl.Uniform3fv(gl.GetUniformLocation(mesh_program_, "u_ambient_ground"), 1, &ground[0]);
+    gl.Uniform3fv(gl.GetUniformLocation(mesh_program_, "u_fog_color"), 1, &fog[0]);
+    gl.Uniform2f(gl.GetUniformLocation(mesh_program_, "u_fog_range"), lighting.fog_start,
+                 std::max(lighting.fog_end, lighting.fog_start + 1.0f));
+
+    // The view mirrors Z, so shapes wound outwards appear clockwise on the screen.
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LESS);
+    gl.Enable(GL_CULL_FACE);
+    gl.CullFace(GL_BACK);
+    gl.FrontFace(GL_CW);
+    last_instances_ = 0;
+    for (int kind = 0; kind < kPrimitiveMeshCount; ++kind)
+        draw_batch(static_cast<PrimitiveMesh>(kind), batches_.solid[static_cast<size_t>(kind)]);
+    // The sky after the solid shapes: the depth test leaves it only the pixels they left
+    // free, which saves shading the whole screen twice on a software renderer.
+    gl.Disable(GL_CULL_FACE);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.DepthMask(GL_FALSE);
+    draw_sky(view, lighting);
+    gl.DepthFunc(GL_LESS);
+    gl.UseProgram(mesh_program_);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (int kind = 0; kind < kPrimitiveMeshCount; ++kind)
+        draw_batch(static_cast<PrimitiveMesh>(kind), batches_.see_through[static_cast<size_t>(kind)]);
+    gl.DepthMask(GL_TRUE);
+    gl.Disable(GL_BLEND);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.BindVertexArray(0);
+    last_draw_calls_ = batches_.draw_calls() + 1;
+}
+
+void SceneRenderer::draw_sky(const ViewSetup& view, const LightingSettings& lighting) {
+    // The sky ignores the camera's position: it is infinitely far away.
+    glm::mat4 rotation_only = view.view;
+    rotation_only[3] = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    const glm::mat4 inverse = glm::inverse(view.projection * rotation_only);
+    const Vector3 zenith = rgb(lighting.sky_zenith), horizon = rgb(lighting.sky_horizon),
+                  ground = rgb(lighting.ambient_ground) * 0.8f + horizon * 0.2f, sun = rgb(lighting.sun_color);
+    const Vector3 to_sun = -glm::normalize(lighting.sun_direction);
+    gl.UseProgram(sky_program_);
+    gl.UniformMatrix4fv(gl.GetUniformLocation(sky_program_, "u_inverse_view_projection"), 1, GL_FALSE, &inverse[0][0]);
+    gl.Uniform3fv(gl.GetUniformLocation(sky_program_, "u_zenith"), 1, &zenith[0]);
+    gl.Uniform3fv(gl.GetUniformLocation(sky_program_, "u_horizon"), 1, &horizon[0]);
+    gl.Uniform3fv(gl.GetUniformLocation(sky_program_, "u_ground"), 1, &ground[0]);
+    gl.Uniform3fv(gl.GetUniformLocation(sky_program_, "u_to_sun"), 1, &to_sun[0]);
+    gl.Uniform3fv(gl.GetUniformLocation(sky_program_, "u_sun_color"), 1, &sun[0]);
+    gl.BindVertexArray(sky_vertex_array_);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void SceneRenderer::draw_batch(PrimitiveMesh kind, const std::vector<MeshInstance>& instances) {
+    if (instances.empty()) return;
+    const GpuMesh& mesh = meshes_[static_cast<size_t>(kind)];
+    gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
+    // A fresh store each draw: the driver need not wait for the previous batch to finish.
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
+                  instances.data(), GL_STREAM_DRAW);
+    gl.BindVertexArray(mesh.vertex_array);
+    gl.DrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
+                             static_cast<GLsizei>(instances.size()));
+    last_instances_ += instances.size();
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Draws the 3D scene: the sky, then every visible MeshRenderer, batched by mesh so that a whole
+// city costs one instanced draw per mesh kind (twice: solid, then see-through).
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/gl/gl_api.h"
+#include "platform/systems/visuals.h"
+
+// The view of one frame: where from, and how wide.
+struct ViewSetup {
+    glm::mat4 view{1.0f};        // world to eye (eye looks down -Z, as GL expects)
+    glm::mat4 projection{1.0f};
+    Vector3 eye{0.0f};
+};
+
+// The view through Camera::main(), else through the object tagged "MainCamera", else a fixed
+// overview of the origin; aspect is width / height.
+ViewSetup view_for_scene(float aspect);
+
+// One shape to draw, as the shaders read it.
+struct MeshInstance {
+    glm::mat4 model;
+    Color color;
+    Vector3 inverse_scale_squared;  // turns normals correctly under a non-uniform scale
+    float emission;
+};
+
+// What a frame will draw, gathered on the CPU (tests read it without a context).
+struct SceneBatches {
+    std::array<std::vector<MeshInstance>, kPrimitiveMeshCount> solid, see_through;
+    size_t culled = 0;  // outside the view
+    // Fills the batches from every active MeshRenderer seen by view_projection from eye;
+    // solid shapes nearest first, so hidden pixels fail the depth test before shading.
+    void gather(const glm::mat4& view_projection, const Vector3& eye = Vector3(0.0f));
+    size_t draw_calls() const;
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer() = default;
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Makes the meshes and shaders; needs a current context. False with a reason on failure.
+    bool init(std::string& error);
+    // Draws the scene into the bound framebuffer of width x height pixels.
+    void draw(int width, int height);
+    // Draw calls of the last frame, sky included.
+    size_t last_draw_calls() const { return last_draw_calls_; }
+    size_t last_instances() const { return last_instances_; }
+
+private:
+    struct GpuMesh {
+        GLuint vertex_array = 0, vertex_buffer = 0, index_buffer = 0;
+        GLsizei index_count = 0;
+    };
+    void draw_sky(const ViewSetup& view, const LightingSettings& lighting);
+    void draw_batch(PrimitiveMesh mesh, const std::vector<MeshInstance>& instances);
+
+    GLuint mesh_program_ = 0, sky_program_ = 0;
+    GLuint instance_buffer_ = 0, sky_vertex_array_ = 0;
+    std::array<GpuMesh, kPrimitiveMeshCount> meshes_{};
+    SceneBatches batches_;
+    size_t last_draw_calls_ = 0, last_instances_ = 0;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// Draws a UiDrawList over the scene: one pass of textured triangles in screen pixels.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/gl/gl_api.h"
+#include "platform/draw/ui_draw.h"
+
+class UiRenderer {
+public:
+    UiRenderer() = default;
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Makes the shader and buffers; needs a current context.
+    bool init(std::string& error);
+    // Draws list over the bound framebuffer of width x height pixels; the list's coordinates
+    // span ui_width x ui_height (the UI's screen size), stretched to the framebuffer.
+    void draw(const UiDrawList& list, int width, int height, int ui_width, int ui_height);
+    size_t last_draw_calls() const { return last_draw_calls_; }
+
+private:
+    struct GpuTexture {
+        GLuint id = 0;
+        std::weak_ptr<Texture2D> source;  // pictures: dropped once the game lets go of them
+        int revision = -1;                // font atlases: uploaded again when rebaked
+        int width = 0, height = 0;        // pictures: uploaded again when resized
+        bool used = false;
+    };
+    GLuint texture_for(const UiTextureKey& key);
+    GLuint upload(int width, int height, const unsigned char* pixels, bool alpha_only, GLuint existing);
+
+    GLuint program_ = 0, vertex_array_ = 0, vertex_buffer_ = 0, white_ = 0;
+    std::map<const void*, GpuTexture> textures_;
+    size_t last_draw_calls_ = 0;
+};

@@ -1,0 +1,95 @@
+#include "platform/io/analytics.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/io/config.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/io/records.h"
+
+const char* dependency_status_name(DependencyStatus status) {
+    switch (status) {
+        case DependencyStatus::Available: return "Available";
+        case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
+        case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
+        case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
+        case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
+        case DependencyStatus::UnavailableUpdateRequired: return "UnavailableUpdateRequired";
+        case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
+        case DependencyStatus::UnavailableOther: return "UnavailableOther";
+    }
+    return "UnavailableOther";
+}
+
+bool DependencyCheck::is_ready() const {
+    // Answered on the main thread, never inside the frame that asked.
+    return !Engine::exists() || Engine::current().frame_count() > asked_in_frame_;
+}
+
+AnalyticsService& AnalyticsService::instance() {
+    static AnalyticsService service;
+    return service;
+}
+
+std::shared_ptr<DependencyCheck> AnalyticsService::check_and_fix_dependencies() {
+    DependencyStatus answer = answer_;
+    if (!answer_overridden_)
+        answer = Config::get().analytics_available ? DependencyStatus::Available : DependencyStatus::UnavailableDisabled;
+    const uint64_t frame = Engine::exists() ? Engine::current().frame_count() : 0;
+    return std::make_shared<DependencyCheck>(answer, frame);
+}
+
+void AnalyticsService::log_event(const std::string& name) {
+    if (!failure_.empty()) throw std::runtime_error(failure_);
+    Records::event(name);
+    if (events_file_) {
+        // One event, one line, whatever the name holds.
+        for (unsigned char c : name) {
+            if (c < 0x20 || c == 0x7f) std::fprintf(events_file_, "%%%02X", c);
+            else std::fputc(c, events_file_);
+        }
+        std::fputc('\n', events_file_);
+        std::fflush(events_file_);  // complete even if the game dies right after
+    }
+}
+
+AnalyticsService::~AnalyticsService() { close_events_file(); }
+
+bool AnalyticsService::open_events_file(const std::string& path) {
+    close_events_file();
+    events_file_ = std::fopen(path.c_str(), "a");
+    if (!events_file_) {
+        if (Engine::exists()) Engine::current().log().error("Analytics: cannot open the events file " + path);
+        return false;
+    }
+    events_path_ = path;
+    return true;
+}
+
+void AnalyticsService::close_events_file() {
+    if (events_file_) std::fclose(events_file_);
+    events_file_ = nullptr;
+    events_path_.clear();
+}
+
+bool AnalyticsService::open_events_file_in(const std::string& data_dir) {
+    return open_events_file(data_dir + "/analytics-events.log");
+}
+
+const std::vector<std::string>& AnalyticsService::events() const { return Records::events().lines(); }
+
+size_t AnalyticsService::count(const std::string& name) const { return Records::events().count(name); }
+
+void AnalyticsService::set_dependency_answer(DependencyStatus status) {
+    answer_ = status;
+    answer_overridden_ = true;
+}
+
+void AnalyticsService::reset() {
+    collection_enabled_ = false;
+    answer_overridden_ = false;
+    answer_ = DependencyStatus::Available;
+    failure_.clear();
+    close_events_file();
+}

@@ -1,0 +1,106 @@
+#include "platform/io/device.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+
+extern char** environ;
+
+namespace {
+void error_line(const std::string& text) {
+    if (Engine::exists())
+        Engine::current().log().error(text);
+    else
+        std::fprintf(stderr, "error: %s\n", text.c_str());
+}
+
+bool openable(const std::string& url) {
+    // Only web links: a file:// or custom scheme handed to the desktop opener could start
+    // arbitrary programs, and a link that starts with '-' would read as an option.
+    auto starts = [&](const char* prefix) { return url.rfind(prefix, 0) == 0; };
+    if (!starts("https://") && !starts("http://")) return false;
+    return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+}
+}  // namespace
+
+const char* platform_name(RuntimePlatform platform) {
+    return platform == RuntimePlatform::Android ? "android" : "desktop";
+}
+
+Device::~Device() { reap_openers(); }
+
+bool Device::set_links_file(const std::string& path) {
+    open_links = false;
+    return links_.open_file(path);
+}
+
+bool Device::package_installed(const std::string& package) const {
+    return std::find(installed_packages.begin(), installed_packages.end(), package) != installed_packages.end();
+}
+
+void Device::open_link(const std::string& url) {
+    links_.write(url);
+    if (!open_links) return;
+    reap_openers();
+    if (!openable(url) || opener.empty()) {
+        error_line("not opening link \"" + url + "\": only http and https links are opened");
+        return;
+    }
+    std::vector<char*> argv;
+    for (const std::string& arg : opener) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(const_cast<char*>(url.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        error_line("could not open link \"" + url + "\": " + opener.front() + ": " + std::strerror(rc));
+        return;
+    }
+    openers_.push_back(pid);
+}
+
+void Device::reap_openers() {
+    std::erase_if(openers_, [](pid_t pid) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        return done == pid || (done < 0 && errno == ECHILD);
+    });
+}
+
+void Device::reset() {
+    platform = RuntimePlatform::Desktop;
+    offline = false;
+    installed_packages.clear();
+    assets_dir.clear();
+    data_dir.clear();
+    config_file.clear();
+    open_links = false;
+    opener = {"xdg-open"};
+    links_.clear();
+    links_.close_file();
+    quit_requested_ = false;
+}
+
+Device& device() {
+    static Device instance;
+    return instance;
+}
+
+namespace Application {
+RuntimePlatform platform() { return device().platform; }
+bool internet_reachable() { return device().internet_reachable(); }
+void open_url(const std::string& url) { device().open_link(url); }
+void quit() { device().request_quit(); }
+bool is_package_installed(const std::string& package) { return device().package_installed(package); }
+}  // namespace Application
+
+namespace Paths {
+const std::string& assets_dir() { return device().assets_dir; }
+const std::string& data_dir() { return device().data_dir; }
+const std::string& config_file() { return device().config_file; }
+}  // namespace Paths

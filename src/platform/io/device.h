@@ -1,0 +1,83 @@
+#pragma once
+// The device the game runs on: which platform it claims to be, whether the network is
+// reachable, which other apps are installed, where its folders are, the link opener and
+// the quit request.
+//
+// One Device exists per process. The program fills it in from the command line at launch;
+// tests set its fields directly and call reset() between cases. The game reaches it
+// through the Application and Paths facades at the bottom of this file.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "platform/io/records.h"
+
+enum class RuntimePlatform { Desktop, Android };
+
+// "desktop" / "android".
+const char* platform_name(RuntimePlatform platform);
+
+class Device {
+public:
+    // ---- Set by the program at launch, and by tests -------------------------------------
+    RuntimePlatform platform = RuntimePlatform::Desktop;
+    bool offline = false;                         // --offline: the network is unreachable
+    std::vector<std::string> installed_packages;  // --installed-packages
+    std::string assets_dir;                       // the shipped files, read-only
+    std::string data_dir;                         // stored settings and the picture cache
+    std::string config_file;                      // the configuration file ("" if none)
+    // Hand links to the desktop's opener. Off by default so that no test ever starts a
+    // browser; the program turns it on unless it was given a --links file.
+    bool open_links = false;
+    // The program and arguments that open a link; the link is appended as one argument.
+    std::vector<std::string> opener{"xdg-open"};
+
+    ~Device();
+
+    // Records every later link in path instead of opening it; false if it can't open.
+    bool set_links_file(const std::string& path);
+
+    // ---- What the game calls -------------------------------------------------------------
+    bool internet_reachable() const { return !offline; }
+    // True if an app with this package name is installed (from --installed-packages).
+    bool package_installed(const std::string& package) const;
+    // Records url and, when open_links is on, starts the opener with url as its single
+    // argument (never through a shell). Only http and https links are opened; anything
+    // else gets an error line.
+    void open_link(const std::string& url);
+    // Every link handed to open_link in this run.
+    const std::vector<std::string>& links() const { return links_.lines(); }
+    // Asks the program to end after the current frame.
+    void request_quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+
+    // Back to a fresh desktop device (for tests and for a new launch).
+    void reset();
+
+private:
+    void reap_openers();  // collects openers that have finished, so none stays a zombie
+
+    LineSink links_;
+    std::vector<pid_t> openers_;
+    bool quit_requested_ = false;
+};
+
+// The process-wide device.
+Device& device();
+
+// The game's way to the device.
+namespace Application {
+RuntimePlatform platform();
+bool internet_reachable();
+void open_url(const std::string& url);
+void quit();
+bool is_package_installed(const std::string& package);
+}  // namespace Application
+
+// Where the game's folders are.
+namespace Paths {
+const std::string& assets_dir();   // the shipped-files folder
+const std::string& data_dir();     // the persistent data folder
+const std::string& config_file();  // the configuration file ("" if none)
+}  // namespace Paths

@@ -1,0 +1,73 @@
+#pragma once
+// The stored settings: the player's integer and text values by key, kept in SQLite.
+//
+// Every write reaches the database file before the call returns, so a value survives a crash
+// of the game right after it. A store that can't be read is moved aside, with one error line,
+// and the game goes on with an empty store; nothing is dropped silently.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+class DeveloperLog;
+#include "platform/scene/engine.h"
+
+struct sqlite3;
+
+class SettingsStore : public EngineService {
+public:
+    // An in-memory store (for tests and for runs without a data folder).
+    SettingsStore();
+    // Opens or creates the store file at path, creating its folder if needed. A file that is
+    // not a settings store is renamed to a free "PATH.corrupt-N" and a fresh store is made in
+    // its place; if no file can be used at all the store runs in memory. Either way log gets
+    // one error line (stderr when log is null).
+    SettingsStore(const std::string& path, DeveloperLog* log);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // The value of key, or default_value if it is absent or holds the other type.
+    int get_int(const std::string& key, int default_value = 0) const;
+    void set_int(const std::string& key, int value);
+    std::string get_string(const std::string& key, const std::string& default_value = "") const;
+    void set_string(const std::string& key, const std::string& value);
+    bool has_key(const std::string& key) const;
+
+    // Where the store lives ("" in memory), and where a bad file was moved ("" if none).
+    const std::string& path() const { return path_; }
+    const std::string& moved_aside_to() const { return moved_aside_to_; }
+    // False when the store runs in memory because no file could be used.
+    bool persistent() const { return !path_.empty(); }
+
+private:
+    using Value = std::variant<int, std::string>;
+
+    bool open(const std::string& path);
+    void open_in_memory();
+    void close();
+    // An empty text if the open database is a usable settings store, else why not.
+    std::string check_store(int& code);
+    bool move_aside(std::string& moved_to, std::string& why);
+    void report(const std::string& text) const;
+    void write(const std::string& key, const Value& value);
+    // The stored value of key, looking at writes the file refused first.
+    bool read(const std::string& key, Value& value) const;
+
+    sqlite3* db_ = nullptr;
+    DeveloperLog* log_ = nullptr;
+    std::string path_;
+    std::string moved_aside_to_;
+    // Writes the database refused (disk full, file locked): kept so the run still sees them.
+    std::map<std::string, Value> unsaved_;
+};
+
+// The game's way to the stored settings.
+namespace Settings {
+int get_int(const std::string& key, int default_value = 0);
+void set_int(const std::string& key, int value);
+std::string get_string(const std::string& key, const std::string& default_value = "");
+void set_string(const std::string& key, const std::string& value);
+bool has_key(const std::string& key);
+}  // namespace Settings

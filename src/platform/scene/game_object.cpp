@@ -1,0 +1,243 @@
+#include "platform/scene/game_object.h"
+
+#include <algorithm>
+
+#include "platform/scene/behaviour.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+
+// ---- Transform --------------------------------------------------------------------------
+
+Transform* Transform::parent() const {
+    return owner_->parent_ ? owner_->parent_->transform() : nullptr;
+}
+
+glm::mat4 Transform::local_to_world() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
+                      glm::scale(glm::mat4(1.0f), local_scale_);
+    if (const Transform* p = parent()) return p->local_to_world() * local;
+    return local;
+}
+
+Vector3 Transform::position() const {
+    if (const Transform* p = parent()) return Vector3(p->local_to_world() * glm::vec4(local_position_, 1.0f));
+    return local_position_;
+}
+
+void Transform::set_position(const Vector3& world) {
+    if (const Transform* p = parent())
+        local_position_ = Vector3(glm::inverse(p->local_to_world()) * glm::vec4(world, 1.0f));
+    else
+        local_position_ = world;
+}
+
+void Transform::set_local_position(const Vector3& local) {
+    local_position_ = local;
+}
+
+Quaternion Transform::rotation() const {
+    if (const Transform* p = parent()) return p->rotation() * local_rotation_;
+    return local_rotation_;
+}
+
+void Transform::set_rotation(const Quaternion& world) {
+    if (const Transform* p = parent())
+        local_rotation_ = glm::normalize(glm::inverse(p->rotation()) * world);
+    else
+        local_rotation_ = glm::normalize(world);
+}
+
+void Transform::set_local_rotation(const Quaternion& local) {
+    local_rotation_ = glm::normalize(local);
+}
+
+Vector3 Transform::euler_angles() const { return math::euler_angles(rotation()); }
+void Transform::set_euler_angles(const Vector3& degrees) { set_rotation(math::euler(degrees)); }
+Vector3 Transform::local_euler_angles() const { return math::euler_angles(local_rotation_); }
+void Transform::set_local_euler_angles(const Vector3& degrees) { set_local_rotation(math::euler(degrees)); }
+
+void Transform::set_local_scale(const Vector3& scale) {
+    local_scale_ = scale;
+}
+
+Vector3 Transform::lossy_scale() const {
+    const glm::mat4 m = local_to_world();
+    return {glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))};
+}
+
+Vector3 Transform::forward() const { return rotation() * math::kForward; }
+Vector3 Transform::up() const { return rotation() * math::kUp; }
+Vector3 Transform::right() const { return rotation() * math::kRight; }
+
+void Transform::translate(const Vector3& offset, Space space) {
+    if (space == Space::Self)
+        set_position(position() + rotation() * offset);
+    else
+        set_position(position() + offset);
+}
+
+void Transform::rotate(const Vector3& degrees, Space space) {
+    const Quaternion turn = math::euler(degrees);
+    if (space == Space::Self)
+        set_local_rotation(local_rotation_ * turn);
+    else
+        set_rotation(turn * rotation());
+}
+
+void Transform::look_at(const Vector3& world_point, const Vector3& world_up) {
+    const Vector3 direction = world_point - position();
+    if (glm::length(direction) < 1e-6f) return;
+    set_rotation(math::look_rotation(direction, world_up));
+}
+
+void Transform::set_parent(Transform* new_parent, bool keep_world_pose) {
+    for (const Transform* t = new_parent; t; t = t->parent()) {
+        if (t == this) {
+            Engine::current().log().error("Cannot parent '" + owner_->name() +
+                                          "' under itself or its own descendant '" +
+                                          new_parent->game_object()->name() + "'");
+            return;
+        }
+    }
+    const Vector3 world_position = position();
+    const Quaternion world_rotation = rotation();
+    const Vector3 world_scale = lossy_scale();
+    owner_->set_parent_object(new_parent ? new_parent->game_object() : nullptr);
+    if (keep_world_pose) {
+        const Vector3 parent_scale = new_parent ? new_parent->lossy_scale() : Vector3(1.0f);
+        for (int axis = 0; axis < 3; ++axis)
+            if (parent_scale[axis] > 1e-6f) local_scale_[axis] = world_scale[axis] / parent_scale[axis];
+        set_position(world_position);
+        set_rotation(world_rotation);
+    }
+}
+
+Transform* Transform::find(const std::string& path) const {
+    const size_t slash = path.find('/');
+    const std::string head = path.substr(0, slash);
+    GameObject* child = owner_->find_child(head);
+    if (!child) return nullptr;
+    if (slash == std::string::npos) return child->transform();
+    return child->transform()->find(path.substr(slash + 1));
+}
+
+size_t Transform::child_count() const { return owner_->children_.size(); }
+
+Transform* Transform::child(size_t index) const { return owner_->children_.at(index)->transform(); }
+
+// ---- GameObject -------------------------------------------------------------------------
+
+GameObject* GameObject::create(std::string name, GameObject* parent) {
+    std::unique_ptr<GameObject> object(new GameObject(std::move(name)));
+    GameObject* raw = object.get();
+    Engine::current().register_object(std::move(object));
+    if (parent) raw->set_parent_object(parent);
+    return raw;
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::set_parent_object(GameObject* new_parent) {
+    if (parent_ == new_parent) return;
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    parent_ = new_parent;
+    if (parent_) parent_->children_.push_back(this);
+    refresh_active(parent_ ? parent_->active_in_hierarchy_ : true);
+}
+
+void GameObject::set_active(bool active) {
+    if (active_self_ == active) return;
+    active_self_ = active;
+    refresh_active(parent_ ? parent_->active_in_hierarchy_ : true);
+}
+
+void GameObject::refresh_active(bool parent_active) {
+    const bool now = parent_active && active_self_;
+    if (now == active_in_hierarchy_) return;
+    active_in_hierarchy_ = now;
+    Engine& engine = Engine::current();
+    if (now && !removal_pending_) engine.object_became_active(this);
+    // A behaviour's on_enable may change the children; walk them by index.
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->refresh_active(active_in_hierarchy_);
+    if (!now) engine.object_became_inactive(this);
+}
+
+GameObject* GameObject::find_child(const std::string& name) const {
+    for (GameObject* child : children_)
+        if (child->name_ == name) return child;
+    return nullptr;
+}
+
+void GameObject::attach(std::unique_ptr<Component> component, UpdateFlags flags) {
+    Component* raw = component.get();
+    raw->game_object_ = this;
+    components_.push_back(std::move(component));
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) Engine::current().behaviour_attached(b, flags);
+}
+
+GameObject* GameObject::find(const std::string& name) {
+    for (const auto& object : Engine::current().objects())
+        if (object->active_in_hierarchy_ && !object->removal_pending_ && object->name_ == name) return object.get();
+    return nullptr;
+}
+
+GameObject* GameObject::find_with_tag(const std::string& tag) {
+    for (const auto& object : Engine::current().objects())
+        if (object->active_in_hierarchy_ && !object->removal_pending_ && object->tag_ == tag) return object.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> GameObject::find_objects_with_tag(const std::string& tag) {
+    std::vector<GameObject*> found;
+    find_objects_with_tag(tag, found);
+    return found;
+}
+
+void GameObject::find_objects_with_tag(const std::string& tag, std::vector<GameObject*>& out) {
+    out.clear();
+    for (const auto& object : Engine::current().objects())
+        if (object->active_in_hierarchy_ && !object->removal_pending_ && object->tag_ == tag) out.push_back(object.get());
+}
+
+size_t GameObject::count_with_tag(const std::string& tag) {
+    size_t count = 0;
+    for (const auto& object : Engine::current().objects())
+        if (object->active_in_hierarchy_ && !object->removal_pending_ && object->tag_ == tag) ++count;
+    return count;
+}
+
+// ---- Behaviour --------------------------------------------------------------------------
+
+void Behaviour::set_enabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!awoken_ || destroyed_ || !game_object()->active_in_hierarchy()) return;
+    Engine& engine = Engine::current();
+    if (enabled)
+        engine.behaviour_enabled(this);
+    else
+        engine.behaviour_disabled(this);
+}
+
+bool Behaviour::is_active_and_enabled() const {
+    return enabled_ && awoken_ && !destroyed_ && game_object()->active_in_hierarchy() &&
+           !game_object()->removal_pending();
+}
+
+void Behaviour::start_routine(Routine routine) {
+    Engine& engine = Engine::current();
+    if (!is_active_and_enabled()) {
+        engine.log().error("Routine couldn't be started because '" + name() + "' is inactive or disabled");
+        return;
+    }
+    engine.start_routine(this, std::move(routine));
+}
+
+void Behaviour::stop_all_routines() { Engine::current().stop_routines(this); }
+
+void Behaviour::schedule_invoke(void (Behaviour::*operation)(), float seconds) {
+    Engine::current().schedule_invoke(this, operation, seconds);
+}

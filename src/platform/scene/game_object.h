@@ -1,0 +1,183 @@
+#pragma once
+// Scene objects and their transforms.
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+
+class Behaviour;
+class Component;
+class Engine;
+class GameObject;
+
+enum class Space { Self, World };
+
+// Position, rotation and scale of a scene object relative to its parent.
+// World values are derived from the parent chain each time they are read.
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : owner_(owner) {}
+
+    GameObject* game_object() const { return owner_; }
+    // The parent's transform, or nullptr at the root.
+    Transform* parent() const;
+
+    Vector3 position() const;                       // world position
+    void set_position(const Vector3& world);
+    Vector3 local_position() const { return local_position_; }
+    void set_local_position(const Vector3& local);
+
+    Quaternion rotation() const;                    // world rotation
+    void set_rotation(const Quaternion& world);
+    Quaternion local_rotation() const { return local_rotation_; }
+    void set_local_rotation(const Quaternion& local);
+
+    Vector3 euler_angles() const;                   // world Euler angles, degrees, 0..360
+    void set_euler_angles(const Vector3& degrees);
+    Vector3 local_euler_angles() const;
+    void set_local_euler_angles(const Vector3& degrees);
+
+    Vector3 local_scale() const { return local_scale_; }
+    void set_local_scale(const Vector3& scale);
+    // The scale in the world: the parent chain's scales times the own (read from the world
+    // matrix, so it is exact for uniform or axis-aligned scales).
+    Vector3 lossy_scale() const;
+
+    Vector3 forward() const;  // world direction of the own +Z axis
+    Vector3 up() const;       // world direction of the own +Y axis
+    Vector3 right() const;    // world direction of the own +X axis
+
+    // Moves by offset, read in the own axes (Space::Self) or the world's.
+    void translate(const Vector3& offset, Space space = Space::Self);
+    // Turns by Euler angles (degrees) about the own axes or the world's.
+    void rotate(const Vector3& degrees, Space space = Space::Self);
+    // Turns so that the own +Z axis points at a world point, keeping up near world up.
+    void look_at(const Vector3& world_point, const Vector3& world_up = math::kUp);
+    void look_at(const Transform& target) { look_at(target.position()); }
+
+    // Moves under a new parent (nullptr: the root); keep_world_pose keeps the world position,
+    // rotation and scale. Refused, with an error line, under itself or its own descendant.
+    void set_parent(Transform* parent, bool keep_world_pose = true);
+    // Detaches from the parent, keeping the world pose.
+    void detach() { set_parent(nullptr, true); }
+    // A descendant by "child/grandchild" path, inactive ones included; nullptr if none.
+    Transform* find(const std::string& path) const;
+    size_t child_count() const;
+    Transform* child(size_t index) const;
+
+    // The world matrix: parent chain times translation, rotation and scale.
+    glm::mat4 local_to_world() const;
+
+private:
+    friend class GameObject;
+
+    GameObject* owner_;
+    Vector3 local_position_{0.0f};
+    Quaternion local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 local_scale_{1.0f};
+};
+
+// A named node of the scene: tag, active flag, children, transform and components.
+class GameObject : public EngineObject {
+public:
+    // Creates an active scene object under parent (nullptr: a root of the current scene).
+    // The engine owns it; remove it with Engine::destroy.
+    static GameObject* create(std::string name, GameObject* parent = nullptr);
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    bool compare_tag(const std::string& tag) const { return tag_ == tag; }
+
+    Transform* transform() { return &transform_; }
+    const Transform* transform() const { return &transform_; }
+
+    // The own active flag.
+    bool active_self() const { return active_self_; }
+    // Active in the scene: the own flag and every ancestor's are set.
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    // Sets the own flag. Behaviours that become active are created and enabled inside this
+    // call; those that become inactive are disabled inside it.
+    void set_active(bool active);
+
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    // A direct child by name, inactive children included.
+    GameObject* find_child(const std::string& name) const;
+
+    // Adds a component; a behaviour on an active object of a loaded scene is created and
+    // enabled at once.
+    template <class T, class... Args>
+    T* add_component(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        attach(std::move(component), update_flags<T>());
+        return raw;
+    }
+    // The first component of type T (or derived from it), or nullptr.
+    template <class T>
+    T* get_component() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    // The first component of type T on this object or any descendant, active or not.
+    template <class T>
+    T* get_component_in_children() const {
+        if (T* t = get_component<T>()) return t;
+        for (GameObject* child : children_)
+            if (T* t = child->get_component_in_children<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Scene objects that outlive scene loads are marked on their root.
+    bool outlives_loads() const { return outlives_loads_; }
+    // True once the object has been torn down or is waiting for its deferred removal.
+    bool removal_pending() const { return removal_pending_; }
+
+    // The first active scene object with this name, tag or component type; nullptr if none.
+    static GameObject* find(const std::string& name);
+    static GameObject* find_with_tag(const std::string& tag);
+    static std::vector<GameObject*> find_objects_with_tag(const std::string& tag);
+    // The same into out (cleared first), so a caller that keeps out allocates nothing.
+    static void find_objects_with_tag(const std::string& tag, std::vector<GameObject*>& out);
+    // How many active scene objects have this tag.
+    static size_t count_with_tag(const std::string& tag);
+
+    // Which per-frame steps a component class has, worked out from its type.
+    struct UpdateFlags {
+        bool update = false;
+        bool late_update = false;
+    };
+
+private:
+    friend class Engine;
+    friend class Transform;
+    explicit GameObject(std::string name) : name_(std::move(name)) {}
+
+    template <class T>
+    static constexpr UpdateFlags update_flags();
+    void attach(std::unique_ptr<Component> component, UpdateFlags flags);
+    void set_parent_object(GameObject* parent);
+    void refresh_active(bool parent_active);
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = true;
+    bool outlives_loads_ = false;
+    bool removal_pending_ = false;
+    bool build_pending_ = false;  // made or given behaviours by a build that has not ended
+    uint64_t creation_order_ = 0;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Transform transform_{this};
+};

@@ -1,0 +1,187 @@
+#include "platform/sdl/window.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/scene/engine.h"
+#include "platform/systems/ui.h"
+
+namespace {
+
+// Pins the OpenGL driver libraries that the context loaded, so they stay mapped until the
+// process ends: windows are opened again and again (tests, screenshots) and the driver keeps
+// a few start-up allocations that the leak checker can only attribute while it is mapped.
+void keep_gl_driver_loaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* path = info->dlpi_name;
+            if (path && *path &&
+                (std::strstr(path, "/dri/") || std::strstr(path, "libEGL_mesa") || std::strstr(path, "libGLX_mesa") ||
+                 std::strstr(path, "libgallium") || std::strstr(path, "libglapi") || std::strstr(path, "libLLVM")))
+                dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);  // the extra handle is never closed
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
+
+Window::~Window() { close(); }
+
+bool Window::display_available() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+bool Window::open(Engine& engine, const WindowOptions& options, std::string& error) {
+    close();
+    engine_ = &engine;
+    offscreen_ = options.offscreen;
+    // The first window of the process picks the video driver; later ones share it.
+    if (offscreen_ && !SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Touch screens also send mouse events; we read the fingers ourselves.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start the video: ") + SDL_GetError();
+        return false;
+    }
+    // Without a display SDL may fall back to its off-screen driver on its own: that is not a
+    // window the player can see.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!offscreen_ && driver && std::strcmp(driver, "offscreen") == 0) {
+        error = "no display to open a window on";
+        close();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (offscreen_) flags |= SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options.width, options.height, flags);
+    if (!window_) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    vsync_ = !offscreen_ && options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsync_) SDL_GL_SetSwapInterval(0);
+    keep_gl_driver_loaded();
+    renderer_ = std::make_unique<Renderer>();
+    if (!renderer_->init(error)) {
+        close();
+        return false;
+    }
+    // Not the developer log: a replay without a window must write the same log.
+    if (!renderer_->font_error().empty()) std::fprintf(stderr, "shiftbot: %s\n", renderer_->font_error().c_str());
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
+    if (options.fullscreen) toggle_fullscreen();
+    update_size();
+    return true;
+}
+
+void Window::close() {
+    renderer_.reset();  // its GL objects go while the context still exists
+    if (context_) SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    // The video stays initialised for the rest of the process: shutting it down unloads the
+    // OpenGL driver, whose few start-up allocations then read as leaks of an unknown module,
+    // and a later window (the next test, a screenshot) would load it all again.
+}
+
+int Window::refresh_rate() const {
+    if (!window_) return 0;
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+void Window::update_size() {
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    if (engine_) engine_->service<UiSystem>().set_screen_size(width_, height_);
+}
+
+bool Window::poll_events(CommandPacer& commands) {
+    bool open = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_size();
+                break;
+            case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); break;
+            case SDL_KEYDOWN:
+                if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
+                    toggle_fullscreen();
+                    break;
+                }
+                [[fallthrough]];
+            default: {
+                int w = width_, h = height_;
+                if (window_) SDL_GetWindowSize(window_, &w, &h);
+                device_.handle(event, {static_cast<float>(w), static_cast<float>(h)},
+                               {static_cast<float>(engine_->service<UiSystem>().screen_width()),
+                                static_cast<float>(engine_->service<UiSystem>().screen_height())},
+                               commands);
+                break;
+            }
+        }
+    }
+    return open;
+}
+
+void Window::render() {
+    if (!window_) return;
+    renderer_->render(width_, height_);
+}
+
+void Window::present() {
+    if (!window_) return;
+    render();
+    SDL_GL_SwapWindow(window_);
+}
+
+std::vector<unsigned char> Window::capture(int& width, int& height) {
+    width = width_;
+    height = height_;
+    if (!window_) return {};
+    render();
+    return renderer_->read_pixels(width_, height_);
+}
+
+bool Window::screenshot(const std::string& path, std::string& error) {
+    if (!window_) {
+        error = "no window to take a screenshot of";
+        return false;
+    }
+    int w = 0, h = 0;
+    const std::vector<unsigned char> pixels = capture(w, h);
+    return write_png(path, w, h, pixels, error);
+}
+
+void Window::toggle_fullscreen() {
+    if (!window_ || offscreen_) return;
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    update_size();
+}

@@ -1,0 +1,71 @@
+#include "platform/sdl/window_session.h"
+
+#include <cstdio>
+
+#include "platform/systems/audio.h"
+#include "platform/io/device.h"
+
+WindowSession::~WindowSession() { close(); }
+
+bool WindowSession::open(Engine& engine, const WindowOptions& options, int fps, std::string& error) {
+    close();
+    engine_ = &engine;
+    fps_ = fps > 0 ? fps : 60;
+    if (!window_.open(engine, options, error)) return false;
+    // Vsync holds the frame rate only when the display refreshes at it; otherwise we wait.
+    if (window_.vsync() && window_.refresh_rate() != fps_) SDL_GL_SetSwapInterval(0);
+    paced_ = !window_.offscreen();
+    std::string audio_error;
+    if (!window_.offscreen() && audio_.open(audio_error))
+        engine.service<AudioSystem>().set_backend(&audio_);
+    else if (!window_.offscreen())  // stderr, not the log: the replay's log must match
+        std::fprintf(stderr, "shiftbot: %s; playing on without sound\n", audio_error.c_str());
+    engine.set_presenter(this);
+    next_frame_due_ = 0;
+    return true;
+}
+
+void WindowSession::close() {
+    if (engine_) {
+        engine_->set_presenter(nullptr);
+        engine_->service<AudioSystem>().set_backend(nullptr);
+    }
+    audio_.close();
+    window_.close();
+    engine_ = nullptr;
+}
+
+bool WindowSession::begin_frame() {
+    if (!engine_ || !window_.is_open()) return false;
+    polled_ = true;
+    // Closing the window ends the session before the frame: no frame is recorded that the
+    // replay would run but the session did not.
+    if (!window_.poll_events(commands_)) return false;
+    const std::optional<InputCommand> command = commands_.begin_frame(*engine_);
+    if (frame_input_) frame_input_(command ? &*command : nullptr);
+    return true;
+}
+
+void WindowSession::present() {
+    if (!polled_) {
+        // A script drives this run: the window still answers, but the player's input is not
+        // the script's, so it is dropped; closing the window asks the game to quit.
+        CommandPacer ignored;
+        if (!window_.poll_events(ignored)) Application::quit();
+    }
+    polled_ = false;
+    window_.present();
+    if (!paced_) return;
+    const bool vsync_holds_rate = window_.vsync() && window_.refresh_rate() == fps_;
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t frame = frequency / static_cast<uint64_t>(fps_);
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (vsync_holds_rate || next_frame_due_ == 0 || now > next_frame_due_ + 4 * frame) {
+        // In step with the display, or fallen far behind (a breakpoint, a slow load): start
+        // counting afresh instead of racing to catch up.
+        next_frame_due_ = now + frame;
+        return;
+    }
+    if (now < next_frame_due_) SDL_Delay(static_cast<Uint32>((next_frame_due_ - now) * 1000 / frequency));
+    next_frame_due_ += frame;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Everything the program needs to play in a window, in one place:
+//
+//   WindowSession session;
+//   if (!session.open(engine, options, fps, error)) { ...run headless... }
+//   session.set_frame_input(record);               // optional: --record
+//   while (session.begin_frame()) engine.step();   // the engine presents in phase 9
+//
+// begin_frame reads the device, delivers this frame's input command (one per frame, as a
+// script does) and tells the frame-input listener; present() shows the frame and holds the
+// fixed frame rate.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/scene/engine.h"
+#include "platform/systems/input_command.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/window.h"
+
+class WindowSession : public Presenter {
+public:
+    WindowSession() = default;
+    ~WindowSession() override;
+    WindowSession(const WindowSession&) = delete;
+    WindowSession& operator=(const WindowSession&) = delete;
+
+    // Opens the window (and the sound, if there is a device), makes the game's clips and
+    // becomes the engine's presenter; fps is the fixed frame rate to hold. False with a reason.
+    bool open(Engine& engine, const WindowOptions& options, int fps, std::string& error);
+    void close();
+    // Told once per frame, before it runs, with the input command delivered in it (nullptr
+    // for none): a recorder writes the command's script_line(), or counts a quiet frame.
+    using FrameInput = std::function<void(const InputCommand* command)>;
+    void set_frame_input(FrameInput listener) { frame_input_ = std::move(listener); }
+
+    // Before each frame the player drives: false once the player closed the window.
+    bool begin_frame();
+    // Presenter: draws the frame, shows it, and waits out the rest of the frame's time. In a
+    // frame that begin_frame did not start (a script runs), device input is dropped and
+    // closing the window requests quit.
+    void present() override;
+
+    Window& window() { return window_; }
+    CommandPacer& commands() { return commands_; }
+    SdlAudio& audio() { return audio_; }
+    // Off-screen sessions draw every frame at once, without waiting.
+    void set_paced(bool paced) { paced_ = paced; }
+
+private:
+    Engine* engine_ = nullptr;
+    Window window_;
+    SdlAudio audio_;
+    CommandPacer commands_;
+    FrameInput frame_input_;
+    int fps_ = 60;
+    bool paced_ = true;
+    bool polled_ = false;  // begin_frame read the device for this frame
+    uint64_t next_frame_due_ = 0;  // performance-counter ticks
+};

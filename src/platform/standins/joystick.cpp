@@ -1,0 +1,145 @@
+#include "platform/standins/joystick.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/scene/engine.h"
+#include "platform/systems/input.h"
+#include "platform/systems/ui.h"
+
+// ---- JoystickEvent -----------------------------------------------------------------------
+
+void JoystickEvent::add_handler(Behaviour* owner, Handler handler) { entries_.push_back({owner, handler}); }
+
+void JoystickEvent::remove_handler(Behaviour* owner, Handler handler) {
+    for (Entry& entry : entries_) {
+        if (entry.owner != owner || entry.handler != handler) continue;
+        if (raising_ > 0) {
+            // Compacted once the raise is over, so indices stay put meanwhile.
+            entry.owner = nullptr;
+            removed_during_ = true;
+        } else {
+            entries_.erase(entries_.begin() + (&entry - entries_.data()));
+        }
+        return;
+    }
+}
+
+void JoystickEvent::raise(const JoystickMove& move) {
+    ++raising_;
+    const size_t count = entries_.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Entry entry = entries_[i];
+        if (entry.owner) (entry.owner->*entry.handler)(move);
+    }
+    if (--raising_ == 0 && removed_during_) {
+        std::erase_if(entries_, [](const Entry& e) { return e.owner == nullptr; });
+        removed_during_ = false;
+    }
+}
+
+size_t JoystickEvent::subscriber_count() const {
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.owner; }));
+}
+
+void JoystickEvent::clear() {
+    if (raising_ > 0) {
+        for (Entry& entry : entries_) entry.owner = nullptr;
+        removed_during_ = true;
+    } else {
+        entries_.clear();
+    }
+}
+
+// ---- Joystick ----------------------------------------------------------------------------
+
+namespace {
+Vector3 unit_axis(AxisTarget axis) {
+    switch (axis) {
+        case AxisTarget::X: return math::kRight;
+        case AxisTarget::Y: return math::kUp;
+        case AxisTarget::Z: return math::kForward;
+    }
+    return math::kForward;
+}
+
+// Keeps a deflection inside the unit circle.
+void clamp_to_circle(float& h, float& v) {
+    const float length = std::sqrt(h * h + v * v);
+    if (length > 1.0f) {
+        h /= length;
+        v /= length;
+    }
+}
+}  // namespace
+
+GameObject* Joystick::current_target() const {
+    for (const Ref<GameObject>& target : targets)
+        if (GameObject* object = target.get(); object && object->active_in_hierarchy()) return object;
+    return nullptr;
+}
+
+bool Joystick::read_pointer(float& h, float& v) {
+    const RectTransform* rect = get_component<RectTransform>();
+    if (!rect) return false;
+    const InputSystem& input = Engine::current().service<InputSystem>();
+    const Rect area = rect->screen_rect();
+    if (input.pointer_down() && area.contains(input.pointer_position())) dragging_ = true;
+    if (!input.pointer_held()) dragging_ = false;
+    if (!dragging_) return false;
+    drag_origin_ = {area.x + area.width * 0.5f, area.y + area.height * 0.5f};
+    const float radius = pointer_radius > 0.0f ? pointer_radius : std::max(1.0f, std::min(area.width, area.height) * 0.5f);
+    const Vector2 offset = input.pointer_position() - drag_origin_;
+    h = offset.x / radius;
+    v = -offset.y / radius;  // screen y points down, the stick's up is up
+    clamp_to_circle(h, v);
+    return true;
+}
+
+bool Joystick::read_keyboard(float& h, float& v) const {
+    if (!keyboard) return false;
+    const InputSystem& input = Engine::current().service<InputSystem>();
+    const bool left = input.key(KeyCode::Left) || input.key(KeyCode::A);
+    const bool right = input.key(KeyCode::Right) || input.key(KeyCode::D);
+    const bool up = input.key(KeyCode::Up) || input.key(KeyCode::W);
+    const bool down = input.key(KeyCode::Down) || input.key(KeyCode::S);
+    if (!(left || right || up || down)) return false;
+    h = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    v = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);
+    clamp_to_circle(h, v);
+    return true;
+}
+
+void Joystick::move_target(float dt) const {
+    GameObject* target = current_target();
+    if (!target || dt <= 0.0f) return;
+    Transform* t = target->transform();
+    if (v_ != 0.0f) {
+        const Space space = vertical_influence == AxisInfluence::LocalTranslation ? Space::Self : Space::World;
+        t->translate(unit_axis(vertical_axis) * (v_ * vertical_speed * dt), space);
+    }
+    if (h_ != 0.0f) t->rotate({0.0f, h_ * horizontal_speed * dt, 0.0f}, Space::World);
+}
+
+void Joystick::update() {
+    float h = 0.0f, v = 0.0f;
+    const bool touched = Engine::current().service<InputSystem>().stick_override(joystick_name, h, v) || read_pointer(h, v) ||
+                         read_keyboard(h, v);
+    const bool was_touched = touched_;
+    touched_ = touched;
+    h_ = touched ? std::clamp(h, -1.0f, 1.0f) : 0.0f;
+    v_ = touched ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+    if (touched) {
+        move_target(Time::delta_time());
+        JoystickEvents::on_move.raise({joystick_name, h_, v_});
+    } else if (was_touched) {
+        JoystickEvents::on_move_end.raise({joystick_name, 0.0f, 0.0f});
+    }
+}
+
+void Joystick::on_disable() {
+    // A hidden stick is not held: it comes back centred.
+    h_ = v_ = 0.0f;
+    touched_ = false;
+    dragging_ = false;
+}

@@ -1,0 +1,181 @@
+#include "platform/standins/weapons.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/systems/physics.h"
+#include "platform/core/random.h"
+#include "platform/scene/facades.h"
+
+// ---- Launcher ---------------------------------------------------------------------------
+
+void WeaponLauncher::preset(WeaponKind kind) {
+    struct Preset {
+        const char* name;
+        float interval;
+        int count;
+        float spread;
+        float speed;
+        float range;
+        int damage;
+        float blast_radius;
+        float blast_force;
+    };
+    static const Preset presets[] = {
+        {"Machine gun", 0.1f, 1, 1.5f, 150.0f, 200.0f, 10, 0.0f, 0.0f},
+        {"Cannon", 1.0f, 1, 0.0f, 80.0f, 300.0f, 50, 0.0f, 0.0f},
+        {"Missile pod", 1.5f, 3, 4.0f, 40.0f, 250.0f, 40, 2.5f, 5.0f},
+        {"Area blast", 2.5f, 1, 0.0f, 30.0f, 150.0f, 100, 8.0f, 15.0f},
+    };
+    const Preset& p = presets[static_cast<int>(kind)];
+    weapon_name = p.name;
+    fire_interval = p.interval;
+    projectiles_per_shot = p.count;
+    spread = p.spread;
+    projectile_speed = p.speed;
+    projectile_range = p.range;
+    damage = p.damage;
+    blast_radius = p.blast_radius;
+    blast_force = p.blast_force;
+}
+
+void WeaponLauncher::shoot() {
+    const double now = Time::time();
+    if (now + 1e-7 < next_shot_) return;
+    next_shot_ = now + fire_interval;
+    ++shots_;
+    if (AudioSource* source = audio.get()) source->play_one_shot(sound);
+
+    const Transform* muzzle = transform();
+    const Vector3 origin = muzzle->position();
+    const Quaternion aim = muzzle->rotation();
+    if (muzzle_flash) {
+        if (GameObject* flash = instantiate(*muzzle_flash, origin, aim)) destroy(flash, flash_lifetime);
+        Debug::log("firebuttonin");
+        tell_listeners();
+    }
+    if (!projectile) return;
+    GameObject* shooter = shooter_of ? shooter_of() : nullptr;
+    for (int i = 0; i < projectiles_per_shot; ++i) {
+        const float yaw = spread > 0.0f ? Random::range(-spread, spread) : 0.0f;
+        const float pitch = spread > 0.0f ? Random::range(-spread, spread) : 0.0f;
+        const Quaternion direction = aim * math::euler(Vector3(pitch, yaw, 0.0f));
+        GameObject* copy = instantiate(*projectile, origin, direction);
+        if (copy) {
+            Projectile* p = copy->get_component<Projectile>();
+            if (!p) p = copy->add_component<Projectile>();
+            p->velocity = direction * math::kForward * projectile_speed;
+            p->damage = damage;
+            p->range = projectile_range;
+            p->blast_radius = blast_radius;
+            p->blast_force = blast_force;
+            p->blast_effect = blast_effect;
+            p->shooter = shooter;
+        }
+        Debug::log("firebuttonin2");
+        tell_listeners();
+    }
+}
+
+void WeaponLauncher::tell_listeners() {
+    // By index: a listener may add another.
+    for (size_t i = 0; i < shot_listeners_.size(); ++i) shot_listeners_[i]();
+}
+
+// ---- Projectile -------------------------------------------------------------------------
+
+void Projectile::update() {
+    const float dt = Time::delta_time();
+    const float speed = glm::length(velocity);
+    if (dt <= 0.0f || speed <= 0.0f) return;
+    Transform* t = transform();
+    const Vector3 from = t->position();
+    const float step = std::min(speed * dt, range - travelled_);
+    // The sweep reaches a little past this frame's end: a target face exactly there is hit
+    // now, not missed by the next sweep, which would start on it.
+    constexpr float kOverlap = 0.01f;
+    RaycastHit hit;
+    if (Physics::raycast(from, velocity, hit, step + kOverlap, shooter.get())) {
+        t->set_position(hit.point);
+        if (blast_radius > 0.0f) {
+            if (blast_effect)
+                if (GameObject* effect = instantiate(*blast_effect, hit.point, math::identity())) destroy(effect, 1.0f);
+            Weapons::area_damage(hit.point, blast_radius, damage, blast_force);
+        } else if (WeaponTarget* target = Weapons::target_of(hit.game_object)) {
+            target->ApplyDamage(damage);
+        }
+        destroy(game_object());
+        set_enabled(false);  // never hits twice, even before its removal
+        return;
+    }
+    t->set_position(from + velocity / speed * step);
+    travelled_ += step;
+    if (travelled_ >= range) destroy(game_object());
+}
+
+// ---- Damage -----------------------------------------------------------------------------
+
+namespace Weapons {
+
+WeaponTarget* target_of(GameObject* hit) {
+    for (GameObject* o = hit; o; o = o->parent())
+        if (WeaponTarget* d = o->get_component<WeaponTarget>()) return d;
+    return nullptr;
+}
+
+void area_damage(const Vector3& center, float radius, int damage, float force) {
+    // Each target with the component that carries it, so one removed meanwhile is skipped.
+    struct Struck {
+        Ref<Component> owner;
+        WeaponTarget* target;
+    };
+    std::vector<Struck> targets;
+    std::vector<Rigidbody*> bodies;
+    for (Collider* collider : Physics::overlap_sphere(center, radius)) {
+        if (WeaponTarget* d = target_of(collider->game_object())) {
+            const bool seen = std::any_of(targets.begin(), targets.end(), [d](const Struck& s) { return s.target == d; });
+            if (!seen) targets.push_back({Ref<Component>(dynamic_cast<Component*>(d)), d});
+        }
+        if (Rigidbody* body = collider->attached_rigidbody(); body && force > 0.0f)
+            if (std::find(bodies.begin(), bodies.end(), body) == bodies.end()) bodies.push_back(body);
+    }
+    for (Rigidbody* body : bodies) body->add_explosion_force(force, center, radius, 0.5f);
+    // A target's death hides it (and may hide others): each is damaged only while it stands.
+    for (const Struck& s : targets)
+        if (Component* owner = s.owner.get(); owner && owner->game_object()->active_in_hierarchy())
+            s.target->ApplyDamage(damage);
+}
+
+// ---- Templates --------------------------------------------------------------------------
+
+const Prefab& projectile_template() {
+    static const Prefab prefab{"Projectile", [] {
+                                   GameObject* root = GameObject::create("Projectile");
+                                   root->add_component<Projectile>();
+                                   return root;
+                               }};
+    return prefab;
+}
+
+const Prefab& muzzle_flash_template() {
+    static const Prefab prefab{"MuzzleFlash", [] { return GameObject::create("MuzzleFlash"); }};
+    return prefab;
+}
+
+const Prefab& blast_template() {
+    static const Prefab prefab{"Blast", [] { return GameObject::create("Blast"); }};
+    return prefab;
+}
+
+GameObject* make_launcher(WeaponKind kind, const std::string& name, GameObject* parent) {
+    GameObject* object = GameObject::create(name, parent);
+    WeaponLauncher* launcher = object->add_component<WeaponLauncher>();
+    launcher->preset(kind);
+    launcher->projectile = &projectile_template();
+    launcher->muzzle_flash = &muzzle_flash_template();
+    launcher->blast_effect = &blast_template();
+    return object;
+}
+
+}  // namespace Weapons

@@ -1,0 +1,77 @@
+#include "platform/systems/audio.h"
+
+#include "platform/scene/engine.h"
+
+namespace {
+
+AudioEvent make_event(AudioEventKind kind, const AudioClip* clip, std::string source, float volume, bool loop) {
+    AudioEvent event;
+    event.kind = kind;
+    event.clip = clip ? clip->name : "";
+    event.source = std::move(source);
+    event.volume = volume;
+    event.loop = loop;
+    if (Engine::exists()) {
+        event.frame = Engine::current().frame_count();
+        event.time = Engine::current().time();
+    }
+    return event;
+}
+
+void record(AudioEvent event, const AudioClip* clip) {
+    if (Engine::exists()) Engine::current().service<AudioSystem>().record(std::move(event), clip);
+}
+
+}  // namespace
+
+void AudioSource::play() {
+    // Playing again restarts the clip, as a player expects from a replayed sound.
+    record(make_event(AudioEventKind::Play, clip, name(), volume, loop), clip);
+    playing_ = clip != nullptr;
+}
+
+void AudioSource::stop() {
+    if (!playing_) return;
+    playing_ = false;
+    record(make_event(AudioEventKind::Stop, clip, name(), volume, loop), clip);
+}
+
+void AudioSource::play_one_shot(const AudioClip* one_shot, float volume_scale) {
+    if (!one_shot) return;
+    record(make_event(AudioEventKind::OneShot, one_shot, name(), volume * volume_scale, false), one_shot);
+}
+
+void AudioSource::play_clip_at_point(const AudioClip* clip, const Vector3& /*point*/, float volume) {
+    if (!clip) return;
+    record(make_event(AudioEventKind::AtPoint, clip, "", volume, false), clip);
+}
+
+void AudioSource::awake() {
+    if (play_on_awake && clip) play();
+}
+
+void AudioSource::on_disable() { stop(); }
+
+AudioSystem::AudioSystem() = default;
+AudioSystem::~AudioSystem() = default;
+
+const AudioClip* AudioSystem::clip(const std::string& name) {
+    for (const auto& clip : clips_)
+        if (clip->name == name) return clip.get();
+    auto clip = std::make_unique<AudioClip>();
+    clip->name = name;
+    clips_.push_back(std::move(clip));
+    return clips_.back().get();
+}
+
+size_t AudioSystem::count(AudioEventKind kind, const std::string& clip) const {
+    size_t n = 0;
+    for (const AudioEvent& event : events_)
+        if (event.kind == kind && event.clip == clip) ++n;
+    return n;
+}
+
+void AudioSystem::record(AudioEvent event, const AudioClip* clip) {
+    events_.push_back(event);
+    if (backend_) backend_->play(events_.back(), clip);
+}

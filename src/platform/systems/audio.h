@@ -1,0 +1,83 @@
+#pragma once
+// The audio model: clips and sources. The backend plays them (SDL in the window); the
+// headless backend only records what plays, which tests and scripts read.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/behaviour.h"
+#include "platform/scene/engine.h"
+#include "platform/core/math.h"
+
+struct AudioClip {
+    std::string name;
+    float length = 1.0f;          // seconds
+    int sample_rate = 22050;
+    std::vector<float> samples;   // mono, -1..1; empty until synthesised
+};
+
+enum class AudioEventKind { Play, Stop, OneShot, AtPoint };
+
+// One thing the game asked the audio to do.
+struct AudioEvent {
+    AudioEventKind kind;
+    std::string clip;    // clip name ("" when none)
+    std::string source;  // name of the source's scene object ("" for AtPoint)
+    float volume = 1.0f;
+    bool loop = false;
+    uint64_t frame = 0;
+    double time = 0.0;   // scaled time
+};
+
+// Where sound goes: the headless backend records, the window's plays it too.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void play(const AudioEvent& event, const AudioClip* clip) = 0;
+};
+
+class AudioSource : public Behaviour {
+public:
+    const AudioClip* clip = nullptr;
+    bool loop = false;
+    float volume = 1.0f;
+    bool play_on_awake = false;
+
+    // Starts (or restarts) clip; records a Play event even without a clip.
+    void play();
+    // Stops a playing clip; records a Stop event only if one was playing.
+    void stop();
+    // Plays clip once over whatever plays, at volume x volume_scale; a null clip is ignored.
+    void play_one_shot(const AudioClip* clip, float volume_scale = 1.0f);
+    // True from play() with a clip until stop() or disabling; the model has no clip end.
+    bool is_playing() const { return playing_; }
+    // Plays clip once at a world point, without a source.
+    static void play_clip_at_point(const AudioClip* clip, const Vector3& point, float volume = 1.0f);
+
+    void awake() override;       // plays when play_on_awake is set
+    void on_disable() override;  // stops
+
+private:
+    bool playing_ = false;
+};
+
+class AudioSystem : public EngineService {
+public:
+    AudioSystem();
+    ~AudioSystem();
+    // The clip with this name; made (silent) on first use and kept for the whole run.
+    const AudioClip* clip(const std::string& name);
+    // Every audio event of this run, in order.
+    const std::vector<AudioEvent>& events() const { return events_; }
+    // How many events of this kind the clip has had.
+    size_t count(AudioEventKind kind, const std::string& clip) const;
+    // Keeps event and hands it to the backend, if one is set.
+    void record(AudioEvent event, const AudioClip* clip);
+    void set_backend(AudioBackend* backend) { backend_ = backend; }
+
+private:
+    std::vector<std::unique_ptr<AudioClip>> clips_;
+    std::vector<AudioEvent> events_;
+    AudioBackend* backend_ = nullptr;
+};

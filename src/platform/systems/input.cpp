@@ -1,0 +1,206 @@
+#include "platform/systems/input.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/scene/engine.h"
+
+namespace {
+
+struct KeyNameEntry {
+    const char* name;
+    KeyCode key;
+};
+
+// The first name of a key is the one key_name gives back; later ones are accepted aliases.
+constexpr KeyNameEntry kKeyNames[] = {
+    {"escape", KeyCode::Escape},       {"esc", KeyCode::Escape},
+    {"left", KeyCode::Left},           {"right", KeyCode::Right},
+    {"up", KeyCode::Up},               {"down", KeyCode::Down},
+    {"space", KeyCode::Space},         {"return", KeyCode::Return},
+    {"enter", KeyCode::Return},        {"tab", KeyCode::Tab},
+    {"backspace", KeyCode::Backspace}, {"shift", KeyCode::LeftShift},
+    {"leftshift", KeyCode::LeftShift}, {"rightshift", KeyCode::RightShift},
+    {"ctrl", KeyCode::LeftControl},    {"control", KeyCode::LeftControl},
+    {"leftctrl", KeyCode::LeftControl}, {"rightctrl", KeyCode::RightControl},
+    {"f11", KeyCode::F11},
+};
+
+const char* const kLetterNames[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                                    "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+const char* const kDigitNames[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+
+bool contains(const std::vector<KeyCode>& keys, KeyCode key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+void erase(std::vector<KeyCode>& keys, KeyCode key) { keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end()); }
+
+}  // namespace
+
+KeyCode key_from_name(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.size() == 1) {
+        const char c = lower[0];
+        if (c >= 'a' && c <= 'z') return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (c - 'a'));
+        if (c >= '0' && c <= '9') return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (c - '0'));
+    }
+    for (const KeyNameEntry& entry : kKeyNames)
+        if (lower == entry.name) return entry.key;
+    return KeyCode::None;
+}
+
+const char* key_name(KeyCode key) {
+    const int k = static_cast<int>(key);
+    if (key >= KeyCode::A && key <= KeyCode::Z) return kLetterNames[k - static_cast<int>(KeyCode::A)];
+    if (key >= KeyCode::Alpha0 && key <= KeyCode::Alpha9) return kDigitNames[k - static_cast<int>(KeyCode::Alpha0)];
+    for (const KeyNameEntry& entry : kKeyNames)
+        if (entry.key == key) return entry.name;
+    return "none";
+}
+
+void InputSystem::queue_key_down(KeyCode key) {
+    if (key != KeyCode::None) queued_keys_.push_back({key, true});
+}
+
+void InputSystem::queue_key_up(KeyCode key) {
+    if (key != KeyCode::None) queued_keys_.push_back({key, false});
+}
+
+void InputSystem::queue_pointer(PointerPhase phase, const Vector2& screen_position) {
+    queued_pointer_.push_back({phase, screen_position});
+}
+
+void InputSystem::hold_stick(const std::string& name, float h, float v) { queued_sticks_.push_back({name, h, v, true}); }
+
+void InputSystem::release_stick(const std::string& name) { queued_sticks_.push_back({name, 0.0f, 0.0f, false}); }
+
+void InputSystem::begin_frame() {
+    take_keys();
+    take_pointer();
+    take_sticks();
+}
+
+void InputSystem::take_keys() {
+    down_.clear();
+    up_.clear();
+    std::vector<KeyCode> changed;  // keys that already changed this frame
+    std::vector<KeyEvent> later;
+    for (const KeyEvent& event : queued_keys_) {
+        if (contains(changed, event.key)) {
+            later.push_back(event);
+            continue;
+        }
+        const bool held = contains(held_, event.key);
+        if (event.down == held) continue;  // a repeat of the state it is in: nothing happens
+        if (event.down) {
+            held_.push_back(event.key);
+            down_.push_back(event.key);
+        } else {
+            erase(held_, event.key);
+            up_.push_back(event.key);
+        }
+        changed.push_back(event.key);
+    }
+    queued_keys_ = std::move(later);
+}
+
+void InputSystem::take_pointer() {
+    pointer_down_ = false;
+    pointer_up_ = false;
+    size_t taken = 0;
+    for (; taken < queued_pointer_.size(); ++taken) {
+        const PointerEvent& event = queued_pointer_[taken];
+        if (event.phase == PointerPhase::Down && pointer_held_) {
+            // Went down again without an up (a lost release): the old press ends first.
+            pointer_held_ = false;
+            pointer_up_ = true;
+            break;
+        }
+        pointer_position_ = event.position;
+        if (event.phase == PointerPhase::Down) {
+            pointer_held_ = true;
+            pointer_down_ = true;
+        } else if (event.phase == PointerPhase::Up) {
+            if (!pointer_held_) continue;
+            pointer_held_ = false;
+            pointer_up_ = true;
+        } else {
+            continue;
+        }
+        // The press or release is this frame's; what follows it belongs to later frames,
+        // so the UI sees the press at the point where it happened.
+        ++taken;
+        break;
+    }
+    queued_pointer_.erase(queued_pointer_.begin(), queued_pointer_.begin() + static_cast<std::ptrdiff_t>(taken));
+}
+
+void InputSystem::take_sticks() {
+    for (auto it = sticks_.begin(); it != sticks_.end();) {
+        it->second.released_now = false;
+        if (!it->second.held)
+            it = sticks_.erase(it);
+        else
+            ++it;
+    }
+    std::vector<std::string> changed;
+    std::vector<StickEvent> later;
+    for (const StickEvent& event : queued_sticks_) {
+        if (std::find(changed.begin(), changed.end(), event.name) != changed.end()) {
+            // Moving a stick that was just taken is fine; letting go of it waits a frame.
+            auto it = sticks_.find(event.name);
+            if (event.hold && it != sticks_.end() && it->second.held) {
+                it->second.h = event.h;
+                it->second.v = event.v;
+            } else {
+                later.push_back(event);
+            }
+            continue;
+        }
+        auto it = sticks_.find(event.name);
+        const bool held = it != sticks_.end() && it->second.held;
+        if (event.hold) {
+            Stick& stick = sticks_[event.name];
+            stick.h = event.h;
+            stick.v = event.v;
+            stick.released_now = false;
+            if (!held) {
+                stick.held = true;
+                changed.push_back(event.name);
+            }
+        } else if (held) {
+            it->second = Stick{0.0f, 0.0f, false, true};
+            changed.push_back(event.name);
+        }
+    }
+    queued_sticks_ = std::move(later);
+}
+
+bool InputSystem::key_down(KeyCode key) const { return contains(down_, key); }
+bool InputSystem::key(KeyCode key) const { return contains(held_, key); }
+bool InputSystem::key_up(KeyCode key) const { return contains(up_, key); }
+
+bool InputSystem::stick_override(const std::string& name, float& h, float& v) const {
+    auto it = sticks_.find(name);
+    if (it == sticks_.end() || !it->second.held) return false;
+    h = it->second.h;
+    v = it->second.v;
+    return true;
+}
+
+bool InputSystem::stick_released(const std::string& name) const {
+    auto it = sticks_.find(name);
+    return it != sticks_.end() && it->second.released_now;
+}
+
+namespace Input {
+bool get_key_down(KeyCode key) { return Engine::current().service<InputSystem>().key_down(key); }
+bool get_key(KeyCode key) { return Engine::current().service<InputSystem>().key(key); }
+bool get_key_up(KeyCode key) { return Engine::current().service<InputSystem>().key_up(key); }
+bool get_mouse_button_down(int button) { return button == 0 && Engine::current().service<InputSystem>().pointer_down(); }
+bool get_mouse_button(int button) { return button == 0 && Engine::current().service<InputSystem>().pointer_held(); }
+bool get_mouse_button_up(int button) { return button == 0 && Engine::current().service<InputSystem>().pointer_up(); }
+Vector2 mouse_position() { return Engine::current().service<InputSystem>().pointer_position(); }
+}  // namespace Input

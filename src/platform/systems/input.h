@@ -1,0 +1,100 @@
+#pragma once
+// Input for the frame: the primary pointer (mouse or touch), the keys, and on-screen joystick
+// overrides from scripts. The device or the script queues events; phase 1 of the next frame
+// (begin_frame) turns them into this frame's state, which stays the same for the whole frame.
+// A key, the pointer or a stick changes at most once a frame: a press and release queued
+// before one frame give one frame of "went down" and the next one of "went up".
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/scene/engine.h"
+
+enum class KeyCode {
+    None, Escape, Left, Right, Up, Down, Space, Return, Tab, Backspace,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    LeftShift, RightShift, LeftControl, RightControl, F11,
+};
+
+// Key names as scripts write them: "escape", "left", "space", "a", "1", ...; None if unknown.
+KeyCode key_from_name(const std::string& name);
+const char* key_name(KeyCode key);
+
+enum class PointerPhase { Down, Move, Up };
+
+class InputSystem : public EngineService {
+public:
+    // ---- Queued by the device or the script; seen from the next frame on -------------
+    void queue_key_down(KeyCode key);
+    void queue_key_up(KeyCode key);
+    void queue_pointer(PointerPhase phase, const Vector2& screen_position);
+    // A script holds the on-screen joystick name at axes h, v until release_stick(name).
+    void hold_stick(const std::string& name, float h, float v);
+    void release_stick(const std::string& name);
+
+    // Phase 1 of a frame: what was queued becomes this frame's input.
+    void begin_frame() override;
+
+    // ---- This frame's state ---------------------------------------------------------
+    bool key_down(KeyCode key) const;  // went down this frame
+    bool key(KeyCode key) const;       // is held
+    bool key_up(KeyCode key) const;    // went up this frame
+    bool pointer_down() const { return pointer_down_; }  // pressed this frame
+    bool pointer_held() const { return pointer_held_; }
+    bool pointer_up() const { return pointer_up_; }      // released this frame
+    Vector2 pointer_position() const { return pointer_position_; }
+    // The scripted axes of joystick name, if a script holds it; false otherwise.
+    bool stick_override(const std::string& name, float& h, float& v) const;
+    // True once the stick was released by a script this frame.
+    bool stick_released(const std::string& name) const;
+
+private:
+    struct KeyEvent {
+        KeyCode key;
+        bool down;
+    };
+    struct PointerEvent {
+        PointerPhase phase;
+        Vector2 position;
+    };
+    struct Stick {
+        float h = 0.0f;
+        float v = 0.0f;
+        bool held = false;
+        bool released_now = false;
+    };
+    struct StickEvent {
+        std::string name;
+        float h = 0.0f;
+        float v = 0.0f;
+        bool hold = false;  // false: release
+    };
+    void take_keys();
+    void take_pointer();
+    void take_sticks();
+
+    // Each key, the pointer and each stick change state at most once a frame; a later event
+    // for it waits for the next frame, so a press and release queued together still give one
+    // frame of "went down" and then one of "went up".
+    std::vector<KeyEvent> queued_keys_;
+    std::vector<PointerEvent> queued_pointer_;
+    std::vector<KeyCode> held_, down_, up_;
+    bool pointer_down_ = false, pointer_held_ = false, pointer_up_ = false;
+    Vector2 pointer_position_{0.0f};
+    std::map<std::string, Stick> sticks_;
+    std::vector<StickEvent> queued_sticks_;
+};
+
+// The game's way to this frame's input.
+namespace Input {
+bool get_key_down(KeyCode key);
+bool get_key(KeyCode key);
+bool get_key_up(KeyCode key);
+bool get_mouse_button_down(int button);  // 0: the primary pointer
+bool get_mouse_button(int button);
+bool get_mouse_button_up(int button);
+Vector2 mouse_position();
+}  // namespace Input

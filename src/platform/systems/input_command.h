@@ -1,0 +1,56 @@
+#pragma once
+// Device input as input-script commands. The window turns mouse, touch, keys and controller
+// into these and delivers at most one per frame, as a script does; written down as script
+// lines (--record), a session played in the window replays headless to the same end.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/systems/input.h"
+
+class Engine;
+class GameObject;
+
+struct InputCommand {
+    enum class Kind { Pointer, Key, Stick, StickRelease, Click, Hold, Release };
+    Kind kind = Kind::Pointer;
+    PointerPhase phase = PointerPhase::Down;  // Pointer
+    Vector2 position{0.0f};                   // Pointer, whole screen pixels
+    KeyCode key = KeyCode::None;              // Key
+    std::string name;                         // Stick: joystick name; Click/Hold/Release: object path
+    float h = 0.0f, v = 0.0f;                 // Stick, rounded to hundredths
+
+    // The command as an input-script line ("pointer down 640 360", "click Canvas/Fire", ...).
+    std::string script_line() const;
+    // Reads a line that script_line() writes; nothing for any other line (frames, expect, ...).
+    static std::optional<InputCommand> parse(const std::string& line);
+};
+
+// An active scene object by name or "Name/Child/..." path (the first step may name any object,
+// as in input scripts); nullptr if none is active.
+GameObject* find_active_path(const std::string& path);
+// The path of an object from its root, "Root/Child/Leaf", as find_active_path reads it.
+std::string object_path(const GameObject* object);
+
+// Hands a command to the engine for the next frame, as the script command of the same line
+// does. A Key goes down now; the caller lets it up before the following frame. False with a
+// reason when the target is gone (no such active button, not interactable).
+bool apply_input_command(Engine& engine, const InputCommand& command, std::string& error);
+
+// Delivers device commands one per frame, as the script language does, so that the live
+// session and its replay see the same input in the same frames.
+class CommandPacer {
+public:
+    // Queues a command; a pointer move or stick change replaces one still waiting behind it.
+    void push(InputCommand command);
+    // Before a frame: lets up last frame's key, then applies the next command that still has a
+    // target. Returns the applied command (for the recorder), or nothing.
+    std::optional<InputCommand> begin_frame(Engine& engine);
+    size_t waiting() const { return queue_.size(); }
+
+private:
+    std::deque<InputCommand> queue_;
+    KeyCode key_to_release_ = KeyCode::None;
+};

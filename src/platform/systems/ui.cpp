@@ -1,0 +1,153 @@
+#include "platform/systems/ui.h"
+
+#include <algorithm>
+
+#include "platform/scene/engine.h"
+#include "platform/systems/input.h"
+
+namespace {
+
+Rect screen_bounds() {
+    if (!Engine::exists()) return {0.0f, 0.0f, 1280.0f, 720.0f};
+    const UiSystem& ui = Engine::current().service<UiSystem>();
+    return {0.0f, 0.0f, static_cast<float>(ui.screen_width()), static_cast<float>(ui.screen_height())};
+}
+
+// A button that takes clicks: enabled on an active object and interactable.
+bool usable(const Button* button) { return button && button->interactable && button->is_active_and_enabled(); }
+
+template <class Listener, class... Args>
+void run_listeners(const std::vector<Listener>& listeners, Args... args) {
+    // A copy: a listener may add or remove listeners, or destroy the button, while we run.
+    const std::vector<Listener> copy = listeners;
+    for (const Listener& listener : copy)
+        if (listener) listener(args...);
+}
+
+}  // namespace
+
+Rect RectTransform::screen_rect() const {
+    // The nearest ancestor with a RectTransform lays out this one; without one, the screen.
+    Rect parent = screen_bounds();
+    for (GameObject* up = game_object()->parent(); up; up = up->parent()) {
+        if (const RectTransform* rt = up->get_component<RectTransform>()) {
+            parent = rt->screen_rect();
+            break;
+        }
+    }
+    const float min_x = parent.x + anchor_min.x * parent.width;
+    const float min_y = parent.y + anchor_min.y * parent.height;
+    const float max_x = parent.x + anchor_max.x * parent.width;
+    const float max_y = parent.y + anchor_max.y * parent.height;
+    const float width = (max_x - min_x) + size_delta.x;
+    const float height = (max_y - min_y) + size_delta.y;
+    // The anchored position moves the pivot away from the point of the anchor span that
+    // corresponds to the pivot (the span's centre for a centred pivot).
+    const float pivot_x = min_x + pivot.x * (max_x - min_x) + anchored_position.x;
+    const float pivot_y = min_y + pivot.y * (max_y - min_y) + anchored_position.y;
+    return {pivot_x - pivot.x * width, pivot_y - pivot.y * height, width, height};
+}
+
+void Button::remove_all_listeners() {
+    on_click_.clear();
+    on_press_.clear();
+    on_release_.clear();
+}
+
+void Button::click() { run_listeners(on_click_); }
+
+void Button::press() {
+    pressed_ = true;
+    run_listeners(on_press_);
+}
+
+void Button::release() {
+    pressed_ = false;
+    run_listeners(on_release_);
+}
+
+void Slider::set_value(float value) {
+    const float low = std::min(min_value, max_value);
+    const float high = std::max(min_value, max_value);
+    const float clamped = std::clamp(value, low, high);
+    if (clamped == value_) return;
+    value_ = clamped;
+    run_listeners(on_value_changed_, value_);
+}
+
+void UiSystem::queue_click(Button* button) { queued_.push_back({button, Action::Click}); }
+void UiSystem::queue_press(Button* button) { queued_.push_back({button, Action::Press}); }
+void UiSystem::queue_release(Button* button) { queued_.push_back({button, Action::Release}); }
+
+void Button::awake() { Engine::current().service<UiSystem>(); }
+
+void UiSystem::set_screen_size(int width, int height) {
+    screen_width_ = std::max(width, 1);
+    screen_height_ = std::max(height, 1);
+}
+
+void UiSystem::dispatch_clicks() {
+    if (Engine::exists()) {
+        const InputSystem& input = Engine::current().service<InputSystem>();
+        const Vector2 point = input.pointer_position();
+        if (input.pointer_up()) {
+            // The press ends with a release even if the button has stopped being
+            // interactable meanwhile, so a held button (fire) never stays down; a hidden or
+            // disabled one hears nothing. The click only counts if the pointer is let go
+            // over the same, still usable, button.
+            if (Button* button = pointer_button_.get()) {
+                pointer_button_ = nullptr;
+                if (button->pressed() && button->is_active_and_enabled()) button->release();
+                if (usable(button) && button_at(point) == button) button->click();
+            }
+            pointer_button_ = nullptr;
+        }
+        if (input.pointer_down()) {
+            Button* button = button_at(point);
+            pointer_button_ = button;
+            if (button) button->press();
+        }
+    }
+
+    // Clicks queued while these run wait for the next frame.
+    dispatching_.clear();
+    dispatching_.swap(queued_);
+    for (const Queued& queued : dispatching_) {
+        Button* button = queued.button.get();
+        if (!usable(button)) continue;
+        switch (queued.action) {
+            case Action::Click: button->click(); break;
+            case Action::Press: button->press(); break;
+            case Action::Release: button->release(); break;
+        }
+    }
+    dispatching_.clear();
+}
+
+namespace {
+
+// Depth first, parents before children, earlier siblings before later ones: the order the
+// interface is drawn in, so the last hit is the one on top.
+void find_topmost(GameObject* object, const Vector2& point, Button*& hit) {
+    if (!object->active_in_hierarchy() || object->removal_pending()) return;
+    if (Button* button = object->get_component<Button>(); usable(button)) {
+        if (const RectTransform* rt = object->get_component<RectTransform>(); rt && rt->screen_rect().contains(point))
+            hit = button;
+    }
+    for (GameObject* child : object->children()) find_topmost(child, point, hit);
+}
+
+}  // namespace
+
+Button* UiSystem::button_at(const Vector2& screen_point) const {
+    if (!Engine::exists()) return nullptr;
+    Button* hit = nullptr;
+    for (const auto& object : Engine::current().objects())
+        if (!object->parent()) find_topmost(object.get(), screen_point, hit);
+    return hit;
+}
+
+namespace Screen {
+int width() { return Engine::current().service<UiSystem>().screen_width(); }
+int height() { return Engine::current().service<UiSystem>().screen_height(); }
+}  // namespace Screen

@@ -1,0 +1,157 @@
+#pragma once
+// The user-interface model: layout rectangles, labels, images, buttons and sliders.
+//
+// A UI element is a behaviour on a scene object with a RectTransform. Rectangles are laid out
+// from the screen down: each element's anchors are fractions of its parent's rectangle (the
+// screen for a root), its pivot a fraction of its own size, its anchored position an offset
+// in pixels. Screen pixels have their origin at the top-left, y pointing down.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/behaviour.h"
+#include "platform/scene/engine.h"
+#include "platform/core/math.h"
+
+struct Color {
+    float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
+};
+
+// Pixels of a picture, RGBA, 8 bits a channel, rows from the top.
+struct Texture2D {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+// A picture an Image shows: a name, a tint and, where the game loaded one, its pixels.
+struct Sprite {
+    std::string name;
+    Color color;
+    std::shared_ptr<Texture2D> texture;
+};
+
+struct Rect {
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;  // top-left corner, size
+    bool contains(const Vector2& p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+};
+
+// Where a UI element sits, relative to its parent's rectangle.
+class RectTransform : public Component {
+public:
+    Vector2 anchor_min{0.5f, 0.5f};
+    Vector2 anchor_max{0.5f, 0.5f};
+    Vector2 pivot{0.5f, 0.5f};
+    Vector2 anchored_position{0.0f, 0.0f};  // pivot's offset from the anchors, pixels
+    Vector2 size_delta{100.0f, 30.0f};      // size beyond the anchors' span, pixels
+
+    // The rectangle on the screen, laid out in the nearest ancestor's RectTransform (the
+    // screen if none): the anchors span a part of that rectangle, the size is the span plus
+    // size_delta, and the pivot sits anchored_position away from the span's pivot point.
+    Rect screen_rect() const;
+};
+
+class Text : public Behaviour {
+public:
+    std::string text;
+    int font_size = 24;
+    Color color;
+};
+
+class Image : public Behaviour {
+public:
+    const Sprite* sprite = nullptr;
+    Color color;
+    float fill_amount = 1.0f;  // 0..1: the part of the picture shown
+};
+
+// An image that shows loaded pixels directly.
+class RawImage : public Behaviour {
+public:
+    std::shared_ptr<Texture2D> texture;
+    Color color;
+};
+
+class Button : public Behaviour {
+public:
+    bool interactable = true;
+    // Runs listener on every click.
+    void add_listener(std::function<void()> listener) { on_click_.push_back(std::move(listener)); }
+    // Runs listener when the button is pressed / released (held buttons such as fire).
+    void add_press_listener(std::function<void()> listener) { on_press_.push_back(std::move(listener)); }
+    void add_release_listener(std::function<void()> listener) { on_release_.push_back(std::move(listener)); }
+    void remove_all_listeners();
+    // Runs the listeners now; the UI system calls these in phase 4.
+    void click();
+    void press();
+    void release();
+    bool pressed() const { return pressed_; }
+
+    // Makes sure the engine's UI system, which dispatches clicks in phase 4, exists.
+    void awake() override;
+
+private:
+    std::vector<std::function<void()>> on_click_, on_press_, on_release_;
+    bool pressed_ = false;
+};
+
+class Slider : public Behaviour {
+public:
+    float min_value = 0.0f;
+    float max_value = 1.0f;
+    float value() const { return value_; }
+    // Sets the value clamped to min_value..max_value and tells the listeners if it changed.
+    void set_value(float value);
+    void add_listener(std::function<void(float)> listener) { on_value_changed_.push_back(std::move(listener)); }
+
+private:
+    float value_ = 0.0f;
+    std::vector<std::function<void(float)>> on_value_changed_;
+};
+
+class UiSystem : public EngineService {
+public:
+    // Queues a click, press or release of button for phase 4 of the next frame.
+    void queue_click(Button* button);
+    void queue_press(Button* button);
+    void queue_release(Button* button);
+
+    // Phase 4 of a frame: the pointer's presses on buttons and the queued clicks run their
+    // listeners, skipping buttons that are no longer active or interactable.
+    //   pointer down: the button under it (button_at) is pressed;
+    //   pointer up:   the pressed button is released if it is still active and enabled
+    //                 (interactable or not), and clicked if it is also interactable and
+    //                 still under the pointer;
+    //   queued:       in the order queued, on buttons still enabled, active and interactable.
+    // Clicks queued by listeners during dispatch wait for the next frame.
+    void dispatch_clicks() override;
+
+    // The topmost active, enabled, interactable button whose rectangle holds the point, or
+    // nullptr. Topmost is last in drawing order: roots in creation order, each depth first
+    // with parents before children and earlier siblings before later ones. Other elements
+    // (images, labels) never block a button.
+    Button* button_at(const Vector2& screen_point) const;
+
+    int screen_width() const { return screen_width_; }
+    int screen_height() const { return screen_height_; }
+    // The window's or --screen size in pixels; at least 1 x 1.
+    void set_screen_size(int width, int height);
+
+private:
+    enum class Action { Click, Press, Release };
+    struct Queued {
+        Ref<Button> button;
+        Action action;
+    };
+    std::vector<Queued> queued_, dispatching_;
+    Ref<Button> pointer_button_;  // the button the pointer went down on
+    int screen_width_ = 1280;
+    int screen_height_ = 720;
+};
+
+namespace Screen {
+int width();
+int height();
+}  // namespace Screen

@@ -1,0 +1,78 @@
+#pragma once
+// What the renderer draws: visual components that scenes put on their objects.
+//
+// A MeshRenderer draws one primitive mesh (a unit shape centred on its object) with a colour,
+// through the object's world matrix, so the object's scale sizes it. A Camera says where the
+// scene is seen from; a SceneLighting sets the sun, the fog and the sky. None of these need a
+// window: headless runs build the same scenes and simply never draw them.
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/scene/behaviour.h"
+#include "platform/systems/ui.h"
+
+// The unit shapes every visual is made of. Each fits the cube -0.5..0.5 on all axes, so an
+// object's scale is the shape's size in metres. Cylinder and Capsule stand along Y (a capsule
+// scaled (d, 2d, d) has round ends of diameter d); Plane is a 1 x 1 square in XZ facing +Y.
+enum class PrimitiveMesh { Box, Sphere, Cylinder, Capsule, Plane };
+inline constexpr int kPrimitiveMeshCount = 5;
+
+class MeshRenderer : public Behaviour {
+public:
+    PrimitiveMesh mesh = PrimitiveMesh::Box;
+    Color color;           // alpha below 1 draws see-through, after everything solid
+    float emission = 0.0f; // 0: lit by the sun; 1: shows its colour unlit (fire, lamps)
+    Vector3 offset{0.0f};  // centre of the shape in the object's own axes, before its scale
+
+    MeshRenderer();
+    ~MeshRenderer() override;
+    MeshRenderer(const MeshRenderer&) = delete;
+    MeshRenderer& operator=(const MeshRenderer&) = delete;
+
+    // Every MeshRenderer that exists, drawn or not (the renderer filters the visible ones).
+    static const std::vector<MeshRenderer*>& all();
+
+private:
+    size_t registry_index_ = 0;
+};
+
+// The view the scene is drawn from: the object's position and its +Z axis.
+class Camera : public Behaviour {
+public:
+    float field_of_view = 60.0f;  // vertical, degrees
+    float near_clip = 0.3f;
+    float far_clip = 1500.0f;
+
+    Camera();
+    ~Camera() override;
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+
+    // The camera the scene is seen through: the first active, enabled Camera, or nullptr.
+    static Camera* main();
+};
+
+// Sun, fog and sky: what a SceneLighting sets, and the look of a scene without one.
+struct LightingSettings {
+    Vector3 sun_direction{-0.35f, -0.8f, 0.45f};  // where the sunlight travels (normalised on use)
+    Color sun_color{1.0f, 0.96f, 0.88f, 1.0f};
+    Color ambient_sky{0.50f, 0.56f, 0.66f, 1.0f};    // light from above on shaded sides
+    Color ambient_ground{0.30f, 0.28f, 0.26f, 1.0f}; // light from below
+    Color sky_zenith{0.25f, 0.47f, 0.80f, 1.0f};
+    Color sky_horizon{0.70f, 0.80f, 0.90f, 1.0f};    // also the fog's colour
+    float fog_start = 120.0f;  // metres from the camera where fog begins
+    float fog_end = 700.0f;    // metres where it hides everything
+};
+
+// The sun, fog and sky of a scene; the first active one counts.
+class SceneLighting : public Behaviour, public LightingSettings {
+public:
+    SceneLighting();
+    ~SceneLighting() override;
+    SceneLighting(const SceneLighting&) = delete;
+    SceneLighting& operator=(const SceneLighting&) = delete;
+
+    // The active lighting of the scene, or nullptr (the renderer then uses the defaults).
+    static SceneLighting* main();
+};
