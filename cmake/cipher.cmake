@@ -3,20 +3,13 @@
 # cipher against libmcrypt, an independent Rijndael, linked into those tests only.
 
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-target_link_libraries(shiftbot_core PUBLIC OpenSSL::Crypto)
-
-# The library globs every source; the program's main and the libmcrypt tests are kept out.
-get_target_property(_core_sources shiftbot_core SOURCES)
-list(FILTER _core_sources EXCLUDE REGEX "src/app/cipher_main\\.cpp$")
-set_property(TARGET shiftbot_core PROPERTY SOURCES ${_core_sources})
+target_link_libraries(shiftbot_io PUBLIC OpenSSL::Crypto)
 
 add_executable(shiftbot-cipher src/app/cipher_main.cpp)
-target_link_libraries(shiftbot-cipher PRIVATE shiftbot_core)
+target_link_libraries(shiftbot-cipher PRIVATE shiftbot_io)
 
 if(SHIFTBOT_TESTS)
-  get_target_property(_test_sources shiftbot_tests SOURCES)
-  list(FILTER _test_sources EXCLUDE REGEX "tests/interop/")
-  set_property(TARGET shiftbot_tests PROPERTY SOURCES ${_test_sources})
+  # The game's tests run the program.
   target_compile_definitions(shiftbot_tests PRIVATE
     SHIFTBOT_CIPHER_BINARY="$<TARGET_FILE:shiftbot-cipher>")
   add_dependencies(shiftbot_tests shiftbot-cipher)
@@ -27,6 +20,6 @@ if(SHIFTBOT_TESTS)
   add_executable(shiftbot_cipher_interop_tests ${SHIFTBOT_INTEROP_SOURCES})
   target_include_directories(shiftbot_cipher_interop_tests PRIVATE tests ${MCRYPT_INCLUDE_DIR})
   target_link_libraries(shiftbot_cipher_interop_tests PRIVATE
-    shiftbot_core ${MCRYPT_LIBRARY} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(shiftbot_cipher_interop_tests DISCOVERY_TIMEOUT 60)
+    shiftbot_io ${MCRYPT_LIBRARY} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(shiftbot_cipher_interop_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS engine)
 endif()
