@@ -136,6 +136,18 @@ std::string default_data_dir() {
     return "";
 }
 
+std::string default_assets_dir() {
+    // An installed program lives in PREFIX/bin with its shipped files in
+    // PREFIX/share/shiftbot/assets; a program built in the source tree uses the tree's.
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "shiftbot" / "assets";
+        if (fs::is_directory(installed, ec)) return installed.string();
+    }
+    return SHIFTBOT_SOURCE_ASSETS;
+}
+
 int resolve_start_scene(const Engine& engine, const std::string& name_or_index) {
     if (name_or_index.empty()) return engine.scene_count() > 0 ? 0 : -1;
     int index = -1;
@@ -154,7 +166,7 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     dev.platform = options.platform;
     dev.offline = options.offline;
     dev.installed_packages = options.installed_packages;
-    dev.assets_dir = options.assets_dir.empty() ? std::string(SHIFTBOT_SOURCE_ASSETS) : options.assets_dir;
+    dev.assets_dir = options.assets_dir.empty() ? default_assets_dir() : options.assets_dir;
     dev.config_file = options.config_file.empty() ? Config::default_path(dev.assets_dir) : options.config_file;
     dev.open_links = options.links_file.empty();
     if (!options.links_file.empty() &&
