@@ -16,7 +16,8 @@
 namespace {
 
 // A picture's first bytes, with the NULs and high bytes a text path would mangle.
-const std::string kPicture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\xff\xfe", 24);
+constexpr char kPictureBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\xff\xfe";
+const std::string kPicture(kPictureBytes, sizeof kPictureBytes - 1);
 
 class WebRequestTest : public ::testing::Test {
 protected:
