@@ -137,6 +137,8 @@ TEST_F(WebRequestTest, EveryFailureSaysWhy) {
         {"ftp://127.0.0.1/doc.txt", {}, "unsupported URL \"ftp://127.0.0.1/doc.txt\"", 0},
         {"doc.txt", {}, "unsupported URL \"doc.txt\"", 0},
         {"", {}, "empty URL", 0},
+        {http.url("/doc.txt") + std::string("\0/../other", 10), {}, "malformed URL: it holds control characters", 0},
+        {http.url("/doc.txt\r\nX-Injected: 1"), {}, "malformed URL: it holds control characters", 0},
         {file_url(secret), no_files, "file URL \"" + file_url(secret) + "\" refused here", 0},
         {file_url(temp_path("no-such-file.txt")), {}, "cannot read the file", 0},
     };

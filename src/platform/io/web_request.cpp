@@ -137,7 +137,8 @@ struct WebRequests::Transfer {
         const WebRequestOptions& o = request->options();
         const curl_off_t limit = static_cast<curl_off_t>(std::min<size_t>(o.max_bytes, INT64_MAX));
         bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, o.allow_files ? "http,https,file" : "http,https") == CURLE_OK;
+        const char* protocols = o.allow_files ? "http,https,file" : "http,https";
+        ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols) == CURLE_OK;
         // A server may send us on only to another web address, never to a local file.
         ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -235,9 +236,14 @@ std::shared_ptr<WebRequest> WebRequests::issue(const std::string& url, WebReques
     const std::string target = !url.empty() && url.front() == '/' ? file_url(url) : url;
     const bool web = has_prefix(target, "http://") || has_prefix(target, "https://");
     const bool file = has_prefix(target, "file://");
+    const bool control = std::any_of(url.begin(), url.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
     // Failures found here are published at the end of the frame like any other result.
     if (url.empty())
         transfer->fail("empty URL");
+    else if (control)  // curl would stop at a NUL and read the rest as another address
+        transfer->fail("malformed URL: it holds control characters");
     else if (!web && !file)
         transfer->fail("unsupported URL \"" + url + "\": only http, https and file URLs are fetched");
     else if (file && !options.allow_files)
@@ -308,6 +314,10 @@ void WebRequests::end_frame() {
 // ---- Facade -----------------------------------------------------------------------------
 
 namespace Web {
-std::shared_ptr<WebRequest> get_text(const std::string& url) { return Engine::current().service<WebRequests>().get_text(url); }
-std::shared_ptr<WebRequest> get_bytes(const std::string& url) { return Engine::current().service<WebRequests>().get_bytes(url); }
+std::shared_ptr<WebRequest> get_text(const std::string& url) {
+    return Engine::current().service<WebRequests>().get_text(url);
+}
+std::shared_ptr<WebRequest> get_bytes(const std::string& url) {
+    return Engine::current().service<WebRequests>().get_bytes(url);
+}
 }  // namespace Web
