@@ -20,7 +20,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The shared libraries it links are found by dpkg-shlibdeps; the font and the software
 # OpenGL driver are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1-mesa-dri, libegl-mesa0, libglx-mesa0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, ca-certificates, libgl1-mesa-dri, libegl-mesa0, libglx-mesa0")
 include(CPack)
 
 if(SHIFTBOT_TESTS)
