@@ -233,6 +233,11 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         return 2;
     }
 
+    // Full-screen ads wait for the player to close them only when a player drives the window;
+    // a script or a headless run never meets one, so it stays frame-exact.
+    const bool player_drives = windowed && options.script_file.empty() && !options.dump_scene;
+    engine.service<UiSystem>().set_modal_panels_allowed(player_drives);
+
     engine.load_scene_now(start);
 
     ScriptRunner runner(engine);
@@ -255,7 +260,7 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         return offscreen.screenshot(path, error);
     });
     ScriptResult result;
-    if (windowed && options.script_file.empty() && !options.dump_scene) {
+    if (player_drives) {
         // The player plays: device input becomes script commands, one per frame, recorded
         // with --record exactly as a script would deliver them.
         window.set_frame_input([&](const InputCommand* command) {
