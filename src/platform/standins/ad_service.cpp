@@ -277,6 +277,8 @@ void AdService::draw_overlay() {
              overlay_kind_ == OverlayKind::Rewarded ? "Rewarded video" : "Interstitial", 40, {1.0f, 1.0f, 1.0f, 1.0f});
     add_text(ui_object("Name", card, {0.0f, 0.5f}, {1.0f, 0.8f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}),
              "Ad: " + (config ? config->name : std::to_string(overlay_placement_)), 26, {0.9f, 0.9f, 0.9f, 1.0f});
+    add_text(ui_object("Hint", card, {0.0f, 0.82f}, {1.0f, 0.97f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}),
+             "Close, Escape or the controller's B", 18, {0.7f, 0.72f, 0.78f, 1.0f});
     GameObject* close = ui_object("Close", overlay, {1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}, {-24.0f, 24.0f},
                                   {140.0f, 56.0f});
     add_image(close, kCloseColor);
