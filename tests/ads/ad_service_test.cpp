@@ -218,15 +218,17 @@ TEST_F(AdsTest, InAWindowAFullScreenAdCoversTheScreenUntilItsCloseButtonIsClicke
     add_button_under(engine, clicks);
     struct Case {
         const char* name;
-        void (WQN_Ads::*show)(int);
+        bool rewarded;
         int placement;
         const char* title;
         const char* label;
     };
-    for (const Case c : {Case{"interstitial", &WQN_Ads::ShowInterstitial, 2, "Interstitial", "Ad: Break"},
-                         Case{"rewarded video", &WQN_Ads::ShowRewardedVideo, 5, "Rewarded video", "Ad: Reward"}}) {
+    const Case cases[] = {{"interstitial", false, 2, "Interstitial", "Ad: Break"},
+                          {"rewarded video", true, 5, "Rewarded video", "Ad: Reward"}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        (facade->*c.show)(c.placement);
+        if (c.rewarded) facade->ShowRewardedVideo(c.placement);
+        else facade->ShowInterstitial(c.placement);
         GameObject* overlay = service->overlay();
         ASSERT_NE(overlay, nullptr);
         EXPECT_EQ(overlay->name(), "AdOverlay");
