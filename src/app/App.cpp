@@ -247,6 +247,10 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     Window offscreen;
     runner.set_screenshot([&](const std::string& path, std::string& error) {
         if (windowed) return window.window().screenshot(path, error);
+        const UiSystem& ui = engine.service<UiSystem>();
+        // After a `screen` line the picture takes the new size.
+        if (offscreen.is_open() && (offscreen.width() != ui.screen_width() || offscreen.height() != ui.screen_height()))
+            offscreen.close();
         if (!offscreen.is_open()) {
             WindowOptions off;
             off.offscreen = true;
@@ -263,7 +267,17 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     if (player_drives) {
         // The player plays: device input becomes script commands, one per frame, recorded
         // with --record exactly as a script would deliver them.
+        // A resize lays the UI out anew, so the recording says so before the frame it
+        // happened in: the replay then lays it out the same way and the pointer meets the
+        // same buttons.
+        int recorded_width = recorded.screen_width.value_or(0), recorded_height = recorded.screen_height.value_or(0);
         window.set_frame_input([&](const InputCommand* command) {
+            const UiSystem& ui = engine.service<UiSystem>();
+            if (ui.screen_width() != recorded_width || ui.screen_height() != recorded_height) {
+                recorded_width = ui.screen_width();
+                recorded_height = ui.screen_height();
+                recorder.line("screen " + std::to_string(recorded_width) + " " + std::to_string(recorded_height));
+            }
             if (command) recorder.input(command->script_line());
             else recorder.frames(1);
         });
