@@ -270,14 +270,9 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         // A resize lays the UI out anew, so the recording says so before the frame it
         // happened in: the replay then lays it out the same way and the pointer meets the
         // same buttons.
-        int recorded_width = recorded.screen_width.value_or(0), recorded_height = recorded.screen_height.value_or(0);
+        recorder.screen(engine.service<UiSystem>().screen_width(), engine.service<UiSystem>().screen_height());
         window.set_frame_input([&](const InputCommand* command) {
-            const UiSystem& ui = engine.service<UiSystem>();
-            if (ui.screen_width() != recorded_width || ui.screen_height() != recorded_height) {
-                recorded_width = ui.screen_width();
-                recorded_height = ui.screen_height();
-                recorder.line("screen " + std::to_string(recorded_width) + " " + std::to_string(recorded_height));
-            }
+            recorder.screen(engine.service<UiSystem>().screen_width(), engine.service<UiSystem>().screen_height());
             if (command) recorder.input(command->script_line());
             else recorder.frames(1);
         });

@@ -1,6 +1,8 @@
 #include "app/ScriptRunner.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -109,7 +111,7 @@ GameObject* find_scene_object(const Engine& engine, const std::string& path, boo
 
 enum class Verb {
     Frames, Seconds, Click, Hold, Release, Key, KeyDown, KeyUp, Pad, Stick, StickRelease, Drag, Pointer, Set, Screen,
-    ExpectScene, ExpectActive, ExpectText, ExpectSetting, ExpectLog, ExpectEvent, Screenshot, Quit,
+    ExpectScene, ExpectActive, ExpectText, ExpectSetting, ExpectLog, ExpectEvent, ExpectUpright, Screenshot, Quit,
 };
 
 struct ScriptRunner::Command {
@@ -234,7 +236,7 @@ std::string parse_command(const std::vector<ScriptWord>& words, Command& c) {
         if (!c.value.quoted && !parse_int(c.value, c.count))
             return "set: VALUE must be an integer, or a text in quotes";
     } else if (verb == "expect") {
-        if (argc < 1) return "expected expect scene|active|text|setting|log|event ...";
+        if (argc < 1) return "expected expect scene|active|text|setting|log|event|upright ...";
         const std::string& what = arg(0).text;
         if (what == "scene") {
             c.verb = Verb::ExpectScene;
@@ -258,12 +260,16 @@ std::string parse_command(const std::vector<ScriptWord>& words, Command& c) {
             c.value = arg(2);
             if (!c.value.quoted && !parse_int(c.value, c.count))
                 return "expect setting: VALUE must be an integer, or a text in quotes";
+        } else if (what == "upright") {
+            c.verb = Verb::ExpectUpright;
+            if (auto e = want(2, "expect upright NAME"); !e.empty()) return e;
+            c.name = arg(1).text;
         } else if (what == "log" || what == "event") {
             c.verb = what == "log" ? Verb::ExpectLog : Verb::ExpectEvent;
             if (auto e = want(2, ("expect " + what + " \"TEXT\"").c_str()); !e.empty()) return e;
             c.name = arg(1).text;
         } else {
-            return "expect: unknown check \"" + what + "\" (scene, active, text, setting, log, event)";
+            return "expect: unknown check \"" + what + "\" (scene, active, text, setting, log, event, upright)";
         }
     } else if (verb == "screenshot") {
         c.verb = Verb::Screenshot;
@@ -475,6 +481,17 @@ std::string ScriptRunner::execute(const Command& c) {
             const int value = engine_.service<SettingsStore>().get_int(c.name);
             return value == c.count ? "" : "found " + std::to_string(value);
         }
+    case Verb::ExpectUpright: {
+        GameObject* object = find_scene_object(engine_, c.name, true);
+        if (!object) return find_scene_object(engine_, c.name, false) ? quoted(c.name) + " is not active" : "no object " + quoted(c.name);
+        // The angle between the object's up and the world's: its pitch and roll together.
+        const Vector3 up = object->transform()->up();
+        const double tilt = std::acos(std::clamp(static_cast<double>(up.y), -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
+        if (tilt <= 1.0) return "";
+        char text[48];
+        std::snprintf(text, sizeof text, "tilted by %.1f degrees", tilt);
+        return text;
+    }
     case Verb::ExpectLog:
         return engine_.log().contains(c.name) ? "" : "no such log line";
     case Verb::ExpectEvent:

@@ -22,6 +22,7 @@
 //   expect setting KEY VALUE  integer, or text when VALUE is quoted
 //   expect log "TEXT"         a developer log line equal to TEXT was written in this run
 //   expect event "NAME"       an analytics event NAME was sent in this run
+//   expect upright NAME       the active object NAME has no pitch or roll (within 1 degree)
 //   screenshot FILE           PNG of the current frame (needs a renderer)
 //   quit                      end the run here
 //

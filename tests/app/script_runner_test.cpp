@@ -60,6 +60,7 @@ public:
 //   Canvas/Panel/Off     button switched off    Canvas/Panel/Label   Text "Hello", no button
 //   Canvas/Hidden        inactive, has a button Canvas/QuitButton    asks the program to quit
 //   Canvas/Stick         the joystick "Joy", hidden
+//   Turned               turned about the vertical   Leaning  rolled by 30 degrees
 struct Scene {
     int clicks = 0;
     bool fire_held = false;
@@ -90,6 +91,9 @@ struct Scene {
         label->add_component<Text>()->text = "Hello";
         button(canvas, "Hidden")->game_object()->set_active(false);
         button(canvas, "QuitButton", [] { Application::quit(); });
+        // Turned about the vertical (upright) and rolled 30 degrees.
+        GameObject::create("Turned")->transform()->set_euler_angles({0.0f, 135.0f, 0.0f});
+        GameObject::create("Leaning")->transform()->set_euler_angles({0.0f, 40.0f, 30.0f});
         GameObject* stick = GameObject::create("Stick", canvas);
         stick->add_component<Joystick>()->joystick_name = "Joy";
         stick->set_active(false);
@@ -228,6 +232,7 @@ const PassCase kPassCases[] = {
     {"expect_text", "expect text Label \"Hello\"\nexpect text Panel/Label Hello", 0, {}},
     {"expect_setting", "set Tank1 3\nset Name \"x y\"\nexpect setting Tank1 3\nexpect setting Name \"x y\"\nexpect setting Absent 0", 0, {}},
     {"expect_log", "expect log \"Start built\"", 0, {}},
+    {"expect_upright", "expect upright Turned\nexpect upright Canvas", 0, {}},
     {"expect_event", "click Count\nexpect event \"Count_Clicked\"", 1, {}},
     {"comments_and_blank_lines", "# setup\n\n   # indented comment\nframes 2 # two\n", 2, {}},
     {"quit_stops_the_script", "frames 1\nquit\nframes 5", 1,
@@ -330,8 +335,11 @@ const FailCase kFailCases[] = {
     {"pointer_phase", "pointer press 1 2", "script line 1: pointer press 1 2: pointer: expected down, move or up, not \"press\""},
     {"set_unquoted_text", "set Name Robo", "script line 1: set Name Robo: set: VALUE must be an integer, or a text in quotes"},
     {"set_out_of_range", "set Cash 99999999999", "script line 1: set Cash 99999999999: set: VALUE must be an integer, or a text in quotes"},
-    {"expect_nothing", "expect", "script line 1: expect: expected expect scene|active|text|setting|log|event ..."},
-    {"expect_unknown", "expect colour red", "script line 1: expect colour red: expect: unknown check \"colour\" (scene, active, text, setting, log, event)"},
+    {"expect_nothing", "expect", "script line 1: expect: expected expect scene|active|text|setting|log|event|upright ..."},
+    {"expect_unknown", "expect colour red", "script line 1: expect colour red: expect: unknown check \"colour\" (scene, active, text, setting, log, event, upright)"},
+    {"expect_upright_tilted", "expect upright Leaning", "script line 1: expect upright Leaning: tilted by 30.0 degrees"},
+    {"expect_upright_hidden", "expect upright Hidden", "script line 1: expect upright Hidden: \"Hidden\" is not active"},
+    {"expect_upright_missing", "expect upright Ghost", "script line 1: expect upright Ghost: no object \"Ghost\""},
     {"expect_active_maybe", "expect active Go maybe", "script line 1: expect active Go maybe: expect active: expected on or off"},
     {"quit_with_argument", "quit now", "script line 1: quit now: expected quit"},
     {"unterminated_quote", "frames 1\n\nexpect text Label \"Hello", "script line 3: unterminated quote"},
