@@ -304,4 +304,83 @@ TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEn
     std::filesystem::remove(script);
 }
 
+// A button at the bottom-right corner: where it is in pixels depends on the screen's size.
+void build_corner_button() {
+    GameObject* object = GameObject::create("Corner");
+    auto* rect = object->add_component<RectTransform>();
+    rect->anchor_min = rect->anchor_max = rect->pivot = {1.0f, 1.0f};
+    rect->anchored_position = {-20.0f, -20.0f};
+    rect->size_delta = {120.0f, 80.0f};
+    object->add_component<Button>()->add_listener([] {
+        Engine::current().log().info("corner at " + std::to_string(Screen::width()) + "x" + std::to_string(Screen::height()));
+    });
+}
+
+TEST(DeviceInput, ASessionRecordedAcrossAResizeReplaysToTheSameEnd) {
+    const std::string script = (std::filesystem::temp_directory_path() / ("shiftbot_resized_" + std::to_string(::getpid()) + ".script")).string();
+    std::vector<std::string> live_log;
+    {
+        Engine engine(60);
+        engine.add_scene("Corner", build_corner_button);
+        engine.load_scene_now("Corner");
+        WindowSession session;
+        WindowOptions options;
+        options.offscreen = true;
+        std::string error;
+        ASSERT_TRUE(session.open(engine, options, 60, error)) << error;
+        InputRecorder recorder;
+        ASSERT_TRUE(recorder.open(script, "--screen 1280x720"));
+        // As the program records: a size that changed before a frame is written before it.
+        recorder.screen(Screen::width(), Screen::height());
+        session.set_frame_input([&](const InputCommand* command) {
+            recorder.screen(Screen::width(), Screen::height());
+            if (command) recorder.input(command->script_line());
+            else recorder.frames(1);
+        });
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                ASSERT_TRUE(session.begin_frame());
+                engine.step();
+            }
+        };
+        auto click = [&](int x, int y) {
+            SDL_Event down = mouse_button(x, y, true), up = mouse_button(x, y, false);
+            SDL_PushEvent(&down);
+            SDL_PushEvent(&up);
+            frames(3);
+        };
+        frames(2);
+        click(1200, 660);  // the corner button at 1280 x 720
+        SDL_Window* window = nullptr;
+        for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+        ASSERT_NE(window, nullptr);
+        SDL_SetWindowSize(window, 800, 450);
+        frames(2);
+        ASSERT_EQ(Screen::width(), 800);
+        click(720, 390);  // the same button, where it now is
+        click(1200, 660); // outside the smaller window's button: nothing
+        recorder.close();
+        for (const auto& line : engine.log().lines()) live_log.push_back(line.text);
+        session.close();
+    }
+    std::ifstream in(script);
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    EXPECT_NE(recorded.str().find("\nscreen 800 450\n"), std::string::npos) << recorded.str();
+    EXPECT_EQ(live_log, (std::vector<std::string>{"corner at 1280x720", "corner at 800x450"}));
+
+    // Replayed headless on the screen the session began with, it meets the same buttons.
+    Engine replay(60);
+    replay.add_scene("Corner", build_corner_button);
+    replay.load_scene_now("Corner");
+    replay.service<UiSystem>().set_screen_size(1280, 720);
+    ScriptRunner runner(replay);
+    const ScriptResult result = runner.run_file(script);
+    ASSERT_TRUE(result.ok) << result.message;
+    std::vector<std::string> replay_log;
+    for (const auto& line : replay.log().lines()) replay_log.push_back(line.text);
+    EXPECT_EQ(replay_log, live_log) << recorded.str();
+    std::filesystem::remove(script);
+}
+
 }  // namespace
