@@ -47,7 +47,7 @@ const std::vector<ControlRow>& control_table() {
         {A::Fire, "Fire a rocket", {K::Space}, {K::PadA}},
         {A::Weapon, "Fire the weapon (hold)", {K::F, K::LeftControl}, {K::PadX}},
         {A::ChangeWeapon, "Change the weapon", {K::Q}, {K::PadLeftShoulder}},
-        {A::Form, "Forms 1 to 5 (robot, car, bike, helicopter, plane)",
+        {A::Form, "Forms 1 to 5 (robot, car or leopard, bike, helicopter, plane)",
          {K::Alpha1, K::Alpha2, K::Alpha3, K::Alpha4, K::Alpha5},
          {K::PadUp, K::PadRight, K::PadDown, K::PadLeft, K::PadRightShoulder}},
         {A::TakeOff, "Take off / land", {K::T}, {K::PadY}},
