@@ -1,49 +1,32 @@
 #include "platform/core/ref.h"
 
-// The tables are never freed: objects that outlive main (a static engine) still release
-// their slots on the way out.
-std::vector<HandleTable::Slot>& HandleTable::slots() {
-    static auto* table = new std::vector<Slot>(1);  // slot 0 is never used
-    return *table;
-}
-
-std::vector<uint32_t>& HandleTable::free_slots() {
-    static auto* list = new std::vector<uint32_t>;
-    return *list;
-}
-
 uint32_t HandleTable::acquire(EngineObject* obj) {
-    auto& table = slots();
-    auto& free_list = free_slots();
     uint32_t index;
-    if (!free_list.empty()) {
-        index = free_list.back();
-        free_list.pop_back();
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
     } else {
-        index = static_cast<uint32_t>(table.size());
-        table.push_back(Slot{});
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.push_back(Slot{});
     }
-    table[index].object = obj;
+    slots_[index].object = obj;
     return index;
 }
 
 void HandleTable::release(uint32_t index) {
-    auto& slot = slots()[index];
+    Slot& slot = slots_[index];
     slot.object = nullptr;
     slot.revision = slot.revision == UINT32_MAX ? 1 : slot.revision + 1;
-    free_slots().push_back(index);
+    free_.push_back(index);
 }
 
-EngineObject* HandleTable::resolve(uint32_t index, uint32_t revision) {
-    auto& table = slots();
-    if (index >= table.size()) return nullptr;
-    const Slot& slot = table[index];
-    return slot.revision == revision ? slot.object : nullptr;
+void EngineObject::take_handle(HandleTable& table) {
+    if (table_) return;
+    table_ = &table;
+    handle_index_ = table.acquire(this);
+    handle_revision_ = table.revision(handle_index_);
 }
 
-uint32_t HandleTable::revision(uint32_t index) { return slots()[index].revision; }
-
-EngineObject::EngineObject()
-    : handle_index_(HandleTable::acquire(this)), handle_revision_(HandleTable::revision(handle_index_)) {}
-
-EngineObject::~EngineObject() { HandleTable::release(handle_index_); }
+EngineObject::~EngineObject() {
+    if (table_) table_->release(handle_index_);
+}

@@ -24,6 +24,8 @@ struct Collision;
 class Component : public EngineObject {
 public:
     GameObject* game_object() const { return game_object_; }
+    // The engine of the component's object.
+    Engine& engine() const { return game_object_->engine(); }
     Transform* transform() const { return game_object_->transform(); }
     const std::string& name() const { return game_object_->name(); }
     bool compare_tag(const std::string& tag) const { return game_object_->compare_tag(tag); }
@@ -32,7 +34,21 @@ public:
 
 private:
     friend class GameObject;
+    friend class ComponentRegistry;
     GameObject* game_object_ = nullptr;
+    uint32_t list_ = UINT32_MAX;  // the registry list it is on, if any, and its place there
+    uint32_t list_index_ = 0;
+};
+
+// Where a behaviour is in its lifecycle.
+enum class BehaviourState : uint8_t {
+    Created,           // attached; awake has not run
+    Awake,             // awake ran; not enabled on an active object, and no start is due
+    Starting,          // enabled on an active object; starts in the next start phase
+    StartingDisabled,  // disabled again before its start came; still waits in the start queue
+    Running,           // started and enabled on an active object: steps every frame
+    Stopped,           // started, then disabled or its object made inactive
+    Destroyed,         // removed: nothing is called on it again
 };
 
 // A component with an enabled flag and the engine's lifecycle calls.
@@ -43,6 +59,7 @@ public:
     void set_enabled(bool enabled);
     // Enabled, on an object that is active in the scene, and not being removed.
     bool is_active_and_enabled() const;
+    BehaviourState state() const { return state_; }
 
     // Runs a timed routine at once up to its first wait; the engine resumes it later.
     // Refused, with an error line, unless the behaviour is active and enabled.
@@ -73,26 +90,29 @@ private:
     friend class Engine;
     friend class GameObject;
     void schedule_invoke(void (Behaviour::*operation)(), float seconds);
+    // on_enable ran and on_disable has not since.
+    bool enable_called() const { return state_ == BehaviourState::Starting || state_ == BehaviourState::Running; }
 
     bool enabled_ = true;
-    bool awoken_ = false;
-    bool started_ = false;
-    bool start_pending_ = false;
-    bool destroyed_ = false;
-    bool has_update_ = false;
-    bool has_late_update_ = false;
-    bool enable_called_ = false;  // on_enable ran and on_disable has not yet
+    BehaviourState state_ = BehaviourState::Created;
+    GameObject::UpdateFlags steps_;  // which per-frame steps its class has
     uint64_t creation_order_ = 0;
 };
 
 template <class T>
-constexpr GameObject::UpdateFlags GameObject::update_flags() {
+constexpr GameObject::ComponentTraits GameObject::traits_of() {
+    ComponentTraits traits;
+    if constexpr (requires { typename T::ListedAs; }) {
+        using L = typename T::ListedAs;
+        static_assert(std::is_base_of_v<L, T>, "a component is listed as one of its own bases");
+        traits.list = [](ComponentRegistry& registry, Component* c) { registry.add<L>(static_cast<T*>(c)); };
+    }
     if constexpr (std::is_base_of_v<Behaviour, T>) {
+        traits.behaviour = true;
         // A class that does not override a step inherits Behaviour's, whose member pointer
         // type names Behaviour; such behaviours stay out of that step's list.
-        return {!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>,
-                !std::is_same_v<decltype(&T::late_update), void (Behaviour::*)()>};
-    } else {
-        return {};
+        traits.steps = {!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>,
+                        !std::is_same_v<decltype(&T::late_update), void (Behaviour::*)()>};
     }
+    return traits;
 }

@@ -2,64 +2,67 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cmath>
 
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 
 namespace {
-Engine* g_current = nullptr;
+// Every engine that exists, oldest first, for Engine::current(); and the one running a frame,
+// build, load or teardown, which the facades reach first.
+std::vector<Engine*>& live_engines() {
+    static std::vector<Engine*> engines;
+    return engines;
+}
+Engine* g_running = nullptr;
 
-// Fixed physics steps per second of scaled time.
-constexpr double kFixedStepsPerSecond = 50.0;
-static_assert(Engine::kFixedStep == static_cast<float>(1.0 / kFixedStepsPerSecond));
-
-// The time from which a wait of seconds that began at start is over. Durations arrive as
-// floats (6.3f is 6.3000002), so the end is brought forward by a margin far below a frame:
-// a wait ends on the frame its duration names, every time (2.5 s = 150 frames at 60 fps).
-double wait_end(double start, double seconds) { return start + seconds - 1e-6 * (1.0 + std::abs(seconds)); }
+static_assert(Engine::kFixedStep == static_cast<float>(1.0 / FrameClock::kFixedStepsPerSecond));
 }  // namespace
 
+Engine::Running::Running(Engine* engine) : outer_(g_running) { g_running = engine; }
+Engine::Running::~Running() { g_running = outer_; }
+
 Engine::Engine(int fps)
-    : fps_(fps > 0 ? fps : 60),
-      log_(std::make_unique<DeveloperLog>()),
-      random_(std::make_unique<RandomSource>()) {
-    previous_ = g_current;
-    g_current = this;
+    : log_(std::make_unique<DeveloperLog>()),
+      random_(std::make_unique<RandomSource>()),
+      clock_(fps),
+      store_(handles_),
+      routines_(clock_, *log_) {
+    live_engines().push_back(this);
 }
 
 Engine::~Engine() {
-    // Tear everything down while this engine is still the current one, so behaviours'
-    // on_disable and on_destroy can reach it.
-    Engine* outer = g_current;
-    g_current = this;
-    std::vector<GameObject*> roots;
-    for (const auto& object : objects_)
-        if (!object->parent_) roots.push_back(object.get());
-    tear_down(roots);
-    carry_out_removals();
-    for (RoutineSlot& slot : routines_)
-        if (slot.handle) slot.handle.destroy();
-    routines_.clear();
-    delayed_calls_.clear();
-    // Free the objects now, before the services they may reach in their destructors go.
-    forget_removed();
-    objects_.clear();
-    physics_.reset();
-    services_.clear();
-    g_current = outer == this ? previous_ : outer;
+    {
+        // Tear everything down while this engine is the current one, so behaviours'
+        // on_disable and on_destroy reach it.
+        Running running(this);
+        std::vector<GameObject*> roots;
+        for (const auto& object : store_.all())
+            if (!object->parent_) roots.push_back(object.get());
+        tear_down(roots);
+        carry_out_removals();
+        routines_.clear();
+        delayed_calls_.clear();
+        // Free the objects now, before the services they may reach in their destructors go.
+        forget_removed();
+        store_.free_all(components_);
+        physics_.reset();
+        services_.clear();
+    }
+    std::erase(live_engines(), this);
 }
 
 Engine& Engine::current() {
-    assert(g_current && "no engine exists");
-    return *g_current;
+    if (g_running) return *g_running;
+    assert(!live_engines().empty() && "no engine exists");
+    return *live_engines().back();
 }
 
-bool Engine::exists() { return g_current != nullptr; }
+bool Engine::exists() { return g_running || !live_engines().empty(); }
 
 // ---- Frames -----------------------------------------------------------------------------
 
 void Engine::step() {
+    Running running(this);
     in_frame_ = true;
     begin_frame();               // 1
     start_pending_behaviours();  // 2
@@ -79,26 +82,10 @@ void Engine::run_frames(int n) {
 }
 
 void Engine::begin_frame() {
-    // Times are counted in frames and divided, never summed from 1/fps steps, so they do not
-    // drift: after 150 frames at 60 fps the clock reads 2.5 exactly.
-    ++frame_count_;
-    scaled_frames_ += time_scale_;
-    real_time_ = static_cast<double>(frame_count_) / fps_;
-    scaled_time_ = scaled_frames_ / fps_;
-    delta_time_ = time_scale_ / static_cast<float>(fps_);
+    clock_.advance();
     // By index: a hook may make a service of another kind, which grows the list.
     for (size_t i = 0; i < services_.size(); ++i)
         if (services_[i]) services_[i]->begin_frame();
-}
-
-void Engine::dispatch_clicks() {
-    for (size_t i = 0; i < services_.size(); ++i)
-        if (services_[i]) services_[i]->dispatch_clicks();
-}
-
-size_t Engine::next_service_id() {
-    static size_t count = 0;
-    return count++;
 }
 
 void Engine::start_pending_behaviours() {
@@ -111,10 +98,12 @@ void Engine::start_pending_behaviours() {
         std::sort(start_batch_.begin(), start_batch_.end(),
                   [](const Behaviour* a, const Behaviour* b) { return a->creation_order_ < b->creation_order_; });
         for (Behaviour* behaviour : start_batch_) {
-            if (!behaviour) continue;
-            behaviour->start_pending_ = false;
-            if (behaviour->started_ || !behaviour->is_active_and_enabled()) continue;
-            behaviour->started_ = true;
+            if (behaviour->state_ == BehaviourState::StartingDisabled) {
+                behaviour->state_ = BehaviourState::Awake;  // starts when it is next enabled
+                continue;
+            }
+            if (behaviour->state_ != BehaviourState::Starting) continue;
+            behaviour->state_ = BehaviourState::Running;
             behaviour->start();
         }
         start_batch_.clear();
@@ -123,7 +112,7 @@ void Engine::start_pending_behaviours() {
 
 void Engine::step_physics() {
     // Step n is due once scaled time reaches n fixed steps; none at time scale 0.
-    const auto steps_due = static_cast<uint64_t>(std::floor(scaled_time_ * kFixedStepsPerSecond + 1e-6));
+    const uint64_t steps_due = clock_.fixed_steps_due();
     if (!physics_) {
         physics_steps_ = steps_due;
         return;
@@ -135,147 +124,66 @@ void Engine::step_physics() {
     }
 }
 
-// enable_called_ is set exactly while a behaviour is enabled on an active object and not
-// removed, so with started_ it says whether the behaviour steps, without a look at its object.
+void Engine::dispatch_clicks() {
+    for (size_t i = 0; i < services_.size(); ++i)
+        if (services_[i]) services_[i]->dispatch_clicks();
+}
+
+// Running is the state exactly while a behaviour is started and enabled on an active object
+// that is not being removed, so it says whether the behaviour steps without a look at its
+// object.
 void Engine::run_updates() {
     // Behaviours attached during the loop have not started, so they are skipped this frame.
     for (size_t i = 0; i < updates_.size(); ++i) {
         Behaviour* b = updates_[i];
-        if (b->started_ && b->enable_called_) b->update();
+        if (b->state_ == BehaviourState::Running) b->update();
     }
 }
+
+void Engine::resume_routines() { routines_.resume_due(); }
+
+void Engine::run_delayed_calls() { delayed_calls_.run_due(clock_.time()); }
 
 void Engine::run_late_updates() {
     for (size_t i = 0; i < late_updates_.size(); ++i) {
         Behaviour* b = late_updates_[i];
-        if (b->started_ && b->enable_called_) b->late_update();
+        if (b->state_ == BehaviourState::Running) b->late_update();
     }
 }
 
-// ---- Timed routines ---------------------------------------------------------------------
-
-void Engine::start_routine(Behaviour* owner, Routine routine) {
-    Routine::Handle handle = routine.release();
-    if (!handle) return;
-    routines_.push_back(RoutineSlot{handle, owner});
-    resume(routines_.size() - 1);
+void Engine::end_frame() {
+    perform_removals();
+    if (const int index = scenes_.take_request(); index >= 0) perform_load(index);
+    for (size_t i = 0; i < services_.size(); ++i)
+        if (services_[i]) services_[i]->end_frame();
 }
 
-bool Engine::routine_due(const RoutineSlot& slot) const {
-    if (slot.wait_frame >= frame_count_) return false;  // never in the frame it began waiting
-    switch (slot.kind) {
-        case WaitKind::Scaled: return scaled_time_ >= slot.resume_at;
-        case WaitKind::Real: return real_time_ >= slot.resume_at;
-        case WaitKind::Until: return slot.until == nullptr || slot.until->is_ready();
-        case WaitKind::None: return true;
-    }
-    return true;
-}
-
-void Engine::resume(size_t slot_index) {
-    // The list may grow while the routine runs (it can start routines), so the slot is
-    // looked up again by its index afterwards.
-    Routine::Handle handle = routines_[slot_index].handle;
-    routines_[slot_index].running = true;
-    handle.resume();
-    RoutineSlot& slot = routines_[slot_index];
-    slot.running = false;
-    if (handle.promise().failure) report_routine_failure(slot.owner, handle.promise().failure);
-    if (handle.done() || slot.cancelled) {
-        handle.destroy();
-        slot.handle = {};
-        routine_slots_freed_ = true;
-        return;
-    }
-    const RoutineWait& wait = handle.promise().wait;
-    slot.kind = wait.kind;
-    slot.until = wait.until;
-    slot.wait_frame = frame_count_;
-    if (wait.kind == WaitKind::Scaled) slot.resume_at = wait_end(scaled_time_, wait.seconds);
-    if (wait.kind == WaitKind::Real) slot.resume_at = wait_end(real_time_, wait.seconds);
-}
-
-void Engine::report_routine_failure(const Behaviour* owner, const std::exception_ptr& failure) {
-    std::string what = "an unknown exception";
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
-    log_->error("Routine of '" + owner->name() + "' stopped by an exception: " + what);
-}
-
-void Engine::resume_routines() {
-    // Routines started in this phase wait at least until the next frame (wait_frame).
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        if (!routines_[i].handle || routines_[i].cancelled) continue;
-        if (routine_due(routines_[i])) resume(i);
-    }
-    // Keep the start order of the routines that still wait.
-    if (routine_slots_freed_) {
-        routine_slots_freed_ = false;
-        std::erase_if(routines_, [](const RoutineSlot& slot) { return !slot.handle; });
-    }
-}
-
-void Engine::stop_routines(Behaviour* owner) {
-    for (RoutineSlot& slot : routines_) {
-        if (slot.owner != owner || !slot.handle) continue;
-        if (slot.running) {
-            slot.cancelled = true;  // destroyed as soon as it suspends
-        } else {
-            slot.handle.destroy();
-            slot.handle = {};
-            routine_slots_freed_ = true;
-        }
-    }
-}
-
-size_t Engine::waiting_routines() const {
-    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(),
-                                             [](const RoutineSlot& s) { return s.handle && !s.cancelled; }));
+size_t Engine::next_service_id() {
+    static size_t count = 0;
+    return count++;
 }
 
 // ---- Delayed calls ----------------------------------------------------------------------
 
 void Engine::schedule_invoke(Behaviour* owner, void (Behaviour::*operation)(), float seconds) {
-    DelayedCall call{Ref<Behaviour>(owner), operation, wait_end(scaled_time_, std::max(0.0f, seconds)), next_order_++};
-    auto later = std::upper_bound(delayed_calls_.begin(), delayed_calls_.end(), call,
-                                  [](const DelayedCall& a, const DelayedCall& b) {
-                                      return a.due < b.due || (a.due == b.due && a.order < b.order);
-                                  });
-    delayed_calls_.insert(later, call);
-}
-
-void Engine::run_delayed_calls() {
-    // Take the due calls out first: a call may schedule new ones.
-    size_t due = 0;
-    while (due < delayed_calls_.size() && delayed_calls_[due].due <= scaled_time_) ++due;
-    if (due == 0) return;
-    due_calls_.assign(delayed_calls_.begin(), delayed_calls_.begin() + static_cast<std::ptrdiff_t>(due));
-    delayed_calls_.erase(delayed_calls_.begin(), delayed_calls_.begin() + static_cast<std::ptrdiff_t>(due));
-    for (const DelayedCall& call : due_calls_) {
-        Behaviour* owner = call.owner.get();
-        if (owner && !owner->destroyed_) (owner->*call.operation)();
-    }
-    due_calls_.clear();
+    delayed_calls_.schedule(owner, operation, FrameClock::wait_end(clock_.time(), std::max(0.0f, seconds)));
 }
 
 // ---- Lifecycle --------------------------------------------------------------------------
 
-void Engine::register_object(std::unique_ptr<GameObject> object) {
-    object->creation_order_ = next_order_++;
+GameObject* Engine::create_object(std::string name, GameObject* parent) {
+    assert((!parent || parent->engine_ == this) && "a parent of another engine");
+    std::unique_ptr<GameObject> object(new GameObject(*this, std::move(name)));
+    GameObject* raw = store_.add(std::move(object));
     if (build_depth_ > 0) {
-        object->build_pending_ = true;
-        build_batch_.push_back(object.get());
+        raw->build_pending_ = true;
+        build_batch_.push_back(raw);
     }
-    objects_.push_back(std::move(object));
+    if (parent) raw->set_parent_object(parent);
+    return raw;
 }
 
-void Engine::behaviour_attached(Behaviour* behaviour, GameObject::UpdateFlags flags) {
-    behaviour->has_update_ = flags.update;
-    behaviour->has_late_update_ = flags.late_update;
+void Engine::behaviour_attached(Behaviour* behaviour) {
     GameObject* object = behaviour->game_object();
     if (build_depth_ > 0) {
         // Objects made before this build began still need to be visited at its end.
@@ -289,48 +197,62 @@ void Engine::behaviour_attached(Behaviour* behaviour, GameObject::UpdateFlags fl
 }
 
 void Engine::activate_behaviour(Behaviour* b) {
-    if (b->destroyed_) return;
-    if (!b->awoken_) {
-        b->awoken_ = true;
-        b->creation_order_ = next_order_++;
-        if (b->has_update_) updates_.push_back(b);
-        if (b->has_late_update_) late_updates_.push_back(b);
+    if (b->state_ == BehaviourState::Destroyed) return;
+    if (b->state_ == BehaviourState::Created) {
+        b->state_ = BehaviourState::Awake;
+        b->creation_order_ = next_behaviour_order_++;
+        if (b->steps_.update) updates_.push_back(b);
+        if (b->steps_.late_update) late_updates_.push_back(b);
         b->awake();
     }
-    if (b->enabled_ && !b->enable_called_ && b->game_object()->active_in_hierarchy_) behaviour_enabled(b);
+    if (b->enabled_ && !b->enable_called() && b->game_object()->active_in_hierarchy_) behaviour_enabled(b);
 }
 
 void Engine::behaviour_enabled(Behaviour* b) {
-    if (b->enable_called_ || b->destroyed_) return;
-    b->enable_called_ = true;
-    if (!b->started_ && !b->start_pending_) {
-        b->start_pending_ = true;
-        start_queue_.push_back(b);
+    switch (b->state_) {
+        case BehaviourState::Awake:
+            b->state_ = BehaviourState::Starting;
+            start_queue_.push_back(b);
+            break;
+        case BehaviourState::StartingDisabled: b->state_ = BehaviourState::Starting; break;  // still queued
+        case BehaviourState::Stopped: b->state_ = BehaviourState::Running; break;
+        default: return;  // not awake, enabled already, or removed
     }
     b->on_enable();
 }
 
 void Engine::behaviour_disabled(Behaviour* b) {
-    if (!b->enable_called_) return;
-    b->enable_called_ = false;
-    stop_routines(b);
+    switch (b->state_) {
+        case BehaviourState::Starting: b->state_ = BehaviourState::StartingDisabled; break;
+        case BehaviourState::Running: b->state_ = BehaviourState::Stopped; break;
+        default: return;  // on_enable has not run since the last on_disable
+    }
+    routines_.stop(b);
     b->on_disable();
+}
+
+void Engine::destroy_behaviour(Behaviour* b) {
+    if (b->state_ == BehaviourState::Destroyed) return;
+    const bool awoken = b->state_ != BehaviourState::Created;
+    b->state_ = BehaviourState::Destroyed;
+    routines_.stop(b);
+    if (awoken) b->on_destroy();
 }
 
 void Engine::object_became_active(GameObject* object) {
     // Behaviours made by a build wait for its end; any other object activates at once, even
     // inside a build (a new scene's builder may show a panel that outlives loads).
     if (object->build_pending_) return;
-    for (size_t i = 0; i < object->components_.size(); ++i)
-        if (auto* b = dynamic_cast<Behaviour*>(object->components_[i].get())) activate_behaviour(b);
+    // By index: an awake or on_enable may add behaviours.
+    for (size_t i = 0; i < object->behaviours_.size(); ++i) activate_behaviour(object->behaviours_[i]);
 }
 
 void Engine::object_became_inactive(GameObject* object) {
-    for (size_t i = 0; i < object->components_.size(); ++i)
-        if (auto* b = dynamic_cast<Behaviour*>(object->components_[i].get())) behaviour_disabled(b);
+    for (size_t i = 0; i < object->behaviours_.size(); ++i) behaviour_disabled(object->behaviours_[i]);
 }
 
 void Engine::build(const SceneBuilder& builder) {
+    Running running(this);
     ++build_depth_;
     builder();
     end_build();
@@ -353,6 +275,7 @@ void Engine::end_build() {
 }
 
 GameObject* Engine::instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation) {
+    Running running(this);
     ++build_depth_;
     GameObject* root = prefab.build();
     if (root) {
@@ -367,19 +290,14 @@ GameObject* Engine::instantiate(const Prefab& prefab, const Vector3& position, c
 
 void Engine::destroy(GameObject* object, float delay) {
     if (!object || object->removal_pending_) return;
-    if (delay > 0.0f) {
-        delayed_removals_.push_back({Ref<GameObject>(object), wait_end(scaled_time_, delay)});
-        return;
-    }
-    if (std::find(pending_removals_.begin(), pending_removals_.end(), object) == pending_removals_.end())
-        pending_removals_.push_back(object);
+    if (delay > 0.0f)
+        store_.remove_at(object, FrameClock::wait_end(clock_.time(), delay));
+    else
+        store_.remove(object);
 }
 
 void Engine::destroy(Component* component) {
-    if (!component) return;
-    for (const Ref<Component>& pending : pending_component_removals_)
-        if (pending.get() == component) return;
-    pending_component_removals_.emplace_back(component);
+    if (component) store_.remove(component);
 }
 
 void Engine::dont_destroy_on_load(GameObject* object) {
@@ -390,7 +308,9 @@ void Engine::dont_destroy_on_load(GameObject* object) {
 void Engine::collect_subtree(GameObject* root, std::vector<GameObject*>& out) {
     // Marking as we go keeps an object listed once when it and an ancestor are both removed.
     if (root->removal_pending_) return;
+    const bool counted = root->counted();
     root->removal_pending_ = true;
+    ObjectStore::count_changed(root, counted);
     out.push_back(root);
     for (GameObject* child : root->children_) collect_subtree(child, out);
 }
@@ -403,22 +323,14 @@ void Engine::tear_down(const std::vector<GameObject*>& roots) {
     for (GameObject* root : roots)
         if (root) collect_subtree(root, doomed);
     for (GameObject* object : doomed)
-        for (const auto& c : object->components_)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviour_disabled(b);
+        for (size_t i = 0; i < object->behaviours_.size(); ++i) behaviour_disabled(object->behaviours_[i]);
     for (GameObject* object : doomed) {
-        for (const auto& c : object->components_) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
-            if (!b || b->destroyed_) continue;
-            b->destroyed_ = true;
-            stop_routines(b);
-            if (b->awoken_) b->on_destroy();
-        }
+        for (size_t i = 0; i < object->behaviours_.size(); ++i) destroy_behaviour(object->behaviours_[i]);
         if (physics_) physics_->forget(object);
     }
     for (GameObject* root : roots)
         if (root && root->parent_) {
-            auto& siblings = root->parent_->children_;
-            siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
+            std::erase(root->parent_->children_, root);
             root->parent_ = nullptr;
         }
     removed_this_frame_ = removed_this_frame_ || !doomed.empty();
@@ -428,43 +340,25 @@ void Engine::tear_down(const std::vector<GameObject*>& roots) {
 void Engine::forget_removed() {
     if (!removed_this_frame_) return;
     removed_this_frame_ = false;
-    auto gone = [](Behaviour* b) { return b->destroyed_; };
+    auto gone = [](const Behaviour* b) { return b->state_ == BehaviourState::Destroyed; };
     std::erase_if(updates_, gone);
     std::erase_if(late_updates_, gone);
     std::erase_if(start_queue_, gone);
-    std::erase_if(routines_, [](const RoutineSlot& s) { return !s.handle; });
-    routine_slots_freed_ = false;
-    // Take the removed objects out of the list before freeing them, so nothing their
-    // destructors reach sees a list in the middle of being rearranged.
-    for (auto& object : objects_)
-        if (object->removal_pending_) graveyard_.push_back(std::move(object));
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
-    graveyard_.clear();
+    routines_.compact();
+    store_.free_removed(components_);
 }
 
 void Engine::perform_removals() {
-    for (auto it = delayed_removals_.begin(); it != delayed_removals_.end();) {
-        if (it->due <= scaled_time_) {
-            if (GameObject* object = it->object.get()) destroy(object);
-            it = delayed_removals_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    store_.release_due(clock_.time());
     carry_out_removals();
     forget_removed();
 }
 
 void Engine::carry_out_removals() {
     // Removing runs on_disable and on_destroy code that can remove more; loop until done.
-    while (!pending_removals_.empty() || !pending_component_removals_.empty()) {
-        teardown_.swap(pending_removals_);
-        pending_removals_.clear();
+    while (store_.take_removals(teardown_, component_batch_)) {
         tear_down(teardown_);
         teardown_.clear();
-
-        component_batch_.swap(pending_component_removals_);
-        pending_component_removals_.clear();
         for (const Ref<Component>& component : component_batch_) remove_component(component.get());
         component_batch_.clear();
     }
@@ -474,98 +368,74 @@ void Engine::remove_component(Component* component) {
     if (!component) return;
     GameObject* object = component->game_object();
     if (object->removal_pending_) return;  // goes with its object
-    if (auto* b = dynamic_cast<Behaviour*>(component)) {
+    if (std::find(object->behaviours_.begin(), object->behaviours_.end(), component) != object->behaviours_.end()) {
+        auto* b = static_cast<Behaviour*>(component);
         behaviour_disabled(b);
-        b->destroyed_ = true;
-        stop_routines(b);
-        if (b->awoken_) b->on_destroy();
-        auto gone = [b](Behaviour* x) { return x == b; };
-        std::erase_if(updates_, gone);
-        std::erase_if(late_updates_, gone);
-        std::erase_if(start_queue_, gone);
+        destroy_behaviour(b);
+        auto same = [b](const Behaviour* x) { return x == b; };
+        std::erase_if(updates_, same);
+        std::erase_if(late_updates_, same);
+        std::erase_if(start_queue_, same);
     }
-    auto& list = object->components_;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [component](const std::unique_ptr<Component>& c) { return c.get() == component; }),
-               list.end());
+    object->detach(component);  // freed here
 }
 
 // ---- Scenes -----------------------------------------------------------------------------
 
-void Engine::add_scene(std::string name, SceneBuilder builder) {
-    scenes_.push_back({std::move(name), std::move(builder)});
-}
-
-int Engine::scene_index(const std::string& name) const {
-    for (size_t i = 0; i < scenes_.size(); ++i)
-        if (scenes_[i].name == name) return static_cast<int>(i);
-    return -1;
-}
-
-const std::string& Engine::active_scene_name() const {
-    static const std::string none;
-    return active_scene_ >= 0 ? scenes_[active_scene_].name : none;
-}
-
 bool Engine::load_scene(int index) {
-    if (index < 0 || index >= scene_count()) {
+    if (!scenes_.has(index)) {
         log_->error("Scene with build index " + std::to_string(index) + " is not in the build list");
         return false;
     }
-    requested_scene_ = index;
+    scenes_.request(index);
     return true;
 }
 
 bool Engine::load_scene(const std::string& name) {
-    const int index = scene_index(name);
+    const int index = scenes_.index_of(name);
     if (index < 0) {
         log_->error("Scene '" + name + "' is not in the build list");
         return false;
     }
-    requested_scene_ = index;
+    scenes_.request(index);
     return true;
 }
 
 bool Engine::load_scene_now(int index) {
     if (!load_scene(index)) return false;
     if (in_frame_) {
-        log_->error("Scene '" + scenes_[index].name + "' was asked to load at once during a frame; it loads at the frame's end");
+        log_->error("Scene '" + scenes_.name(index) + "' was asked to load at once during a frame; it loads at the frame's end");
         return true;
     }
-    requested_scene_ = -1;
+    scenes_.cancel_request();
     perform_load(index);
     return true;
 }
 
 bool Engine::load_scene_now(const std::string& name) {
-    const int index = scene_index(name);
+    const int index = scenes_.index_of(name);
     if (index < 0) return load_scene(name);
     return load_scene_now(index);
 }
 
 void Engine::perform_load(int index) {
+    Running running(this);
     std::vector<GameObject*> roots;
-    for (const auto& object : objects_)
+    for (const auto& object : store_.all())
         if (!object->parent_ && !object->outlives_loads_) roots.push_back(object.get());
     tear_down(roots);
     carry_out_removals();  // what the old scene's on_disable and on_destroy asked to remove
     forget_removed();
-    active_scene_ = index;
-    build(scenes_[index].builder);
+    scenes_.set_active(index);
+    build(scenes_.builder(index));
 }
 
-void Engine::end_frame() {
-    perform_removals();
-    if (requested_scene_ >= 0) {
-        const int index = requested_scene_;
-        requested_scene_ = -1;
-        perform_load(index);
-    }
-    for (size_t i = 0; i < services_.size(); ++i)
-        if (services_[i]) services_[i]->end_frame();
+GameObject* Engine::find_object(const std::string& name) const {
+    for (const auto& object : store_.all())
+        if (object->counted() && object->name_ == name) return object.get();
+    return nullptr;
 }
 
 // ---- Services ---------------------------------------------------------------------------
-
 
 void Engine::set_physics(std::unique_ptr<PhysicsSystem> physics) { physics_ = std::move(physics); }

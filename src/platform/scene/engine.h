@@ -16,15 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ref.h"
 #include "platform/scene/behaviour.h"
+#include "platform/scene/build_list.h"
+#include "platform/scene/component_registry.h"
+#include "platform/scene/delayed_calls.h"
+#include "platform/scene/frame_clock.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/object_store.h"
 #include "platform/scene/routine.h"
+#include "platform/scene/routine_scheduler.h"
 
 class DeveloperLog;
 class RandomSource;
-
-// Builds the objects of a scene or of a template copy.
-using SceneBuilder = std::function<void()>;
 
 // A template (prefab): a named builder of a fresh hierarchy; returns its root.
 struct Prefab {
@@ -32,7 +36,7 @@ struct Prefab {
     std::function<GameObject*()> build;
 };
 
-// Physics, attached by the level code; the engine only schedules its fixed steps.
+// Physics, attached by the program; the engine only schedules its fixed steps.
 class PhysicsSystem {
 public:
     virtual ~PhysicsSystem() = default;
@@ -56,6 +60,13 @@ public:
     virtual void dispatch_clicks() {}
     // Phase 8, last: after the removals and a requested load (web requests settle here).
     virtual void end_frame() {}
+
+    // The engine that keeps the service; nullptr for one made on its own (tests).
+    Engine* engine() const { return engine_; }
+
+private:
+    friend class Engine;
+    Engine* engine_ = nullptr;
 };
 
 // Shows the frame (the window's renderer); headless runs have none.
@@ -75,7 +86,9 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine the game runs in (the most recently created one that still exists).
+    // The engine the game's facades reach: the one running a frame, a build, a load or its
+    // own teardown; otherwise the most recently created one that still exists. Engine code
+    // reaches its own engine through its objects instead.
     static Engine& current();
     static bool exists();
 
@@ -85,24 +98,25 @@ public:
     // Runs n frames.
     void run_frames(int n);
     // Frames run since the engine was created.
-    uint64_t frame_count() const { return frame_count_; }
-    int fps() const { return fps_; }
+    uint64_t frame_count() const { return clock_.frame_count(); }
+    int fps() const { return clock_.fps(); }
 
     // ---- Time ---------------------------------------------------------------------------
-    double time() const { return scaled_time_; }           // scaled seconds since start
-    double real_time() const { return real_time_; }        // real seconds since start
-    float delta_time() const { return delta_time_; }       // scaled duration of this frame
-    float unscaled_delta_time() const { return 1.0f / static_cast<float>(fps_); }
-    float time_scale() const { return time_scale_; }
-    void set_time_scale(float scale) { time_scale_ = scale < 0.0f ? 0.0f : scale; }
+    const FrameClock& clock() const { return clock_; }
+    double time() const { return clock_.time(); }                 // scaled seconds since start
+    double real_time() const { return clock_.real_time(); }       // real seconds since start
+    float delta_time() const { return clock_.delta_time(); }      // scaled duration of this frame
+    float unscaled_delta_time() const { return clock_.unscaled_delta_time(); }
+    float time_scale() const { return clock_.time_scale(); }
+    void set_time_scale(float scale) { clock_.set_time_scale(scale); }
 
     // ---- Scenes -------------------------------------------------------------------------
     // Appends a scene to the build list; its build index is its position.
-    void add_scene(std::string name, SceneBuilder builder);
-    int scene_count() const { return static_cast<int>(scenes_.size()); }
+    void add_scene(std::string name, SceneBuilder builder) { scenes_.add(std::move(name), std::move(builder)); }
+    int scene_count() const { return scenes_.count(); }
     // The build index of a scene name, or -1.
-    int scene_index(const std::string& name) const;
-    const std::string& scene_name(int index) const { return scenes_.at(index).name; }
+    int scene_index(const std::string& name) const { return scenes_.index_of(name); }
+    const std::string& scene_name(int index) const { return scenes_.name(index); }
     // Requests a load at the end of this frame; the last request of a frame wins.
     // Returns false, with an error line, for an unknown scene.
     bool load_scene(int index);
@@ -113,13 +127,15 @@ public:
     bool load_scene_now(int index);
     bool load_scene_now(const std::string& name);
     // The loaded scene, or -1 and "" before the first load.
-    int active_scene_index() const { return active_scene_; }
-    const std::string& active_scene_name() const;
+    int active_scene_index() const { return scenes_.active(); }
+    const std::string& active_scene_name() const { return scenes_.active_name(); }
     // Builds objects as part of the loaded scene: behaviours created inside build are
     // created and enabled together when it returns, before any of them starts.
     void build(const SceneBuilder& build);
 
     // ---- Objects ------------------------------------------------------------------------
+    // Creates an active scene object of this engine under parent (nullptr: a root).
+    GameObject* create_object(std::string name, GameObject* parent = nullptr);
     // Copies a template at a world position and rotation; returns the copy's root.
     GameObject* instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation);
     // Removes an object and its descendants at the end of this frame, or after delay
@@ -130,15 +146,26 @@ public:
     // Keeps a root object (and its descendants) alive through scene loads.
     void dont_destroy_on_load(GameObject* object);
     // Every live scene object in creation order, active or not.
-    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return store_.all(); }
+    // The first active object named name, or nullptr.
+    GameObject* find_object(const std::string& name) const;
+    // The first active object with the tag; its active objects in creation order (into out,
+    // cleared first); how many there are. Read from the tag index, without a search.
+    GameObject* find_with_tag(const std::string& tag) const { return store_.first_with_tag(tag); }
+    void objects_with_tag(const std::string& tag, std::vector<GameObject*>& out) const { store_.with_tag(tag, out); }
+    size_t count_with_tag(const std::string& tag) const { return store_.count_with_tag(tag); }
     // The first active object's component of type T, or nullptr.
     template <class T>
     T* find_object_of_type() const {
-        for (const auto& object : objects_)
+        for (const auto& object : store_.all())
             if (object->active_in_hierarchy() && !object->removal_pending())
                 if (T* t = object->get_component<T>()) return t;
         return nullptr;
     }
+    // The attached components listed as T (see component_registry.h), in attachment order.
+    template <class T>
+    const std::vector<T*>& components() const { return components_.list<T>(); }
+    ComponentRegistry& component_registry() { return components_; }
 
     // ---- Services -----------------------------------------------------------------------
     DeveloperLog& log() { return *log_; }
@@ -148,7 +175,10 @@ public:
     T& service() {
         const size_t id = service_id<T>();
         if (id >= services_.size()) services_.resize(id + 1);
-        if (!services_[id]) services_[id] = std::make_unique<T>();
+        if (!services_[id]) {
+            services_[id] = std::make_unique<T>();
+            services_[id]->engine_ = this;
+        }
         return static_cast<T&>(*services_[id]);
     }
     // Replaces this engine's service of type T (the program opens the stored settings in
@@ -157,27 +187,33 @@ public:
     void set_service(std::unique_ptr<T> service) {
         const size_t id = service_id<T>();
         if (id >= services_.size()) services_.resize(id + 1);
+        if (service) service->engine_ = this;
         services_[id] = std::move(service);
     }
     void set_physics(std::unique_ptr<PhysicsSystem> physics);
     PhysicsSystem* physics() const { return physics_.get(); }
     void set_presenter(Presenter* presenter) { presenter_ = presenter; }
 
-    // ---- Used by behaviours and objects -------------------------------------------------
-    void register_object(std::unique_ptr<GameObject> object);
-    void behaviour_attached(Behaviour* behaviour, GameObject::UpdateFlags flags);
-    void object_became_active(GameObject* object);
-    void object_became_inactive(GameObject* object);
-    void behaviour_enabled(Behaviour* behaviour);
-    void behaviour_disabled(Behaviour* behaviour);
-    void start_routine(Behaviour* owner, Routine routine);
-    void stop_routines(Behaviour* owner);
-    void schedule_invoke(Behaviour* owner, void (Behaviour::*operation)(), float seconds);
-    bool building() const { return build_depth_ > 0; }
     // Routines waiting at the moment (for tests and benchmarks).
-    size_t waiting_routines() const;
+    size_t waiting_routines() const { return routines_.waiting(); }
 
 private:
+    // Objects and behaviours tell their engine of what happens to them.
+    friend class GameObject;
+    friend class Behaviour;
+
+    // Makes this engine the current one for as long as it lives.
+    class Running {
+    public:
+        explicit Running(Engine* engine);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        Engine* outer_;
+    };
+
     // A small number per service type, the same in every engine.
     static size_t next_service_id();
     template <class T>
@@ -186,47 +222,32 @@ private:
         return id;
     }
 
-    struct SceneEntry {
-        std::string name;
-        SceneBuilder builder;
-    };
-    struct RoutineSlot {
-        Routine::Handle handle;
-        Behaviour* owner = nullptr;
-        WaitKind kind = WaitKind::None;     // what it waits for, copied from its promise
-        double resume_at = 0.0;             // scaled or real time from which a time wait is over
-        const Awaitable* until = nullptr;   // for WaitKind::Until
-        uint64_t wait_frame = 0;            // the frame in which the wait began
-        bool running = false;               // inside resume(): destroy only once it suspends
-        bool cancelled = false;
-    };
-    struct DelayedCall {
-        Ref<Behaviour> owner;
-        void (Behaviour::*operation)();
-        double due = 0.0;  // scaled time from which it runs
-        uint64_t order = 0;
-    };
-    struct DelayedRemoval {
-        Ref<GameObject> object;
-        double due = 0.0;
-    };
-
-    // The phases of a frame.
+    // ---- The phases of a frame ----------------------------------------------------------
     void begin_frame();
-    void dispatch_clicks();
     void start_pending_behaviours();
     void step_physics();
+    void dispatch_clicks();
     void run_updates();
     void resume_routines();
     void run_delayed_calls();
     void run_late_updates();
     void end_frame();
 
+    // ---- Told by objects and behaviours -------------------------------------------------
+    void behaviour_attached(Behaviour* behaviour);
+    void object_became_active(GameObject* object);
+    void object_became_inactive(GameObject* object);
+    void behaviour_enabled(Behaviour* behaviour);
+    void behaviour_disabled(Behaviour* behaviour);
+    void start_routine(Behaviour* owner, Routine routine) { routines_.start(owner, std::move(routine)); }
+    void stop_routines(Behaviour* owner) { routines_.stop(owner); }
+    void schedule_invoke(Behaviour* owner, void (Behaviour::*operation)(), float seconds);
+    HandleTable& handles() { return handles_; }
+
+    // ---- Lifecycle and removal ----------------------------------------------------------
     void activate_behaviour(Behaviour* behaviour);
+    void destroy_behaviour(Behaviour* behaviour);
     void end_build();
-    void resume(size_t slot_index);
-    void report_routine_failure(const Behaviour* owner, const std::exception_ptr& failure);
-    bool routine_due(const RoutineSlot& slot) const;
     void perform_removals();
     void carry_out_removals();
     void remove_component(Component* component);
@@ -235,48 +256,38 @@ private:
     void perform_load(int index);
     void forget_removed();
 
-    int fps_;
-    uint64_t frame_count_ = 0;
-    double scaled_frames_ = 0.0;  // scaled time in frames of 1/fps: exact while the scale is 1
-    double scaled_time_ = 0.0;
-    double real_time_ = 0.0;
-    float delta_time_ = 0.0f;
-    float time_scale_ = 1.0f;
+    // The slot table goes last: everything that holds a Ref is gone before it.
+    HandleTable handles_;
+    std::unique_ptr<DeveloperLog> log_;
+    std::unique_ptr<RandomSource> random_;
+
+    FrameClock clock_;
     uint64_t physics_steps_ = 0;  // fixed steps taken since start
+    BuildList scenes_;
+    ComponentRegistry components_;
+    ObjectStore store_;
+    RoutineScheduler routines_;
+    DelayedCalls delayed_calls_;
 
-    std::vector<SceneEntry> scenes_;
-    int active_scene_ = -1;
-    int requested_scene_ = -1;
-
-    std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<std::unique_ptr<GameObject>> graveyard_;  // freed at the end of forget_removed
+    // The lifecycle: who steps, who starts next, what a build made.
     std::vector<Behaviour*> updates_;
     std::vector<Behaviour*> late_updates_;
     std::vector<Behaviour*> start_queue_;
     std::vector<Behaviour*> start_batch_;
     std::vector<GameObject*> build_batch_;
+    uint64_t next_behaviour_order_ = 1;
     int build_depth_ = 0;
     bool in_frame_ = false;  // inside step()
-    uint64_t next_order_ = 1;
 
-    std::vector<RoutineSlot> routines_;
-    bool routine_slots_freed_ = false;  // some slot lost its routine: compact the list
-    std::vector<DelayedCall> delayed_calls_;  // sorted by due time, then order
-    std::vector<DelayedCall> due_calls_;
-    std::vector<GameObject*> pending_removals_;
-    std::vector<Ref<Component>> pending_component_removals_;
-    std::vector<Ref<Component>> component_batch_;
-    std::vector<DelayedRemoval> delayed_removals_;
+    // Removal at the end of a frame.
     std::vector<GameObject*> teardown_;
+    std::vector<Ref<Component>> component_batch_;
     std::vector<GameObject*> doomed_;  // tear_down's list, kept so removals need no allocation
     bool removed_this_frame_ = false;
 
-    std::unique_ptr<DeveloperLog> log_;
-    std::unique_ptr<RandomSource> random_;
     std::vector<std::unique_ptr<EngineService>> services_;  // by service_id
     std::unique_ptr<PhysicsSystem> physics_;
     Presenter* presenter_ = nullptr;
-    Engine* previous_ = nullptr;
 };
 
 // ---- Facades the game code calls, as the engine's scripting API offers them --------------

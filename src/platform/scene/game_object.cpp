@@ -93,11 +93,16 @@ void Transform::look_at(const Vector3& world_point, const Vector3& world_up) {
 void Transform::set_parent(Transform* new_parent, bool keep_world_pose) {
     for (const Transform* t = new_parent; t; t = t->parent()) {
         if (t == this) {
-            Engine::current().log().error("Cannot parent '" + owner_->name() +
+            owner_->engine().log().error("Cannot parent '" + owner_->name() +
                                           "' under itself or its own descendant '" +
                                           new_parent->game_object()->name() + "'");
             return;
         }
+    }
+    if (new_parent && new_parent->owner_->engine_ != owner_->engine_) {
+        owner_->engine().log().error("Cannot parent '" + owner_->name() + "' under '" + new_parent->game_object()->name() +
+                                     "' of another engine");
+        return;
     }
     const Vector3 world_position = position();
     const Quaternion world_rotation = rotation();
@@ -128,21 +133,25 @@ Transform* Transform::child(size_t index) const { return owner_->children_.at(in
 // ---- GameObject -------------------------------------------------------------------------
 
 GameObject* GameObject::create(std::string name, GameObject* parent) {
-    std::unique_ptr<GameObject> object(new GameObject(std::move(name)));
-    GameObject* raw = object.get();
-    Engine::current().register_object(std::move(object));
-    if (parent) raw->set_parent_object(parent);
-    return raw;
+    Engine& engine = parent ? parent->engine() : Engine::current();
+    return engine.create_object(std::move(name), parent);
+}
+
+GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
+    take_handle(engine.handles());
 }
 
 GameObject::~GameObject() = default;
 
+void GameObject::set_tag(std::string tag) {
+    if (tag == tag_) return;
+    engine_->store_.retag(this, tag);
+    tag_ = std::move(tag);
+}
+
 void GameObject::set_parent_object(GameObject* new_parent) {
     if (parent_ == new_parent) return;
-    if (parent_) {
-        auto& siblings = parent_->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    }
+    if (parent_) std::erase(parent_->children_, this);
     parent_ = new_parent;
     if (parent_) parent_->children_.push_back(this);
     refresh_active(parent_ ? parent_->active_in_hierarchy_ : true);
@@ -157,12 +166,13 @@ void GameObject::set_active(bool active) {
 void GameObject::refresh_active(bool parent_active) {
     const bool now = parent_active && active_self_;
     if (now == active_in_hierarchy_) return;
+    const bool was_counted = counted();
     active_in_hierarchy_ = now;
-    Engine& engine = Engine::current();
-    if (now && !removal_pending_) engine.object_became_active(this);
+    ObjectStore::count_changed(this, was_counted);
+    if (now && !removal_pending_) engine_->object_became_active(this);
     // A behaviour's on_enable may change the children; walk them by index.
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->refresh_active(active_in_hierarchy_);
-    if (!now) engine.object_became_inactive(this);
+    if (!now) engine_->object_became_inactive(this);
 }
 
 GameObject* GameObject::find_child(const std::string& name) const {
@@ -171,73 +181,76 @@ GameObject* GameObject::find_child(const std::string& name) const {
     return nullptr;
 }
 
-void GameObject::attach(std::unique_ptr<Component> component, UpdateFlags flags) {
+void GameObject::attach(std::unique_ptr<Component> component, const ComponentTraits& traits) {
     Component* raw = component.get();
     raw->game_object_ = this;
+    raw->take_handle(engine_->handles());
     components_.push_back(std::move(component));
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) Engine::current().behaviour_attached(b, flags);
+    if (traits.list) traits.list(engine_->components_, raw);
+    if (!traits.behaviour) return;
+    auto* behaviour = static_cast<Behaviour*>(raw);
+    behaviour->steps_ = traits.steps;
+    behaviours_.push_back(behaviour);
+    engine_->behaviour_attached(behaviour);
 }
 
-GameObject* GameObject::find(const std::string& name) {
-    for (const auto& object : Engine::current().objects())
-        if (object->active_in_hierarchy_ && !object->removal_pending_ && object->name_ == name) return object.get();
-    return nullptr;
+std::unique_ptr<Component> GameObject::detach(Component* component) {
+    std::unique_ptr<Component> taken;
+    for (auto it = components_.begin(); it != components_.end(); ++it) {
+        if (it->get() != component) continue;
+        taken = std::move(*it);
+        components_.erase(it);
+        break;
+    }
+    std::erase(behaviours_, component);
+    if (taken && taken->list_ != UINT32_MAX) engine_->components_.remove(taken.get());
+    return taken;
 }
 
-GameObject* GameObject::find_with_tag(const std::string& tag) {
-    for (const auto& object : Engine::current().objects())
-        if (object->active_in_hierarchy_ && !object->removal_pending_ && object->tag_ == tag) return object.get();
-    return nullptr;
-}
+GameObject* GameObject::find(const std::string& name) { return Engine::current().find_object(name); }
+
+GameObject* GameObject::find_with_tag(const std::string& tag) { return Engine::current().find_with_tag(tag); }
 
 std::vector<GameObject*> GameObject::find_objects_with_tag(const std::string& tag) {
     std::vector<GameObject*> found;
-    find_objects_with_tag(tag, found);
+    Engine::current().objects_with_tag(tag, found);
     return found;
 }
 
 void GameObject::find_objects_with_tag(const std::string& tag, std::vector<GameObject*>& out) {
-    out.clear();
-    for (const auto& object : Engine::current().objects())
-        if (object->active_in_hierarchy_ && !object->removal_pending_ && object->tag_ == tag) out.push_back(object.get());
+    Engine::current().objects_with_tag(tag, out);
 }
 
-size_t GameObject::count_with_tag(const std::string& tag) {
-    size_t count = 0;
-    for (const auto& object : Engine::current().objects())
-        if (object->active_in_hierarchy_ && !object->removal_pending_ && object->tag_ == tag) ++count;
-    return count;
-}
+size_t GameObject::count_with_tag(const std::string& tag) { return Engine::current().count_with_tag(tag); }
 
 // ---- Behaviour --------------------------------------------------------------------------
 
 void Behaviour::set_enabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (!awoken_ || destroyed_ || !game_object()->active_in_hierarchy()) return;
-    Engine& engine = Engine::current();
+    if (state_ == BehaviourState::Created || state_ == BehaviourState::Destroyed || !game_object()->active_in_hierarchy())
+        return;
     if (enabled)
-        engine.behaviour_enabled(this);
+        engine().behaviour_enabled(this);
     else
-        engine.behaviour_disabled(this);
+        engine().behaviour_disabled(this);
 }
 
 bool Behaviour::is_active_and_enabled() const {
-    return enabled_ && awoken_ && !destroyed_ && game_object()->active_in_hierarchy() &&
-           !game_object()->removal_pending();
+    return enabled_ && state_ != BehaviourState::Created && state_ != BehaviourState::Destroyed &&
+           game_object()->active_in_hierarchy() && !game_object()->removal_pending();
 }
 
 void Behaviour::start_routine(Routine routine) {
-    Engine& engine = Engine::current();
     if (!is_active_and_enabled()) {
-        engine.log().error("Routine couldn't be started because '" + name() + "' is inactive or disabled");
+        engine().log().error("Routine couldn't be started because '" + name() + "' is inactive or disabled");
         return;
     }
-    engine.start_routine(this, std::move(routine));
+    engine().start_routine(this, std::move(routine));
 }
 
-void Behaviour::stop_all_routines() { Engine::current().stop_routines(this); }
+void Behaviour::stop_all_routines() { engine().stop_routines(this); }
 
 void Behaviour::schedule_invoke(void (Behaviour::*operation)(), float seconds) {
-    Engine::current().schedule_invoke(this, operation, seconds);
+    engine().schedule_invoke(this, operation, seconds);
 }

@@ -8,11 +8,13 @@
 
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
+#include "platform/scene/component_registry.h"
 
 class Behaviour;
 class Component;
 class Engine;
 class GameObject;
+struct TagIndexEntry;
 
 enum class Space { Self, World };
 
@@ -84,15 +86,22 @@ private:
 // A named node of the scene: tag, active flag, children, transform and components.
 class GameObject : public EngineObject {
 public:
-    // Creates an active scene object under parent (nullptr: a root of the current scene).
-    // The engine owns it; remove it with Engine::destroy.
+    // The tag of an object that was given none.
+    static constexpr const char* kUntagged = "Untagged";
+
+    // Creates an active scene object under parent, in the parent's engine; without a parent,
+    // a root of the current engine's scene (Engine::create_object names the engine). The
+    // engine owns it; remove it with Engine::destroy.
     static GameObject* create(std::string name, GameObject* parent = nullptr);
     ~GameObject() override;
+
+    // The engine that owns the object.
+    Engine& engine() const { return *engine_; }
 
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    void set_tag(std::string tag);
     bool compare_tag(const std::string& tag) const { return tag_ == tag; }
 
     Transform* transform() { return &transform_; }
@@ -117,7 +126,7 @@ public:
     T* add_component(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
-        attach(std::move(component), update_flags<T>());
+        attach(std::move(component), traits_of<T>());
         return raw;
     }
     // The first component of type T (or derived from it), or nullptr.
@@ -142,13 +151,16 @@ public:
     // True once the object has been torn down or is waiting for its deferred removal.
     bool removal_pending() const { return removal_pending_; }
 
-    // The first active scene object with this name, tag or component type; nullptr if none.
+    // The current engine's scene, for the game: the first active object with this name or
+    // tag (nullptr if none), the active objects with a tag in creation order, and how many
+    // there are. Tag queries read the engine's tag index (Engine::objects_with_tag): their
+    // cost follows the objects with that tag, not the scene's size.
     static GameObject* find(const std::string& name);
     static GameObject* find_with_tag(const std::string& tag);
     static std::vector<GameObject*> find_objects_with_tag(const std::string& tag);
     // The same into out (cleared first), so a caller that keeps out allocates nothing.
     static void find_objects_with_tag(const std::string& tag, std::vector<GameObject*>& out);
-    // How many active scene objects have this tag.
+    // How many active scene objects have this tag; no allocation, no search.
     static size_t count_with_tag(const std::string& tag);
 
     // Which per-frame steps a component class has, worked out from its type.
@@ -156,20 +168,33 @@ public:
         bool update = false;
         bool late_update = false;
     };
+    // What attaching a component of a class involves, worked out from its type.
+    struct ComponentTraits {
+        bool behaviour = false;
+        UpdateFlags steps;
+        void (*list)(ComponentRegistry&, Component*) = nullptr;  // its registry list, if any
+    };
 
 private:
     friend class Engine;
+    friend class ObjectStore;
     friend class Transform;
-    explicit GameObject(std::string name) : name_(std::move(name)) {}
+    GameObject(Engine& engine, std::string name);
 
     template <class T>
-    static constexpr UpdateFlags update_flags();
-    void attach(std::unique_ptr<Component> component, UpdateFlags flags);
+    static constexpr ComponentTraits traits_of();
+    void attach(std::unique_ptr<Component> component, const ComponentTraits& traits);
+    // Takes a component off the object (and off the engine's lists); returns it to be freed.
+    std::unique_ptr<Component> detach(Component* component);
     void set_parent_object(GameObject* parent);
     void refresh_active(bool parent_active);
+    // Counted by tag queries: active in the scene and not being removed.
+    bool counted() const { return active_in_hierarchy_ && !removal_pending_; }
 
+    Engine* engine_;
     std::string name_;
-    std::string tag_ = "Untagged";
+    std::string tag_ = kUntagged;
+    TagIndexEntry* tag_entry_ = nullptr;  // the engine's index entry of the tag; none for kUntagged
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     bool outlives_loads_ = false;
@@ -179,5 +204,6 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Behaviour*> behaviours_;  // the behaviours among the components, in order
     Transform transform_{this};
 };

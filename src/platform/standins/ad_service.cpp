@@ -260,7 +260,7 @@ void AdService::open_overlay(OverlayKind kind, int placement) {
     if (!showing()) return;
     // Only a player in a window is shown a full-screen ad to close; a script or a headless
     // run goes on as if it had been closed at once.
-    if (!Engine::current().service<UiSystem>().modal_panels_allowed()) return;
+    if (!engine().service<UiSystem>().modal_panels_allowed()) return;
     close_overlay();
     overlay_kind_ = kind;
     overlay_placement_ = placement;
@@ -289,5 +289,5 @@ void AdService::draw_overlay() {
     });
     overlay_ = overlay;
     overlay_close_ = button;
-    Engine::current().service<UiSystem>().open_modal(button);
+    engine().service<UiSystem>().open_modal(button);
 }

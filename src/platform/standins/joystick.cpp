@@ -83,7 +83,7 @@ GameObject* Joystick::current_target() const {
 bool Joystick::read_pointer(float& h, float& v) {
     const RectTransform* rect = get_component<RectTransform>();
     if (!rect) return false;
-    const InputSystem& input = Engine::current().service<InputSystem>();
+    const InputSystem& input = engine().service<InputSystem>();
     const Rect area = rect->screen_rect();
     if (input.pointer_down() && area.contains(input.pointer_position())) dragging_ = true;
     if (!input.pointer_held()) dragging_ = false;
@@ -98,7 +98,7 @@ bool Joystick::read_pointer(float& h, float& v) {
 }
 
 bool Joystick::read_controls(float& h, float& v) const {
-    if (!Engine::current().service<ControlSystem>().steering(game_object(), h, v)) return false;
+    if (!engine().service<ControlSystem>().steering(game_object(), h, v)) return false;
     clamp_to_circle(h, v);
     return true;
 }
@@ -116,14 +116,14 @@ void Joystick::move_target(float dt) const {
 
 void Joystick::update() {
     float h = 0.0f, v = 0.0f;
-    const bool touched = Engine::current().service<InputSystem>().stick_override(joystick_name, h, v) || read_pointer(h, v) ||
+    const bool touched = engine().service<InputSystem>().stick_override(joystick_name, h, v) || read_pointer(h, v) ||
                          read_controls(h, v);
     const bool was_touched = touched_;
     touched_ = touched;
     h_ = touched ? std::clamp(h, -1.0f, 1.0f) : 0.0f;
     v_ = touched ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
     if (touched) {
-        move_target(Time::delta_time());
+        move_target(engine().delta_time());
         JoystickEvents::on_move.raise({joystick_name, h_, v_});
     } else if (was_touched) {
         JoystickEvents::on_move_end.raise({joystick_name, 0.0f, 0.0f});

@@ -14,7 +14,7 @@ bool VehicleController::controls_live() const {
 }
 
 void VehicleController::update() {
-    const float dt = Time::delta_time();
+    const float dt = engine().delta_time();
     if (dt <= 0.0f) return;
 
     bool accelerate = false, brake = false;
@@ -72,7 +72,7 @@ void BikeCamera::late_update() {
     const float length = std::sqrt(back.x * back.x + back.z * back.z);
     back = length > 1e-4f ? back / length : math::kForward;
     const Vector3 wanted = t->position() - back * distance + math::kUp * height;
-    const float f = math::clamp01(damping * Time::delta_time());
+    const float f = math::clamp01(damping * engine().delta_time());
     Transform* camera = transform();
     camera->set_position(camera->position() + (wanted - camera->position()) * f);
     camera->look_at(t->position());

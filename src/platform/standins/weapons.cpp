@@ -41,7 +41,8 @@ void WeaponLauncher::preset(WeaponKind kind) {
 }
 
 void WeaponLauncher::shoot() {
-    const double now = Time::time();
+    Engine& engine = this->engine();
+    const double now = engine.time();
     if (now + 1e-7 < next_shot_) return;
     next_shot_ = now + fire_interval;
     ++shots_;
@@ -51,17 +52,17 @@ void WeaponLauncher::shoot() {
     const Vector3 origin = muzzle->position();
     const Quaternion aim = muzzle->rotation();
     if (muzzle_flash) {
-        if (GameObject* flash = instantiate(*muzzle_flash, origin, aim)) destroy(flash, flash_lifetime);
-        Debug::log("firebuttonin");
+        if (GameObject* flash = engine.instantiate(*muzzle_flash, origin, aim)) engine.destroy(flash, flash_lifetime);
+        engine.log().info("firebuttonin");
         tell_listeners();
     }
     if (!projectile) return;
     GameObject* shooter = shooter_of ? shooter_of() : nullptr;
     for (int i = 0; i < projectiles_per_shot; ++i) {
-        const float yaw = spread > 0.0f ? Random::range(-spread, spread) : 0.0f;
-        const float pitch = spread > 0.0f ? Random::range(-spread, spread) : 0.0f;
+        const float yaw = spread > 0.0f ? engine.random().range(-spread, spread) : 0.0f;
+        const float pitch = spread > 0.0f ? engine.random().range(-spread, spread) : 0.0f;
         const Quaternion direction = aim * math::euler(Vector3(pitch, yaw, 0.0f));
-        GameObject* copy = instantiate(*projectile, origin, direction);
+        GameObject* copy = engine.instantiate(*projectile, origin, direction);
         if (copy) {
             Projectile* p = copy->get_component<Projectile>();
             if (!p) p = copy->add_component<Projectile>();
@@ -73,7 +74,7 @@ void WeaponLauncher::shoot() {
             p->blast_effect = blast_effect;
             p->shooter = shooter;
         }
-        Debug::log("firebuttonin2");
+        engine.log().info("firebuttonin2");
         tell_listeners();
     }
 }
@@ -86,7 +87,8 @@ void WeaponLauncher::tell_listeners() {
 // ---- Projectile -------------------------------------------------------------------------
 
 void Projectile::update() {
-    const float dt = Time::delta_time();
+    Engine& engine = this->engine();
+    const float dt = engine.delta_time();
     const float speed = glm::length(velocity);
     if (dt <= 0.0f || speed <= 0.0f) return;
     Transform* t = transform();
@@ -96,22 +98,23 @@ void Projectile::update() {
     // now, not missed by the next sweep, which would start on it.
     constexpr float kOverlap = 0.01f;
     RaycastHit hit;
-    if (Physics::raycast(from, velocity, hit, step + kOverlap, shooter.get())) {
+    if (Physics::raycast(engine, from, velocity, hit, step + kOverlap, shooter.get())) {
         t->set_position(hit.point);
         if (blast_radius > 0.0f) {
             if (blast_effect)
-                if (GameObject* effect = instantiate(*blast_effect, hit.point, math::identity())) destroy(effect, 1.0f);
-            Weapons::area_damage(hit.point, blast_radius, damage, blast_force);
+                if (GameObject* effect = engine.instantiate(*blast_effect, hit.point, math::identity()))
+                    engine.destroy(effect, 1.0f);
+            Weapons::area_damage(engine, hit.point, blast_radius, damage, blast_force);
         } else if (WeaponTarget* target = Weapons::target_of(hit.game_object)) {
             target->ApplyDamage(damage);
         }
-        destroy(game_object());
+        engine.destroy(game_object());
         set_enabled(false);  // never hits twice, even before its removal
         return;
     }
     t->set_position(from + velocity / speed * step);
     travelled_ += step;
-    if (travelled_ >= range) destroy(game_object());
+    if (travelled_ >= range) engine.destroy(game_object());
 }
 
 // ---- Damage -----------------------------------------------------------------------------
@@ -125,6 +128,10 @@ WeaponTarget* target_of(GameObject* hit) {
 }
 
 void area_damage(const Vector3& center, float radius, int damage, float force) {
+    if (Engine::exists()) area_damage(Engine::current(), center, radius, damage, force);
+}
+
+void area_damage(Engine& engine, const Vector3& center, float radius, int damage, float force) {
     // Each target with the component that carries it, so one removed meanwhile is skipped.
     struct Struck {
         Ref<Component> owner;
@@ -132,7 +139,9 @@ void area_damage(const Vector3& center, float radius, int damage, float force) {
     };
     std::vector<Struck> targets;
     std::vector<Rigidbody*> bodies;
-    for (Collider* collider : Physics::overlap_sphere(center, radius)) {
+    std::vector<Collider*> touching;
+    Physics::overlap_sphere(engine, center, radius, touching);
+    for (Collider* collider : touching) {
         if (WeaponTarget* d = target_of(collider->game_object())) {
             const bool seen = std::any_of(targets.begin(), targets.end(), [d](const Struck& s) { return s.target == d; });
             if (!seen) targets.push_back({Ref<Component>(dynamic_cast<Component*>(d)), d});
@@ -169,7 +178,11 @@ const Prefab& blast_template() {
 }
 
 GameObject* make_launcher(WeaponKind kind, const std::string& name, GameObject* parent) {
-    GameObject* object = GameObject::create(name, parent);
+    return make_launcher(parent ? parent->engine() : Engine::current(), kind, name, parent);
+}
+
+GameObject* make_launcher(Engine& engine, WeaponKind kind, const std::string& name, GameObject* parent) {
+    GameObject* object = engine.create_object(name, parent);
     WeaponLauncher* launcher = object->add_component<WeaponLauncher>();
     launcher->preset(kind);
     launcher->projectile = &projectile_template();

@@ -89,8 +89,10 @@ private:
 namespace Weapons {
 // The WeaponTarget of a hit object: its own or its nearest ancestor's; nullptr if none.
 WeaponTarget* target_of(GameObject* hit);
-// Damages every target with a collider within radius of center once, and pushes the bodies
-// there away from it.
+// Damages every target with a collider of engine's world within radius of center once, and
+// pushes the bodies there away from it.
+void area_damage(Engine& engine, const Vector3& center, float radius, int damage, float force = 0.0f);
+// The same in the current engine, for the game.
 void area_damage(const Vector3& center, float radius, int damage, float force = 0.0f);
 
 // Default templates: a small tracer projectile, a muzzle flash and a blast effect; each
@@ -98,6 +100,8 @@ void area_damage(const Vector3& center, float radius, int damage, float force = 
 const Prefab& projectile_template();
 const Prefab& muzzle_flash_template();
 const Prefab& blast_template();
-// A launcher object of a kind with the default templates.
+// A launcher object of a kind with the default templates, in engine (or the parent's engine,
+// or the current one).
+GameObject* make_launcher(Engine& engine, WeaponKind kind, const std::string& name, GameObject* parent = nullptr);
 GameObject* make_launcher(WeaponKind kind, const std::string& name, GameObject* parent = nullptr);
 }  // namespace Weapons

@@ -4,46 +4,45 @@
 
 namespace {
 
-AudioEvent make_event(AudioEventKind kind, const AudioClip* clip, std::string source, float volume, bool loop) {
+AudioEvent make_event(const Engine& engine, AudioEventKind kind, const AudioClip* clip, std::string source,
+                      float volume, bool loop) {
     AudioEvent event;
     event.kind = kind;
     event.clip = clip ? clip->name : "";
     event.source = std::move(source);
     event.volume = volume;
     event.loop = loop;
-    if (Engine::exists()) {
-        event.frame = Engine::current().frame_count();
-        event.time = Engine::current().time();
-    }
+    event.frame = engine.frame_count();
+    event.time = engine.time();
     return event;
 }
 
-void record(AudioEvent event, const AudioClip* clip) {
-    if (Engine::exists()) Engine::current().service<AudioSystem>().record(std::move(event), clip);
+void record(Engine& engine, AudioEventKind kind, const AudioClip* clip, std::string source, float volume, bool loop) {
+    engine.service<AudioSystem>().record(make_event(engine, kind, clip, std::move(source), volume, loop), clip);
 }
 
 }  // namespace
 
 void AudioSource::play() {
     // Playing again restarts the clip, as a player expects from a replayed sound.
-    record(make_event(AudioEventKind::Play, clip, name(), volume, loop), clip);
+    record(engine(), AudioEventKind::Play, clip, name(), volume, loop);
     playing_ = clip != nullptr;
 }
 
 void AudioSource::stop() {
     if (!playing_) return;
     playing_ = false;
-    record(make_event(AudioEventKind::Stop, clip, name(), volume, loop), clip);
+    record(engine(), AudioEventKind::Stop, clip, name(), volume, loop);
 }
 
 void AudioSource::play_one_shot(const AudioClip* one_shot, float volume_scale) {
     if (!one_shot) return;
-    record(make_event(AudioEventKind::OneShot, one_shot, name(), volume * volume_scale, false), one_shot);
+    record(engine(), AudioEventKind::OneShot, one_shot, name(), volume * volume_scale, false);
 }
 
 void AudioSource::play_clip_at_point(const AudioClip* clip, const Vector3& /*point*/, float volume) {
-    if (!clip) return;
-    record(make_event(AudioEventKind::AtPoint, clip, "", volume, false), clip);
+    if (!clip || !Engine::exists()) return;
+    record(Engine::current(), AudioEventKind::AtPoint, clip, "", volume, false);
 }
 
 void AudioSource::awake() {

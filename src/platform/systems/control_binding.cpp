@@ -6,11 +6,6 @@
 
 namespace {
 
-std::vector<ControlBinding*>& bindings() {
-    static std::vector<ControlBinding*> list;
-    return list;
-}
-
 // The directions, each with its arrow and its WASD key.
 struct Direction {
     KeyCode arrow, letter;
@@ -83,9 +78,6 @@ bool key_does(KeyCode key, DeviceAction action) {
 
 // ---- Bindings -------------------------------------------------------------------------------
 
-ControlBinding::ControlBinding() { bindings().push_back(this); }
-ControlBinding::~ControlBinding() { std::erase(bindings(), this); }
-
 bool ControlBinding::usable() const {
     const GameObject* object = game_object();
     if (!object || !object->active_in_hierarchy() || object->removal_pending()) return false;
@@ -100,8 +92,8 @@ Button* usable_button(const ControlBinding* binding) {
 }
 }  // namespace
 
-Button* ControlBinding::find(DeviceAction action, int number) {
-    for (ControlBinding* binding : bindings()) {
+Button* ControlBinding::find(const Engine& engine, DeviceAction action, int number) {
+    for (ControlBinding* binding : engine.components<ControlBinding>()) {
         if (binding->action != action || (action == DeviceAction::Form && binding->number != number)) continue;
         if (Button* button = usable_button(binding)) return button;
     }
@@ -128,7 +120,7 @@ void ControlSystem::take_frame(const InputSystem& input) {
         for (const auto* list : {&row.keys, &row.buttons})
             for (KeyCode key : *list) weapon = weapon || input.key(key);
     }
-    hold(HeldWeapon, weapon ? ControlBinding::find(DeviceAction::Weapon) : nullptr);
+    hold(HeldWeapon, weapon ? ControlBinding::find(*engine(), DeviceAction::Weapon) : nullptr);
 
     // The directions: the keys while one is held, else the controller's stick.
     Vector2 d{0.0f};
@@ -143,7 +135,7 @@ void ControlSystem::take_frame(const InputSystem& input) {
 
     // The first shown steering control, in binding order, is the one the directions work.
     const ControlBinding* steering = nullptr;
-    for (const ControlBinding* binding : bindings()) {
+    for (const ControlBinding* binding : engine()->components<ControlBinding>()) {
         if (binding->action != DeviceAction::Steer && !is_drive(binding->action)) continue;
         if (binding->action == DeviceAction::Steer ? binding->usable() : usable_button(binding) != nullptr) {
             steering = binding;
@@ -153,7 +145,7 @@ void ControlSystem::take_frame(const InputSystem& input) {
     const bool drive = steering && is_drive(steering->action);
     steered_ = steering && !drive ? steering->game_object() : nullptr;
     auto drive_button = [&](DeviceAction action, bool wanted) {
-        return drive && wanted ? ControlBinding::find(action) : nullptr;
+        return drive && wanted ? ControlBinding::find(*engine(), action) : nullptr;
     };
     hold(HeldForward, drive_button(DeviceAction::DriveForward, d.y > kDriveThreshold));
     hold(HeldBack, drive_button(DeviceAction::DriveBack, d.y < -kDriveThreshold));
@@ -165,7 +157,7 @@ void ControlSystem::click_actions(const InputSystem& input) {
     static constexpr DeviceAction kClicks[] = {DeviceAction::Fire,  DeviceAction::ChangeWeapon, DeviceAction::Form,
                                                DeviceAction::TakeOff, DeviceAction::Hover,      DeviceAction::Pause,
                                                DeviceAction::Confirm};
-    UiSystem& ui = Engine::current().service<UiSystem>();
+    UiSystem& ui = engine()->service<UiSystem>();
     std::vector<KeyCode> used;  // a key clicks one button a frame, that of its first row with one
     for (const ControlRow& row : control_table()) {
         if (std::find(std::begin(kClicks), std::end(kClicks), row.action) == std::end(kClicks)) continue;
@@ -173,7 +165,7 @@ void ControlSystem::click_actions(const InputSystem& input) {
             for (KeyCode key : *list) {
                 if (!input.key_down(key) || std::find(used.begin(), used.end(), key) != used.end()) continue;
                 const int number = row.action == DeviceAction::Form ? form_number(*list, key) : 0;
-                if (Button* button = ControlBinding::find(row.action, number)) {
+                if (Button* button = ControlBinding::find(*engine(), row.action, number)) {
                     ui.queue_click(button);
                     used.push_back(key);
                 }
@@ -185,7 +177,7 @@ void ControlSystem::click_actions(const InputSystem& input) {
 void ControlSystem::hold(Held slot, Button* wanted) {
     Button* now = held_[slot].get();
     if (now == wanted) return;
-    UiSystem& ui = Engine::current().service<UiSystem>();
+    UiSystem& ui = engine()->service<UiSystem>();
     if (now) ui.queue_release(now);
     if (wanted) ui.queue_press(wanted);
     held_[slot] = wanted;

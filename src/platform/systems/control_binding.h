@@ -68,15 +68,14 @@ public:
     int number = 0;               // for DeviceAction::Form: the form number the keys pick
     std::function<bool()> live;   // the binding counts only while this is true; empty: always
 
-    ControlBinding();
-    ~ControlBinding() override;
-    ControlBinding(const ControlBinding&) = delete;
-    ControlBinding& operator=(const ControlBinding&) = delete;
+    // The engine lists the bindings in the order they were made.
+    using ListedAs = ControlBinding;
 
     // Shown (its object active), not being removed, and live.
     bool usable() const;
-    // The button the action presses now: bound, usable, interactable; nullptr if none.
-    static Button* find(DeviceAction action, int number = 0);
+    // The button the action presses now in engine: bound, usable, interactable; nullptr if
+    // none.
+    static Button* find(const Engine& engine, DeviceAction action, int number = 0);
 };
 
 // Binds object (a button or a joystick) to action (and form number); returns the binding.

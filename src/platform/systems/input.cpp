@@ -96,7 +96,7 @@ void InputSystem::begin_frame() {
         queued_pad_.clear();
     }
     // The keys are this frame's now: the controls they are bound to are pressed in phase 4.
-    if (Engine::exists()) Engine::current().service<ControlSystem>().take_frame(*this);
+    if (engine()) engine()->service<ControlSystem>().take_frame(*this);
 }
 
 void InputSystem::take_keys() {

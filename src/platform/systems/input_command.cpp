@@ -23,8 +23,8 @@ std::string number(float value) {
     return text;
 }
 
-Button* usable_button(const std::string& path) {
-    GameObject* object = find_active_path(path);
+Button* usable_button(const Engine& engine, const std::string& path) {
+    GameObject* object = find_active_path(engine, path);
     Button* button = object ? object->get_component<Button>() : nullptr;
     return button && button->interactable && button->is_active_and_enabled() ? button : nullptr;
 }
@@ -126,14 +126,13 @@ std::optional<InputCommand> InputCommand::parse(const std::string& line) {
     return std::nullopt;
 }
 
-GameObject* find_active_path(const std::string& path) {
+GameObject* find_active_path(const Engine& engine, const std::string& path) {
     // The same search as the script's: any object named like the first step whose path leads
     // to an active object (so equal names elsewhere in the scene do not hide it).
-    if (!Engine::exists()) return nullptr;
     const size_t slash = path.find('/');
     const std::string first = path.substr(0, slash);
     const std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
-    for (const auto& object : Engine::current().objects()) {
+    for (const auto& object : engine.objects()) {
         if (object->removal_pending() || object->name() != first) continue;
         GameObject* target = object.get();
         if (!rest.empty()) {
@@ -163,7 +162,7 @@ bool apply_input_command(Engine& engine, const InputCommand& command, std::strin
         case InputCommand::Kind::Click:
         case InputCommand::Kind::Hold:
         case InputCommand::Kind::Release: {
-            Button* button = usable_button(command.name);
+            Button* button = usable_button(engine, command.name);
             if (!button) {
                 error = "no active, interactable button at " + command.name;
                 return false;

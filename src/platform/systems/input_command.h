@@ -37,9 +37,9 @@ struct InputCommand {
     static std::optional<InputCommand> parse(const std::string& line);
 };
 
-// An active scene object by name or "Name/Child/..." path (the first step may name any object,
-// as in input scripts); nullptr if none is active.
-GameObject* find_active_path(const std::string& path);
+// An active object of engine's scene by name or "Name/Child/..." path (the first step may name
+// any object, as in input scripts); nullptr if none is active.
+GameObject* find_active_path(const Engine& engine, const std::string& path);
 // The path of an object from its root, "Root/Child/Leaf", as find_active_path reads it.
 std::string object_path(const GameObject* object);
 

@@ -43,12 +43,11 @@ struct Collision {
     Vector3 relative_velocity{0.0f};    // our body's velocity minus the other's, after the step
 };
 
-// Base of the physics components: announces each new one to the physics system, so that
-// bodies are found without searching the scene every step.
+// Base of the physics components. The engine lists them (as PhysicsComponent), so the
+// physics system finds new bodies without searching the scene every step.
 class PhysicsComponent : public Component {
 public:
-    PhysicsComponent();
-    ~PhysicsComponent() override;
+    using ListedAs = PhysicsComponent;
 
     // ---- For the physics system ---------------------------------------------------------
     void* physics_record = nullptr;  // the system's record of this component, or nullptr
@@ -133,14 +132,20 @@ public:
 };
 
 namespace Physics {
-// The nearest collider along a ray within max_distance; false if none or no physics.
-// Colliders on ignore and its descendants are passed through (a shooter's own body).
+// The nearest collider of engine's world along a ray within max_distance; false if none or
+// no physics. Colliders on ignore and its descendants are passed through (a shooter's own
+// body).
+bool raycast(const Engine& engine, const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+             float max_distance = 1e5f, const GameObject* ignore = nullptr);
+// Every collider of engine's world touching a sphere, each once, into out (not cleared).
+void overlap_sphere(const Engine& engine, const Vector3& center, float radius, std::vector<Collider*>& out);
+
+// The same in the current engine, for the game.
 bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance = 1e5f,
              const GameObject* ignore = nullptr);
-// Every collider touching a sphere, each once.
 std::vector<Collider*> overlap_sphere(const Vector3& center, float radius);
 
-// The physics components made since the last call, for the physics system of engine.
-// Components of other engines stay announced for theirs.
-void take_announced(const Engine* engine, std::vector<PhysicsComponent*>& out);
+// The physics components attached to engine's objects since the last call, for its physics
+// system (the first call starts the record: the ones before are in its objects).
+void take_announced(Engine* engine, std::vector<PhysicsComponent*>& out);
 }  // namespace Physics

@@ -6,30 +6,6 @@
 
 #include "platform/scene/engine.h"
 
-namespace {
-
-struct Announced {
-    Ref<PhysicsComponent> component;
-    const Engine* engine = nullptr;
-};
-
-std::vector<Announced>& announced() {
-    static std::vector<Announced> list;
-    return list;
-}
-
-}  // namespace
-
-PhysicsComponent::PhysicsComponent() {
-    std::vector<Announced>& list = announced();
-    // Without a physics system nobody takes them: drop the dead ones now and then.
-    if (list.size() >= 4096)
-        std::erase_if(list, [](const Announced& a) { return a.component.get() == nullptr; });
-    list.push_back({Ref<PhysicsComponent>(this), Engine::exists() ? &Engine::current() : nullptr});
-}
-
-PhysicsComponent::~PhysicsComponent() = default;
-
 void Rigidbody::set_velocity(const Vector3& velocity) {
     velocity_ = velocity;
     velocity_dirty = true;
@@ -67,38 +43,33 @@ Rigidbody* Collider::attached_rigidbody() const {
 namespace Physics {
 
 namespace {
-PhysicsQueries* queries() {
-    if (!Engine::exists()) return nullptr;
-    return dynamic_cast<PhysicsQueries*>(Engine::current().physics());
-}
+PhysicsQueries* queries(const Engine& engine) { return dynamic_cast<PhysicsQueries*>(engine.physics()); }
 }  // namespace
 
-bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance,
-             const GameObject* ignore) {
-    PhysicsQueries* q = queries();
+bool raycast(const Engine& engine, const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+             float max_distance, const GameObject* ignore) {
+    PhysicsQueries* q = queries(engine);
     if (!q) return false;
     return q->raycast(origin, direction, hit, max_distance, ignore);
 }
 
+void overlap_sphere(const Engine& engine, const Vector3& center, float radius, std::vector<Collider*>& out) {
+    if (PhysicsQueries* q = queries(engine)) q->overlap_sphere(center, radius, out);
+}
+
+bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance,
+             const GameObject* ignore) {
+    return Engine::exists() && raycast(Engine::current(), origin, direction, hit, max_distance, ignore);
+}
+
 std::vector<Collider*> overlap_sphere(const Vector3& center, float radius) {
     std::vector<Collider*> found;
-    if (PhysicsQueries* q = queries()) q->overlap_sphere(center, radius, found);
+    if (Engine::exists()) overlap_sphere(Engine::current(), center, radius, found);
     return found;
 }
 
-void take_announced(const Engine* engine, std::vector<PhysicsComponent*>& out) {
-    std::vector<Announced>& list = announced();
-    if (list.empty()) return;
-    size_t kept = 0;
-    for (Announced& a : list) {
-        PhysicsComponent* component = a.component.get();
-        if (!component) continue;
-        if (a.engine == engine)
-            out.push_back(component);
-        else
-            list[kept++] = a;
-    }
-    list.resize(kept);
+void take_announced(Engine* engine, std::vector<PhysicsComponent*>& out) {
+    engine->component_registry().take_new<PhysicsComponent>(out);
 }
 
 }  // namespace Physics

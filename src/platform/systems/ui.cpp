@@ -7,9 +7,8 @@
 
 namespace {
 
-Rect screen_bounds() {
-    if (!Engine::exists()) return {0.0f, 0.0f, 1280.0f, 720.0f};
-    const UiSystem& ui = Engine::current().service<UiSystem>();
+Rect screen_bounds(Engine& engine) {
+    const UiSystem& ui = engine.service<UiSystem>();
     return {0.0f, 0.0f, static_cast<float>(ui.screen_width()), static_cast<float>(ui.screen_height())};
 }
 
@@ -28,7 +27,7 @@ void run_listeners(const std::vector<Listener>& listeners, Args... args) {
 
 Rect RectTransform::screen_rect() const {
     // The nearest ancestor with a RectTransform lays out this one; without one, the screen.
-    Rect parent = screen_bounds();
+    Rect parent = screen_bounds(engine());
     for (GameObject* up = game_object()->parent(); up; up = up->parent()) {
         if (const RectTransform* rt = up->get_component<RectTransform>()) {
             parent = rt->screen_rect();
@@ -79,7 +78,7 @@ void UiSystem::queue_click(Button* button) { queued_.push_back({button, Action::
 void UiSystem::queue_press(Button* button) { queued_.push_back({button, Action::Press}); }
 void UiSystem::queue_release(Button* button) { queued_.push_back({button, Action::Release}); }
 
-void Button::awake() { Engine::current().service<UiSystem>(); }
+void Button::awake() { engine().service<UiSystem>(); }
 
 void UiSystem::set_screen_size(int width, int height) {
     screen_width_ = std::max(width, 1);
@@ -98,8 +97,8 @@ Button* UiSystem::modal() const {
 }
 
 void UiSystem::dispatch_clicks() {
-    if (Engine::exists()) {
-        const InputSystem& input = Engine::current().service<InputSystem>();
+    if (Engine* owner = engine()) {
+        const InputSystem& input = owner->service<InputSystem>();
         const Vector2 point = input.pointer_position();
         if (input.pointer_up()) {
             // The press ends with a release even if the button has stopped being
@@ -154,9 +153,9 @@ void find_topmost(GameObject* object, const Vector2& point, Button*& hit) {
 }  // namespace
 
 Button* UiSystem::button_at(const Vector2& screen_point) const {
-    if (!Engine::exists()) return nullptr;
+    if (!engine()) return nullptr;
     Button* hit = nullptr;
-    for (const auto& object : Engine::current().objects())
+    for (const auto& object : engine()->objects())
         if (!object->parent()) find_topmost(object.get(), screen_point, hit);
     return hit;
 }

@@ -1,47 +1,25 @@
 #include "platform/systems/visuals.h"
 
-#include <algorithm>
-
 namespace {
 
-// Every live instance of a visual class, so the renderer need not search the scene.
+// "The first one" must mean the same object every frame: the engine lists them in the order
+// they were attached.
 template <class T>
-std::vector<T*>& registry() {
-    static std::vector<T*> list;
-    return list;
-}
-
-// "The first one" must mean the same object every frame: creation order.
-template <class T>
-T* first_active() {
-    for (T* item : registry<T>())
+T* first_active(const Engine& engine) {
+    for (T* item : engine.components<T>())
         if (item->is_active_and_enabled()) return item;
     return nullptr;
 }
 
 }  // namespace
 
-// Mesh renderers come and go by the thousand (wrecks, rockets): swap-and-pop keeps removal
-// constant-time; their order does not matter because the renderer batches them by mesh.
-MeshRenderer::MeshRenderer() {
-    registry_index_ = registry<MeshRenderer>().size();
-    registry<MeshRenderer>().push_back(this);
+const std::vector<MeshRenderer*>& MeshRenderer::all() {
+    static const std::vector<MeshRenderer*> none;
+    return Engine::exists() ? Engine::current().components<MeshRenderer>() : none;
 }
 
-MeshRenderer::~MeshRenderer() {
-    auto& list = registry<MeshRenderer>();
-    if (registry_index_ >= list.size() || list[registry_index_] != this) return;
-    list[registry_index_] = list.back();
-    list[registry_index_]->registry_index_ = registry_index_;
-    list.pop_back();
-}
+Camera* Camera::main(const Engine& engine) { return first_active<Camera>(engine); }
+Camera* Camera::main() { return Engine::exists() ? main(Engine::current()) : nullptr; }
 
-const std::vector<MeshRenderer*>& MeshRenderer::all() { return registry<MeshRenderer>(); }
-
-Camera::Camera() { registry<Camera>().push_back(this); }
-Camera::~Camera() { std::erase(registry<Camera>(), this); }
-Camera* Camera::main() { return first_active<Camera>(); }
-
-SceneLighting::SceneLighting() { registry<SceneLighting>().push_back(this); }
-SceneLighting::~SceneLighting() { std::erase(registry<SceneLighting>(), this); }
-SceneLighting* SceneLighting::main() { return first_active<SceneLighting>(); }
+SceneLighting* SceneLighting::main(const Engine& engine) { return first_active<SceneLighting>(engine); }
+SceneLighting* SceneLighting::main() { return Engine::exists() ? main(Engine::current()) : nullptr; }

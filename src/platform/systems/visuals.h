@@ -25,16 +25,12 @@ public:
     float emission = 0.0f; // 0: lit by the sun; 1: shows its colour unlit (fire, lamps)
     Vector3 offset{0.0f};  // centre of the shape in the object's own axes, before its scale
 
-    MeshRenderer();
-    ~MeshRenderer() override;
-    MeshRenderer(const MeshRenderer&) = delete;
-    MeshRenderer& operator=(const MeshRenderer&) = delete;
+    // Listed by the engine (Engine::components<MeshRenderer>()), drawn or not: the renderer
+    // filters the visible ones.
+    using ListedAs = MeshRenderer;
 
-    // Every MeshRenderer that exists, drawn or not (the renderer filters the visible ones).
+    // The current engine's mesh renderers.
     static const std::vector<MeshRenderer*>& all();
-
-private:
-    size_t registry_index_ = 0;
 };
 
 // The view the scene is drawn from: the object's position and its +Z axis.
@@ -44,12 +40,11 @@ public:
     float near_clip = 0.3f;
     float far_clip = 1500.0f;
 
-    Camera();
-    ~Camera() override;
-    Camera(const Camera&) = delete;
-    Camera& operator=(const Camera&) = delete;
+    using ListedAs = Camera;
 
     // The camera the scene is seen through: the first active, enabled Camera, or nullptr.
+    static Camera* main(const Engine& engine);
+    // The same in the current engine.
     static Camera* main();
 };
 
@@ -68,11 +63,10 @@ struct LightingSettings {
 // The sun, fog and sky of a scene; the first active one counts.
 class SceneLighting : public Behaviour, public LightingSettings {
 public:
-    SceneLighting();
-    ~SceneLighting() override;
-    SceneLighting(const SceneLighting&) = delete;
-    SceneLighting& operator=(const SceneLighting&) = delete;
+    using ListedAs = SceneLighting;
 
     // The active lighting of the scene, or nullptr (the renderer then uses the defaults).
+    static SceneLighting* main(const Engine& engine);
+    // The same in the current engine.
     static SceneLighting* main();
 };

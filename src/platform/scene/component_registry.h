@@ -1,0 +1,117 @@
+#pragma once
+// The engine's lists of components by kind, so systems find theirs without searching the
+// scene: the renderer its meshes and cameras, the physics system its bodies, the window its
+// control bindings.
+//
+// A component class joins a list by naming it: `using ListedAs = MeshRenderer;` (derived
+// classes inherit the name, so every collider is listed as a PhysicsComponent). It is listed
+// when it is attached to an object, in attachment order, and leaves the list when it is
+// removed or its object is freed.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/ref.h"
+
+class Component;
+
+class ComponentRegistry {
+public:
+    ComponentRegistry() = default;
+    ComponentRegistry(const ComponentRegistry&) = delete;
+    ComponentRegistry& operator=(const ComponentRegistry&) = delete;
+
+    // The attached components listed as T, in the order they were attached.
+    template <class T>
+    const std::vector<T*>& list() const {
+        const size_t id = list_id<T>();
+        if (id < lists_.size() && lists_[id]) return static_cast<const Typed<T>&>(*lists_[id]).items;
+        static const std::vector<T*> none;
+        return none;
+    }
+
+    // Appends to out the components listed as T since the last call that are still attached.
+    // The first call only starts the record: what came before is in list<T>().
+    template <class T>
+    void take_new(std::vector<T*>& out) {
+        Typed<T>& typed = typed_list<T>();
+        if (!typed.records_new) {
+            typed.records_new = true;
+            return;
+        }
+        for (const Ref<T>& ref : typed.fresh)
+            if (T* item = ref.get()) out.push_back(item);
+        typed.fresh.clear();
+    }
+
+    // ---- For scene objects --------------------------------------------------------------
+    // Lists component as T; it remembers its place.
+    template <class T>
+    void add(T* component) {
+        Typed<T>& typed = typed_list<T>();
+        place(component, list_id<T>(), typed.items.size());
+        typed.items.push_back(component);
+        if (typed.records_new) typed.fresh.emplace_back(component);
+    }
+    // Takes a listed component off its list at once.
+    void remove(Component* component);
+    // Takes a listed component off its list, leaving an empty place in it until compact():
+    // for freeing many at once.
+    void remove_later(Component* component);
+    // Closes the places remove_later left.
+    void compact();
+
+private:
+    static constexpr uint32_t kUnlisted = UINT32_MAX;
+
+    struct List {
+        virtual ~List() = default;
+        virtual void clear_place(size_t index) = 0;
+        virtual void erase_place(size_t index) = 0;
+        virtual void compact() = 0;
+        bool holes = false;
+    };
+    template <class T>
+    struct Typed : List {
+        std::vector<T*> items;
+        std::vector<Ref<T>> fresh;
+        bool records_new = false;
+        void clear_place(size_t index) override { items[index] = nullptr; }
+        void erase_place(size_t index) override {
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
+            for (size_t i = index; i < items.size(); ++i)
+                if (items[i]) renumber(items[i], i);
+        }
+        void compact() override {
+            size_t kept = 0;
+            for (T* item : items) {
+                if (!item) continue;
+                renumber(item, kept);
+                items[kept++] = item;
+            }
+            items.resize(kept);
+            holes = false;
+        }
+    };
+
+    // A small number per listed kind, the same in every engine.
+    static size_t next_list_id();
+    template <class T>
+    static size_t list_id() {
+        static const size_t id = next_list_id();
+        return id;
+    }
+    template <class T>
+    Typed<T>& typed_list() {
+        const size_t id = list_id<T>();
+        if (id >= lists_.size()) lists_.resize(id + 1);
+        if (!lists_[id]) lists_[id] = std::make_unique<Typed<T>>();
+        return static_cast<Typed<T>&>(*lists_[id]);
+    }
+    static void place(Component* component, size_t list, size_t index);
+    static void renumber(Component* component, size_t index);
+
+    std::vector<std::unique_ptr<List>> lists_;  // by list_id
+};

@@ -1,0 +1,34 @@
+#pragma once
+// Delayed calls (Behaviour::invoke): one of a behaviour's operations, due after some scaled
+// seconds. Due calls run by due time, then in the order they were made; a call whose
+// behaviour was removed is dropped.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/ref.h"
+
+class Behaviour;
+
+class DelayedCalls {
+public:
+    using Operation = void (Behaviour::*)();
+
+    // Calls operation on owner once scaled time reaches due.
+    void schedule(Behaviour* owner, Operation operation, double due);
+    // Runs every call due at now. Calls they make wait for a later run.
+    void run_due(double now);
+    void clear() { calls_.clear(); }
+    size_t size() const { return calls_.size(); }
+
+private:
+    struct Call {
+        Ref<Behaviour> owner;
+        Operation operation;
+        double due = 0.0;
+        uint64_t order = 0;
+    };
+    std::vector<Call> calls_;  // sorted by due time, then order
+    std::vector<Call> due_calls_;
+    uint64_t next_order_ = 1;
+};

@@ -1,0 +1,155 @@
+#include "platform/scene/object_store.h"
+
+#include <algorithm>
+
+#include "platform/scene/behaviour.h"
+#include "platform/scene/component_registry.h"
+#include "platform/scene/game_object.h"
+
+ObjectStore::~ObjectStore() = default;
+
+GameObject* ObjectStore::add(std::unique_ptr<GameObject> object) {
+    GameObject* raw = object.get();
+    raw->creation_order_ = next_order_++;
+    objects_.push_back(std::move(object));
+    return raw;
+}
+
+// ---- Removal ----------------------------------------------------------------------------
+
+void ObjectStore::remove(GameObject* object) {
+    if (std::find(removals_.begin(), removals_.end(), object) == removals_.end()) removals_.push_back(object);
+}
+
+void ObjectStore::remove_at(GameObject* object, double due) { delayed_removals_.push_back({Ref<GameObject>(object), due}); }
+
+void ObjectStore::remove(Component* component) {
+    for (const Ref<Component>& pending : component_removals_)
+        if (pending.get() == component) return;
+    component_removals_.emplace_back(component);
+}
+
+void ObjectStore::release_due(double now) {
+    for (auto it = delayed_removals_.begin(); it != delayed_removals_.end();) {
+        if (it->due <= now) {
+            if (GameObject* object = it->object.get(); object && !object->removal_pending_) remove(object);
+            it = delayed_removals_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool ObjectStore::take_removals(std::vector<GameObject*>& objects, std::vector<Ref<Component>>& components) {
+    objects.clear();
+    components.clear();
+    if (removals_.empty() && component_removals_.empty()) return false;
+    objects.swap(removals_);
+    components.swap(component_removals_);
+    return true;
+}
+
+void ObjectStore::mark_removed_tags() {
+    for (auto& [tag, entry] : tags_) {
+        if (!entry.has_removed) continue;
+        entry.has_removed = false;
+        std::erase_if(entry.objects, [](const GameObject* o) { return o->removal_pending_; });
+    }
+}
+
+bool ObjectStore::free_removed(ComponentRegistry& registry) {
+    // Take the removed objects out of the list before freeing them, so nothing their
+    // destructors reach sees a list in the middle of being rearranged.
+    for (auto& object : objects_)
+        if (object->removal_pending_) graveyard_.push_back(std::move(object));
+    if (graveyard_.empty()) return false;
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+    mark_removed_tags();
+    for (const auto& object : graveyard_)
+        for (const auto& component : object->components_) registry.remove_later(component.get());
+    registry.compact();
+    graveyard_.clear();
+    return true;
+}
+
+void ObjectStore::free_all(ComponentRegistry& registry) {
+    for (const auto& object : objects_)
+        for (const auto& component : object->components_) registry.remove_later(component.get());
+    registry.compact();
+    for (auto& [tag, entry] : tags_) {
+        entry.objects.clear();
+        entry.counted = 0;
+    }
+    graveyard_.swap(objects_);
+    graveyard_.clear();
+    delayed_removals_.clear();
+    removals_.clear();
+    component_removals_.clear();
+}
+
+// ---- Tags -------------------------------------------------------------------------------
+
+GameObject* ObjectStore::first_with_tag(const std::string& tag) const {
+    if (tag == GameObject::kUntagged) {
+        for (const auto& object : objects_)
+            if (object->counted() && object->tag_ == tag) return object.get();
+        return nullptr;
+    }
+    const auto found = tags_.find(tag);
+    if (found == tags_.end() || found->second.counted == 0) return nullptr;
+    for (GameObject* object : found->second.objects)
+        if (object->counted()) return object;
+    return nullptr;
+}
+
+void ObjectStore::with_tag(const std::string& tag, std::vector<GameObject*>& out) const {
+    out.clear();
+    if (tag == GameObject::kUntagged) {
+        for (const auto& object : objects_)
+            if (object->counted() && object->tag_ == tag) out.push_back(object.get());
+        return;
+    }
+    const auto found = tags_.find(tag);
+    if (found == tags_.end() || found->second.counted == 0) return;
+    for (GameObject* object : found->second.objects)
+        if (object->counted()) out.push_back(object);
+}
+
+size_t ObjectStore::count_with_tag(const std::string& tag) const {
+    if (tag == GameObject::kUntagged) {
+        return static_cast<size_t>(std::count_if(objects_.begin(), objects_.end(), [&](const auto& object) {
+            return object->counted() && object->tag_ == tag;
+        }));
+    }
+    const auto found = tags_.find(tag);
+    return found == tags_.end() ? 0 : found->second.counted;
+}
+
+void ObjectStore::retag(GameObject* object, const std::string& tag) {
+    if (TagIndexEntry* old = object->tag_entry_) {
+        std::erase(old->objects, object);
+        if (object->counted()) --old->counted;
+        object->tag_entry_ = nullptr;
+    }
+    if (tag == GameObject::kUntagged) return;
+    TagIndexEntry& entry = tags_[tag];
+    // Mostly an object is tagged right after it is made: then it goes at the end.
+    const auto at = std::upper_bound(entry.objects.begin(), entry.objects.end(), object,
+                                     [](const GameObject* a, const GameObject* b) { return a->creation_order_ < b->creation_order_; });
+    entry.objects.insert(at, object);
+    if (object->counted()) ++entry.counted;
+    if (object->removal_pending_) entry.has_removed = true;
+    object->tag_entry_ = &entry;
+}
+
+void ObjectStore::count_changed(GameObject* object, bool counted_before) {
+    TagIndexEntry* entry = object->tag_entry_;
+    if (!entry) return;
+    if (object->removal_pending_) entry->has_removed = true;
+    const bool now = object->counted();
+    if (now == counted_before) return;
+    if (now)
+        ++entry->counted;
+    else
+        --entry->counted;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The engine's scene objects: every live object in creation order, the removals asked for
+// during a frame (carried out at its end, or after a delay), and the tag index behind the tag
+// queries.
+//
+// The index keeps, for each tag but kUntagged, its objects in creation order and how many of
+// them count (active in the scene and not being removed). Objects tell it when they are
+// tagged, activated, deactivated and removed, so a count costs one lookup and a list visits
+// only the tag's own objects.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/ref.h"
+
+class Component;
+class ComponentRegistry;
+class GameObject;
+
+// One tag's objects, in creation order, removed ones included until they are freed.
+struct TagIndexEntry {
+    std::vector<GameObject*> objects;
+    size_t counted = 0;            // active in the scene and not being removed
+    bool has_removed = false;      // some of objects are being removed: drop them when freed
+};
+
+class ObjectStore {
+public:
+    explicit ObjectStore(HandleTable& handles) : handles_(handles) {}
+    ~ObjectStore();
+    ObjectStore(const ObjectStore&) = delete;
+    ObjectStore& operator=(const ObjectStore&) = delete;
+
+    // Takes a new object in: its handle, its creation order; it is listed last.
+    GameObject* add(std::unique_ptr<GameObject> object);
+    // Every live object in creation order, active or not.
+    const std::vector<std::unique_ptr<GameObject>>& all() const { return objects_; }
+    HandleTable& handles() { return handles_; }
+
+    // ---- Removal ------------------------------------------------------------------------
+    // Removes object (with its descendants) at the end of this frame.
+    void remove(GameObject* object);
+    // Removes object once scaled time reaches due.
+    void remove_at(GameObject* object, double due);
+    // Removes a single component at the end of this frame.
+    void remove(Component* component);
+    // Moves the delayed removals due at now to this frame's.
+    void release_due(double now);
+    // Hands over the removals asked for so far (cleared first); false if there are none.
+    bool take_removals(std::vector<GameObject*>& objects, std::vector<Ref<Component>>& components);
+    // Frees every object marked as being removed, taking its components off their lists in
+    // registry first. Returns true if any was freed.
+    bool free_removed(ComponentRegistry& registry);
+    // Frees every object (the engine's end); their components leave registry.
+    void free_all(ComponentRegistry& registry);
+
+    // ---- Tags ---------------------------------------------------------------------------
+    // The first counted object with the tag, in creation order; nullptr if none.
+    GameObject* first_with_tag(const std::string& tag) const;
+    // The counted objects with the tag in creation order, into out (cleared first).
+    void with_tag(const std::string& tag, std::vector<GameObject*>& out) const;
+    // How many objects with the tag are counted.
+    size_t count_with_tag(const std::string& tag) const;
+
+    // ---- Told by objects ----------------------------------------------------------------
+    // object's tag is about to change to tag.
+    void retag(GameObject* object, const std::string& tag);
+    // object was counted before (counted_before) and may not be now, or the other way round.
+    static void count_changed(GameObject* object, bool counted_before);
+
+private:
+    void mark_removed_tags();
+
+    HandleTable& handles_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;  // freed at the end of free_removed
+    uint64_t next_order_ = 1;
+
+    struct DelayedRemoval {
+        Ref<GameObject> object;
+        double due = 0.0;
+    };
+    std::vector<GameObject*> removals_;
+    std::vector<Ref<Component>> component_removals_;
+    std::vector<DelayedRemoval> delayed_removals_;
+
+    std::unordered_map<std::string, TagIndexEntry> tags_;  // entries are never erased: objects point at them
+};
