@@ -117,7 +117,7 @@ bool open_settings(Engine& engine, const Options& options, std::ostream& err) {
         engine.log().error(reason + "; settings are kept in memory only");
         return true;
     }
-    device().data_dir = data_dir;
+    engine.service<Device>().data_dir = data_dir;
     engine.set_service<SettingsStore>(std::make_unique<SettingsStore>((fs::path(data_dir) / "settings.db").string(), &engine.log()));
     return true;
 }
@@ -159,10 +159,11 @@ int resolve_start_scene(const Engine& engine, const std::string& name_or_index) 
 }
 
 int run_app(const Options& options, std::ostream& out, std::ostream& err) {
+    Engine engine(options.fps);
+    engine.log().echo_to_stderr(true, false);  // errors only; --log has every line
+
     // The device, as the command line describes it.
-    Device& dev = device();
-    dev.reset();
-    Records::reset();
+    Device& dev = engine.service<Device>();
     dev.platform = options.platform;
     dev.offline = options.offline;
     dev.installed_packages = options.installed_packages;
@@ -172,14 +173,14 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     if (!options.links_file.empty() &&
         !open_sink(dev.set_links_file(options.links_file), "--links", options.links_file, err))
         return 2;
+    RunRecords& records = engine.service<RunRecords>();
     if (!options.events_file.empty() &&
-        !open_sink(Records::open_events_file(options.events_file), "--events", options.events_file, err))
+        !open_sink(records.events.open_file(options.events_file), "--events", options.events_file, err))
         return 2;
-    if (!options.ads_file.empty() && !open_sink(Records::open_ads_file(options.ads_file), "--ads", options.ads_file, err))
+    if (!options.ads_file.empty() &&
+        !open_sink(records.ad_requests.open_file(options.ads_file), "--ads", options.ads_file, err))
         return 2;
 
-    Engine engine(options.fps);
-    engine.log().echo_to_stderr(true, false);  // errors only; --log has every line
     // The levels' bodies live in Bullet; the menus have none, so an idle world costs nothing.
     engine.set_physics(std::make_unique<BulletPhysics>(engine));
     if (!options.log_file.empty() &&
@@ -189,12 +190,10 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.screen_width) engine.service<UiSystem>().set_screen_size(*options.screen_width, *options.screen_height);
     if (!open_settings(engine, options, err)) return 2;
     // Analytics events are also kept in the data folder, as the service would queue them.
-    AnalyticsService::instance().reset();
-    if (!dev.data_dir.empty() && !AnalyticsService::instance().open_events_file_in(dev.data_dir))
+    if (!dev.data_dir.empty() && !engine.service<AnalyticsService>().open_events_file_in(dev.data_dir))
         engine.log().error("cannot write the analytics events file in " + dev.data_dir);
     // A missing or malformed file is one error line; the game runs on the defaults.
-    Config::reset();
-    Config::load(dev.config_file, &engine.log());
+    engine.service<Configuration>().load(dev.config_file, &engine.log());
     if (options.level) GlobalScripts::CurrLevelIndex = *options.level;
 
     // The window, unless headless was asked for or there is no display to show it on.
@@ -276,7 +275,7 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
             if (command) recorder.input(command->script_line());
             else recorder.frames(1);
         });
-        while (!device().quit_requested() && window.begin_frame()) engine.step();
+        while (!dev.quit_requested() && window.begin_frame()) engine.step();
     } else if (!options.script_file.empty()) {
         result = runner.run_file(options.script_file);
     } else if (options.dump_scene) {

@@ -357,11 +357,11 @@ ScriptResult ScriptRunner::run(const std::string& script) {
     return result;
 }
 
-bool ScriptRunner::stopped() const { return quit_ || device().quit_requested(); }
+bool ScriptRunner::stopped() const { return quit_ || engine_.service<Device>().quit_requested(); }
 
 void ScriptRunner::advance(int frames) {
     int ran = 0;
-    while (ran < frames && !device().quit_requested()) {
+    while (ran < frames && !engine_.service<Device>().quit_requested()) {
         engine_.step();
         ++ran;
         ++frames_run_;
@@ -495,7 +495,7 @@ std::string ScriptRunner::execute(const Command& c) {
     case Verb::ExpectLog:
         return engine_.log().contains(c.name) ? "" : "no such log line";
     case Verb::ExpectEvent:
-        return Records::has_event(c.name) ? "" : "no such event";
+        return engine_.service<RunRecords>().events.contains(c.name) ? "" : "no such event";
     case Verb::Screenshot: {
         if (!screenshot_) return "needs rendering (this build has no renderer)";
         std::string error;

@@ -97,8 +97,8 @@ TEST_F(AdsTest, EachPlacementAsksForItsAdWhenShownAndWithdrawsItWhenHiddenOrDest
     for (const LifecycleCase& c : lifecycle_cases()) {
         SCOPED_TRACE(c.name);
         reset_mission_statics();
-        Config::set(ads_test_config());
         Engine engine(60);
+        Config::set(ads_test_config());
         engine.build([] {
             GameObject* ads = GameObject::create("Ads");
             ads->add_component<AdService>();
@@ -125,8 +125,8 @@ TEST_F(AdsTest, WithoutAFacadeNoPlacementDoesAnything) {
     for (const LifecycleCase& c : lifecycle_cases()) {
         SCOPED_TRACE(c.name);
         reset_mission_statics();
-        Config::set(ads_test_config());
         Engine engine(60);
+        Config::set(ads_test_config());
         engine.build([] { GameObject::create("Ads")->add_component<AdService>(); });
         engine.step();
         GameObject* panel = c.make(engine)->game_object();
@@ -289,6 +289,7 @@ TEST_F(AdsTest, AMissingServiceLeavesTheShowingOfAPanelUnaffected) {
 
 TEST_F(AdsTest, TheTestBenchShowsItsBannerLoadsItsVideoAndItsButtonsReachTheFacade) {
     Engine engine(60);
+    Config::set(ads_test_config());  // this engine's own configuration
     engine.add_scene("Bench", [] {
         GameObject* ads = GameObject::create("Ads");
         ads->add_component<AdService>();

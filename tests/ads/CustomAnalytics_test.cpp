@@ -9,6 +9,7 @@
 #include "platform/io/analytics.h"
 #include "platform/scene/engine.h"
 #include "platform/core/log.h"
+#include "platform/io/records.h"
 #include "support/mission_statics.h"
 
 namespace {
@@ -62,6 +63,7 @@ TEST_F(AnalyticsTest, CallerTableEventNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
         reset_mission_statics();
+        Records::reset();  // each case reads only its own events
         engine.log().clear();
         CustomAnalytics::logLevelStarted(c.level, c.levelNo);
         EXPECT_EQ(events(), std::vector<std::string>{c.event});
@@ -99,6 +101,7 @@ TEST_F(AnalyticsTest, OtherOperationsNamesAndLogLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_mission_statics();
+        Records::reset();  // each case reads only its own events
         engine.log().clear();
         c.call();
         EXPECT_EQ(events(), std::vector<std::string>{c.event});
@@ -127,6 +130,7 @@ TEST_F(AnalyticsTest, FailureInsideTheServiceIsCaughtAndLogged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_mission_statics();
+        Records::reset();  // each case reads only its own events
         AnalyticsService::instance().set_failure("service unreachable");
         engine.log().clear();
         EXPECT_NO_THROW(c.call());

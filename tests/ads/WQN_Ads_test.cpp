@@ -32,8 +32,8 @@ TEST_F(AdsTest, OneFacadeIsLiveAtATimeAndOnlyARegisteredOneInitialises) {
     for (const RegistrationCase& c : cases) {
         SCOPED_TRACE(c.name);
         reset_mission_statics();
-        Config::set(ads_test_config());
         Engine engine(60);
+        Config::set(ads_test_config());
         Ref<WQN_Ads> first, second;
         auto add_facade = [](const char* name, bool consent) {
             GameObject* object = GameObject::create(name);
@@ -209,9 +209,8 @@ TEST_F(AdsTest, RateUsAndMoreAppsOpenTheServiceLinksWhetherOrNotItWasInitialised
     for (bool initialised : {false, true}) {
         SCOPED_TRACE(initialised ? "initialised" : "not initialised");
         reset_mission_statics();
+        Engine engine(60);  // a fresh engine, with a device and configuration of its own
         Config::set(ads_test_config());
-        device().reset();
-        Engine engine(60);
         WQN_Ads* ads = nullptr;
         engine.build([&] {
             GameObject* object = GameObject::create("Ads");

@@ -54,6 +54,7 @@ TEST_F(AnalyticsStartupTest, AnyOtherAnswerLeavesCollectionOffWithOneLine) {
     for (DependencyStatus answer : answers) {
         SCOPED_TRACE(dependency_status_name(answer));
         reset_mission_statics();
+        Records::reset();  // each case reads only its own events
         service().set_dependency_answer(answer);
         engine.log().clear();
         WQN_AnalyticsHandler* handler = startHandler();

@@ -262,6 +262,7 @@ TEST_F(AdsTest, InAWindowAFullScreenAdCoversTheScreenUntilItsCloseButtonIsClicke
 
 TEST_F(AdsTest, AServiceThatOutlivesLoadsShowsItsBannerOnTopOfTheNextScene) {
     Engine engine(60);
+    Config::set(ads_test_config());  // this engine's own configuration
     engine.add_scene("A", [] {
         GameObject* ads = GameObject::create("Ads");
         Engine::current().dont_destroy_on_load(ads);
@@ -296,6 +297,7 @@ TEST_F(AdsTest, AServiceThatOutlivesLoadsShowsItsBannerOnTopOfTheNextScene) {
 
 TEST_F(AdsTest, PlacementsOfASceneBeingTornDownWithdrawTheirAdsFromItsService) {
     Engine engine(60);
+    Config::set(ads_test_config());  // this engine's own configuration
     engine.add_scene("Loading", [] {
         GameObject* ads = GameObject::create("Ads");
         ads->add_component<AdService>();

@@ -40,11 +40,7 @@ inline GameConfig ads_test_config() {
 
 class AdsTest : public ::testing::Test {
 protected:
-    AdsTest() {
-        device().reset();
-        Config::set(ads_test_config());
-    }
-    ~AdsTest() override { device().reset(); }
+    AdsTest() { Config::set(ads_test_config()); }
 
     // Builds the service and a facade on one object "Ads" and runs the frame that starts them.
     void build_ads(bool consent = false) {

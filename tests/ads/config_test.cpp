@@ -46,6 +46,7 @@ protected:
     }
 
     MissionStaticsGuard statics;
+    Engine engine{60};
     DeveloperLog log;
 };
 

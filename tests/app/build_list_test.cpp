@@ -5,7 +5,6 @@
 
 #include "app/ScriptRunner.h"
 #include "missions/GameDialogs_KRQ.h"
-#include "platform/io/device.h"
 #include "platform/scene/engine.h"
 #include "platform/core/log.h"
 #include "platform/systems/ui.h"
@@ -18,12 +17,10 @@ namespace {
 
 struct BuildListTest : ::testing::Test {
     void SetUp() override {
-        device().reset();
         GlobalScripts::CurrLevelIndex = 0;
         register_build_list(engine);
     }
     void TearDown() override {
-        device().reset();
         GlobalScripts::CurrLevelIndex = 0;
     }
     void run(const std::string& script) {

@@ -23,14 +23,6 @@ std::string read_file(const std::string& path) {
 }
 
 struct DeviceTest : ::testing::Test {
-    void SetUp() override {
-        device().reset();
-        Records::reset();
-    }
-    void TearDown() override {
-        device().reset();
-        Records::reset();
-    }
     Engine engine{60};
 };
 
@@ -74,7 +66,6 @@ TEST_F(DeviceTest, LinksFileGetsEveryLinkOneALineAndNothingIsOpened) {
     EXPECT_EQ(device().links().size(), 3u);
     EXPECT_EQ(device().links()[2], "https://example.com/with\nbreak");
     EXPECT_TRUE(engine.log().lines().empty());
-    device().reset();
     std::remove(path.c_str());
 }
 
@@ -110,7 +101,7 @@ TEST_F(DeviceTest, OpenerGetsTheLinkAsOneArgumentAndOnlyWebLinks) {
 }
 
 TEST(Records, EventsAndAdRequestsAreKeptAndWrittenAsTheyCome) {
-    Records::reset();
+    Engine engine(60);
     const std::string events = temp_path("records_events.txt");
     const std::string ads = temp_path("records_ads.txt");
     ASSERT_TRUE(Records::open_events_file(events));
@@ -137,12 +128,26 @@ TEST(Records, EventsAndAdRequestsAreKeptAndWrittenAsTheyCome) {
 }
 
 TEST(Records, AnUnwritableFileIsRefused) {
-    Records::reset();
+    Engine engine(60);
     EXPECT_FALSE(Records::open_events_file("/nonexistent/dir/events.txt"));
     EXPECT_FALSE(Records::open_ads_file("/nonexistent/dir/ads.txt"));
     Records::event("Still_Kept");
     EXPECT_TRUE(Records::has_event("Still_Kept"));
-    Records::reset();
+}
+
+TEST(Records, EachEngineKeepsItsOwnRecordsAndDevice) {
+    Engine first(60);
+    Records::event("First_Event");
+    device().request_quit();
+    {
+        Engine second(60);  // the current engine while it exists
+        EXPECT_FALSE(Records::has_event("First_Event"));
+        EXPECT_FALSE(device().quit_requested());
+        Records::event("Second_Event");
+    }
+    EXPECT_TRUE(Records::has_event("First_Event"));
+    EXPECT_FALSE(Records::has_event("Second_Event"));
+    EXPECT_TRUE(first.service<Device>().quit_requested());
 }
 
 }  // namespace

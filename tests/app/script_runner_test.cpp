@@ -105,15 +105,9 @@ struct Scene {
 class ScriptRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        device().reset();
-        Records::reset();
         engine.add_scene("Start", [this] { scene.build(); });
         engine.add_scene("Other", [] { GameObject::create("Elsewhere"); });
         engine.load_scene_now("Start");
-    }
-    void TearDown() override {
-        device().reset();
-        Records::reset();
     }
 
     Engine engine{60};

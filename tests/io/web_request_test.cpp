@@ -21,9 +21,6 @@ const std::string kPicture(kPictureBytes, sizeof kPictureBytes - 1);
 
 class WebRequestTest : public ::testing::Test {
 protected:
-    void SetUp() override { device().reset(); }
-    void TearDown() override { device().reset(); }
-
     // Issues a request, checks it is not done in its own frame, and runs that frame.
     std::shared_ptr<WebRequest> fetch(std::shared_ptr<WebRequest> request) {
         EXPECT_FALSE(request->done()) << request->url();

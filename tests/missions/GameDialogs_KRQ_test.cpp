@@ -19,6 +19,7 @@
 #include "state/GlobalScripts.h"
 #include "state/StoredKeys.h"
 #include "support/mission_level.h"
+#include "platform/io/records.h"
 #include "support/mission_statics.h"
 
 namespace {
@@ -217,6 +218,7 @@ TEST_F(DialogsTest, EachDialogSetsTimeScaleFlagsPanelSoundAndEvent) {
     for (const DialogCase& c : cases) {
         SCOPED_TRACE(c.name);
         reset_mission_statics();
+        Records::reset();  // each case reads only its own events
         GlobalScripts::CurrLevelIndex = 3;
         TimeController::isGamePaused = false;
         startmission_KRQ::again = false;
@@ -292,6 +294,7 @@ TEST_F(DialogsTest, BackKeyPausesOnlyWhileAgainIsFalse) {
     for (const Case c : {Case{false, true}, Case{true, false}}) {
         SCOPED_TRACE(c.again ? "again true" : "again false");
         reset_mission_statics();
+        Records::reset();  // each case reads only its own events
         TimeController::isGamePaused = false;
         loadLevel();
         startmission_KRQ::again = c.again;

@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "state/GlobalScripts.h"
 #include "support/mission_level.h"
+#include "platform/io/records.h"
 #include "support/mission_statics.h"
 
 namespace {
@@ -206,6 +207,7 @@ TEST_F(ClockTest, PauseButtonFreezesTheLevel) {
         SCOPED_TRACE(zoom ? "with zoom" : "without zoom");
         withZoom = zoom;
         reset_mission_statics();
+        Records::reset();  // each case reads only its own events
         startLevel(5);
         level.clock->Pasue();
         EXPECT_TRUE(TimeController::isGamePaused);

@@ -198,8 +198,8 @@ TEST(AdSession, ASessionThatClosedAnAdInTheWindowReplaysHeadlessToTheSameEnd) {
     Lines live_log, live_ads;
     int live_plays = -1;
     {
-        Config::set(ads_test_config());
         Engine engine(60);
+        Config::set(ads_test_config());
         engine.service<UiSystem>().set_modal_panels_allowed(true);
         engine.add_scene("Menu", build_menu);
         engine.load_scene_now("Menu");
@@ -241,8 +241,8 @@ TEST(AdSession, ASessionThatClosedAnAdInTheWindowReplaysHeadlessToTheSameEnd) {
     EXPECT_EQ(live_plays, 1);
 
     reset_mission_statics();
-    Config::set(ads_test_config());
     Engine replay(60);
+    Config::set(ads_test_config());
     replay.add_scene("Menu", build_menu);
     replay.load_scene_now("Menu");
     ScriptRunner runner(replay);

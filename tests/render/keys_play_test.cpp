@@ -178,13 +178,11 @@ std::string state(Engine& engine) {
 // One level, loaded as the program loads it.
 struct LevelRun {
     LevelRun(const char* scene, int level) {
-        device().reset();
         engine.set_physics(std::make_unique<BulletPhysics>(engine));
         register_build_list(engine);
         GlobalScripts::CurrLevelIndex = level;
         engine.load_scene_now(scene);
     }
-    ~LevelRun() { device().reset(); }
     std::vector<std::string> log() {
         std::vector<std::string> lines;
         for (const auto& line : engine.log().lines()) lines.push_back(line.text);

@@ -50,11 +50,7 @@ const char* const kLevels[] = {SceneList::CityLevel,   SceneList::CityLevel3,  S
                                SceneList::HorseLevel2, SceneList::HorseLevel3, SceneList::HorseLevel4};
 
 struct LevelScenesTest : ::testing::Test {
-    void SetUp() override {
-        device().reset();
-        register_build_list(engine);
-    }
-    void TearDown() override { device().reset(); }
+    void SetUp() override { register_build_list(engine); }
 
     // Loads a level at a level index and runs its first frame.
     void load(const char* scene, int levelIndex = 0) {

@@ -1,14 +1,12 @@
 #pragma once
-// Puts the run-wide state that the clock, the dialogs and analytics touch back to how a
-// launch finds it, so each test starts clean and leaves nothing behind.
+// Puts the game's run-wide flags that the clock and the dialogs touch back to how a launch
+// finds them, so each test starts clean and leaves nothing behind. (Analytics, the records
+// and the configuration are the engine's: each test's engine starts with fresh ones.)
 
 #include "ads/AdPlacements.h"
 #include "ads/WQN_Ads.h"
 #include "missions/TimeController.h"
 #include "missions/startmission_KRQ.h"
-#include "platform/io/analytics.h"
-#include "platform/io/config.h"
-#include "platform/io/records.h"
 #include "state/GlobalScripts.h"
 
 inline void reset_mission_statics() {
@@ -19,9 +17,6 @@ inline void reset_mission_statics() {
     GlobalScripts::CurrLevelIndex = 0;
     WQN_Ads::_instance = nullptr;
     BackToMainMenuAd::isBack = false;
-    AnalyticsService::instance().reset();
-    Records::reset();
-    Config::reset();
 }
 
 // Resets on entry and on exit; hold one in a test fixture.

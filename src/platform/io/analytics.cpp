@@ -24,25 +24,23 @@ const char* dependency_status_name(DependencyStatus status) {
 
 bool DependencyCheck::is_ready() const {
     // Answered on the main thread, never inside the frame that asked.
-    return !Engine::exists() || Engine::current().frame_count() > asked_in_frame_;
+    return !engine_ || engine_->frame_count() > asked_in_frame_;
 }
 
-AnalyticsService& AnalyticsService::instance() {
-    static AnalyticsService service;
-    return service;
-}
+AnalyticsService& AnalyticsService::instance() { return Engine::current().service<AnalyticsService>(); }
 
 std::shared_ptr<DependencyCheck> AnalyticsService::check_and_fix_dependencies() {
     DependencyStatus answer = answer_;
-    if (!answer_overridden_)
-        answer = Config::get().analytics_available ? DependencyStatus::Available : DependencyStatus::UnavailableDisabled;
-    const uint64_t frame = Engine::exists() ? Engine::current().frame_count() : 0;
-    return std::make_shared<DependencyCheck>(answer, frame);
+    if (!answer_overridden_) {
+        const bool available = engine() ? engine()->service<Configuration>().get().analytics_available : true;
+        answer = available ? DependencyStatus::Available : DependencyStatus::UnavailableDisabled;
+    }
+    return std::make_shared<DependencyCheck>(answer, engine());
 }
 
 void AnalyticsService::log_event(const std::string& name) {
     if (!failure_.empty()) throw std::runtime_error(failure_);
-    Records::event(name);
+    if (engine()) engine()->service<RunRecords>().events.write(name);
     if (events_file_) {
         // One event, one line, whatever the name holds.
         for (unsigned char c : name) {
@@ -60,7 +58,7 @@ bool AnalyticsService::open_events_file(const std::string& path) {
     close_events_file();
     events_file_ = std::fopen(path.c_str(), "a");
     if (!events_file_) {
-        if (Engine::exists()) Engine::current().log().error("Analytics: cannot open the events file " + path);
+        if (engine()) engine()->log().error("Analytics: cannot open the events file " + path);
         return false;
     }
     events_path_ = path;
@@ -77,9 +75,14 @@ bool AnalyticsService::open_events_file_in(const std::string& data_dir) {
     return open_events_file(data_dir + "/analytics-events.log");
 }
 
-const std::vector<std::string>& AnalyticsService::events() const { return Records::events().lines(); }
+const std::vector<std::string>& AnalyticsService::events() const {
+    static const std::vector<std::string> none;
+    return engine() ? engine()->service<RunRecords>().events.lines() : none;
+}
 
-size_t AnalyticsService::count(const std::string& name) const { return Records::events().count(name); }
+size_t AnalyticsService::count(const std::string& name) const {
+    return engine() ? engine()->service<RunRecords>().events.count(name) : 0;
+}
 
 void AnalyticsService::set_dependency_answer(DependencyStatus status) {
     answer_ = status;

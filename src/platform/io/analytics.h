@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/engine.h"
 #include "platform/scene/routine.h"
 
 // What the dependency check can answer.
@@ -31,22 +32,31 @@ enum class DependencyStatus {
 // The status's name as the log writes it ("Available", "UnavailableOther", ...).
 const char* dependency_status_name(DependencyStatus status);
 
-// A dependency check in flight: ready from the frame after it was asked for.
+// A dependency check in flight: ready from the frame of engine after it was asked for (at
+// once without an engine).
 class DependencyCheck : public Awaitable {
 public:
-    DependencyCheck(DependencyStatus answer, uint64_t asked_in_frame) : answer_(answer), asked_in_frame_(asked_in_frame) {}
+    DependencyCheck(DependencyStatus answer, const Engine* engine)
+        : answer_(answer), engine_(engine), asked_in_frame_(engine ? engine->frame_count() : 0) {}
     bool is_ready() const override;
     // The answer; meaningful once is_ready().
     DependencyStatus status() const { return answer_; }
 
 private:
     DependencyStatus answer_;
+    const Engine* engine_;
     uint64_t asked_in_frame_;
 };
 
-class AnalyticsService {
+// An engine's analytics service (engine.service<AnalyticsService>()).
+class AnalyticsService : public EngineService {
 public:
-    // The one service of the run.
+    AnalyticsService() = default;
+    ~AnalyticsService() override;
+    AnalyticsService(const AnalyticsService&) = delete;
+    AnalyticsService& operator=(const AnalyticsService&) = delete;
+
+    // The current engine's service, for the game.
     static AnalyticsService& instance();
 
     // Starts the check (and repair) of the platform dependencies. The answer is the
@@ -83,10 +93,6 @@ public:
     void reset();
 
 private:
-    AnalyticsService() = default;
-    ~AnalyticsService();
-    AnalyticsService(const AnalyticsService&) = delete;
-    AnalyticsService& operator=(const AnalyticsService&) = delete;
 
     bool collection_enabled_ = false;
     bool answer_overridden_ = false;

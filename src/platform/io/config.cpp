@@ -13,8 +13,6 @@
 #include "platform/core/log.h"
 
 namespace {
-GameConfig g_config;
-
 void report(DeveloperLog* log, const std::string& text) {
     if (log) log->error(text);
 }
@@ -189,10 +187,9 @@ const BannerViewConfig* AdServiceConfig::banner_view(const std::string& name) co
     return nullptr;
 }
 
-namespace Config {
-const GameConfig& get() { return g_config; }
+Configuration::Configuration() { reset(); }
 
-bool load_text(const std::string& text, const std::string& source, DeveloperLog* log) {
+bool Configuration::load_text(const std::string& text, const std::string& source, DeveloperLog* log) {
     GameConfig config;
     bool ok = false;
     try {
@@ -207,11 +204,11 @@ bool load_text(const std::string& text, const std::string& source, DeveloperLog*
         report(log, line.str());
     }
     apply_environment(config);
-    g_config = config;
+    config_ = config;
     return ok;
 }
 
-bool load(const std::string& path, DeveloperLog* log) {
+bool Configuration::load(const std::string& path, DeveloperLog* log) {
     std::error_code ignored;
     std::ifstream in;
     if (std::filesystem::is_regular_file(path, ignored)) in.open(path, std::ios::binary);
@@ -225,12 +222,22 @@ bool load(const std::string& path, DeveloperLog* log) {
     return load_text(text.str(), path, log);
 }
 
-std::string default_path(const std::string& assets_dir) { return assets_dir + "/shiftbot.toml"; }
-
-void set(const GameConfig& config) { g_config = config; }
-
-void reset() {
-    g_config = GameConfig{};
-    apply_environment(g_config);
+void Configuration::reset() {
+    config_ = GameConfig{};
+    apply_environment(config_);
 }
+
+namespace Config {
+namespace {
+Configuration& current() { return Engine::current().service<Configuration>(); }
+}  // namespace
+
+const GameConfig& get() { return current().get(); }
+bool load_text(const std::string& text, const std::string& source, DeveloperLog* log) {
+    return current().load_text(text, source, log);
+}
+bool load(const std::string& path, DeveloperLog* log) { return current().load(path, log); }
+std::string default_path(const std::string& assets_dir) { return assets_dir + "/shiftbot.toml"; }
+void set(const GameConfig& config) { current().set(config); }
+void reset() { current().reset(); }
 }  // namespace Config

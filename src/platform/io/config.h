@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/engine.h"
+
 class DeveloperLog;
 
 // What an ad placement serves.
@@ -64,6 +66,27 @@ struct GameConfig {
     AdServiceConfig ads;
 };
 
+// An engine's configuration in force (engine.service<Configuration>()): the defaults, pass
+// phrases from the environment included, until it loads a file or is given one.
+class Configuration : public EngineService {
+public:
+    Configuration();
+    const GameConfig& get() const { return config_; }
+    // Reads path; on a missing or malformed file writes one error line to log (if given) and
+    // keeps the defaults, pass phrases from the environment included. True if the file was read.
+    bool load(const std::string& path, DeveloperLog* log);
+    // Parses TOML text as the file would be; source names it in the error line.
+    bool load_text(const std::string& text, const std::string& source, DeveloperLog* log);
+    // Replaces the configuration (tests).
+    void set(const GameConfig& config) { config_ = config; }
+    // Back to the defaults, pass phrases from the environment included.
+    void reset();
+
+private:
+    GameConfig config_;
+};
+
+// The current engine's configuration, for the game.
 namespace Config {
 // Environment variables that win over the file's pass phrases.
 inline constexpr const char* kPrivacyPassphraseEnv = "SHIFTBOT_PRIVACY_PASSPHRASE";

@@ -12,13 +12,6 @@
 extern char** environ;
 
 namespace {
-void error_line(const std::string& text) {
-    if (Engine::exists())
-        Engine::current().log().error(text);
-    else
-        std::fprintf(stderr, "error: %s\n", text.c_str());
-}
-
 bool openable(const std::string& url) {
     // Only web links: a file:// or custom scheme handed to the desktop opener could start
     // arbitrary programs, and a link that starts with '-' would read as an option.
@@ -33,6 +26,13 @@ const char* platform_name(RuntimePlatform platform) {
 }
 
 Device::~Device() { reap_openers(); }
+
+void Device::error_line(const std::string& text) {
+    if (engine())
+        engine()->log().error(text);
+    else
+        std::fprintf(stderr, "error: %s\n", text.c_str());
+}
 
 bool Device::set_links_file(const std::string& path) {
     open_links = false;
@@ -86,10 +86,7 @@ void Device::reset() {
     quit_requested_ = false;
 }
 
-Device& device() {
-    static Device instance;
-    return instance;
-}
+Device& device() { return Engine::current().service<Device>(); }
 
 namespace Application {
 RuntimePlatform platform() { return device().platform; }

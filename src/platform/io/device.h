@@ -3,22 +3,23 @@
 // reachable, which other apps are installed, where its folders are, the link opener and
 // the quit request.
 //
-// One Device exists per process. The program fills it in from the command line at launch;
-// tests set its fields directly and call reset() between cases. The game reaches it
-// through the Application and Paths facades at the bottom of this file.
+// Each engine has its Device (engine.service<Device>()). The program fills it in from the
+// command line at launch; tests set its fields directly. The game reaches the current
+// engine's through the Application and Paths facades at the bottom of this file.
 
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 #include "platform/io/records.h"
+#include "platform/scene/engine.h"
 
 enum class RuntimePlatform { Desktop, Android };
 
 // "desktop" / "android".
 const char* platform_name(RuntimePlatform platform);
 
-class Device {
+class Device : public EngineService {
 public:
     // ---- Set by the program at launch, and by tests -------------------------------------
     RuntimePlatform platform = RuntimePlatform::Desktop;
@@ -33,7 +34,8 @@ public:
     // The program and arguments that open a link; the link is appended as one argument.
     std::vector<std::string> opener{"xdg-open"};
 
-    ~Device();
+    Device() = default;
+    ~Device() override;
 
     // Records every later link in path instead of opening it; false if it can't open.
     bool set_links_file(const std::string& path);
@@ -52,18 +54,19 @@ public:
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
 
-    // Back to a fresh desktop device (for tests and for a new launch).
+    // Back to a fresh desktop device.
     void reset();
 
 private:
     void reap_openers();  // collects openers that have finished, so none stays a zombie
+    void error_line(const std::string& text);
 
     LineSink links_;
     std::vector<pid_t> openers_;
     bool quit_requested_ = false;
 };
 
-// The process-wide device.
+// The current engine's device.
 Device& device();
 
 // The game's way to the device.

@@ -44,29 +44,23 @@ size_t LineSink::count(const std::string& line) const {
 }
 
 namespace {
-LineSink& event_sink() {
-    static LineSink sink;
-    return sink;
-}
-LineSink& ad_sink() {
-    static LineSink sink;
-    return sink;
-}
+RunRecords& records() { return Engine::current().service<RunRecords>(); }
 }  // namespace
 
 namespace Records {
-void event(const std::string& name) { event_sink().write(name); }
-void ad_request(const std::string& text) { ad_sink().write(text); }
-bool open_events_file(const std::string& path) { return event_sink().open_file(path); }
-bool open_ads_file(const std::string& path) { return ad_sink().open_file(path); }
-const LineSink& events() { return event_sink(); }
-const LineSink& ad_requests() { return ad_sink(); }
-bool has_event(const std::string& name) { return event_sink().contains(name); }
+void event(const std::string& name) { records().events.write(name); }
+void ad_request(const std::string& text) { records().ad_requests.write(text); }
+bool open_events_file(const std::string& path) { return records().events.open_file(path); }
+bool open_ads_file(const std::string& path) { return records().ad_requests.open_file(path); }
+const LineSink& events() { return records().events; }
+const LineSink& ad_requests() { return records().ad_requests; }
+bool has_event(const std::string& name) { return records().events.contains(name); }
 
 void reset() {
-    event_sink().clear();
-    event_sink().close_file();
-    ad_sink().clear();
-    ad_sink().close_file();
+    RunRecords& r = records();
+    r.events.clear();
+    r.events.close_file();
+    r.ad_requests.clear();
+    r.ad_requests.close_file();
 }
 }  // namespace Records

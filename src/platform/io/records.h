@@ -4,11 +4,14 @@
 // The analytics and ad services call Records::event and Records::ad_request. Each line is
 // kept in memory for the whole run (scripts check them with `expect event`) and, when the
 // program was given a file for it, appended to that file and flushed at once, so the file
-// is complete even if the game dies right after.
+// is complete even if the game dies right after. The records are the engine's
+// (engine.service<RunRecords>()); the Records functions reach the current engine's.
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/scene/engine.h"
 
 // An in-memory list of lines, optionally copied to a file one line at a time.
 class LineSink {
@@ -40,6 +43,13 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+// One run's records.
+class RunRecords : public EngineService {
+public:
+    LineSink events;
+    LineSink ad_requests;
+};
+
 namespace Records {
 // An analytics event was sent under this name.
 void event(const std::string& name);
@@ -54,6 +64,6 @@ const LineSink& events();
 const LineSink& ad_requests();
 bool has_event(const std::string& name);
 
-// Forgets every line and closes the files (at launch and between tests).
+// Forgets every line and closes the files.
 void reset();
 }  // namespace Records

@@ -248,7 +248,7 @@ std::shared_ptr<WebRequest> WebRequests::issue(const std::string& url, WebReques
         transfer->fail("unsupported URL \"" + url + "\": only http, https and file URLs are fetched");
     else if (file && !options.allow_files)
         transfer->fail("file URL \"" + url + "\" refused here");
-    else if (web && !device().internet_reachable())
+    else if (web && engine() && !engine()->service<Device>().internet_reachable())
         transfer->fail("network unreachable");
     else {
         if (!curl_) curl_ = std::make_unique<Curl>();

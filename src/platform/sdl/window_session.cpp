@@ -55,7 +55,7 @@ void WindowSession::present() {
         // A script drives this run: the window still answers, but the player's input is not
         // the script's, so it is dropped; closing the window asks the game to quit.
         CommandPacer ignored;
-        if (!window_.poll_events(ignored)) Application::quit();
+        if (!window_.poll_events(ignored)) engine_->service<Device>().request_quit();
     }
     polled_ = false;
     window_.present();

@@ -103,10 +103,14 @@ AdService* AdService::find() {
     return nullptr;
 }
 
-bool AdService::showing() const { return !game_object()->removal_pending() && !Config::get().ads.hide_ads; }
+void AdService::record(const std::string& line) { engine().service<RunRecords>().ad_requests.write(line); }
+
+const GameConfig& AdService::configuration() const { return engine().service<Configuration>().get(); }
+
+bool AdService::showing() const { return !game_object()->removal_pending() && !configuration().ads.hide_ads; }
 
 const AdPlacementConfig& AdService::placement_for(int placement, AdKind kind) const {
-    const AdPlacementConfig* config = Config::get().ads.placement(placement);
+    const AdPlacementConfig* config = configuration().ads.placement(placement);
     if (!config) throw std::runtime_error("ad service: placement " + std::to_string(placement) + " is not configured");
     if (!config->serves(kind))
         throw std::runtime_error("ad service: placement " + std::to_string(placement) + " \"" + config->name +
@@ -115,13 +119,13 @@ const AdPlacementConfig& AdService::placement_for(int placement, AdKind kind) co
 }
 
 void AdService::initialize(bool consent) {
-    Records::ad_request(std::string("init consent=") + (consent ? "1" : "0"));
+    record(std::string("init consent=") + (consent ? "1" : "0"));
     initialized_ = true;
     consent_ = consent;
 }
 
 void AdService::show_banner(int placement, const BannerView& view) {
-    Records::ad_request("banner.show" + placement_field(placement) + " view=" + record_value(view.name));
+    record("banner.show" + placement_field(placement) + " view=" + record_value(view.name));
     placement_for(placement, AdKind::Banner);
     if (!showing()) return;
     auto shown = std::find_if(banners_.begin(), banners_.end(), [&](const ShownBanner& b) { return b.view.name == view.name; });
@@ -133,39 +137,39 @@ void AdService::show_banner(int placement, const BannerView& view) {
 }
 
 void AdService::hide_banner(const BannerView& view) {
-    Records::ad_request("banner.hide view=" + record_value(view.name));
+    record("banner.hide view=" + record_value(view.name));
     for (ShownBanner& shown : banners_)
         if (shown.view.name == view.name) remove(shown.strip);
     std::erase_if(banners_, [&](const ShownBanner& b) { return b.view.name == view.name; });
 }
 
 void AdService::show_interstitial(int placement) {
-    Records::ad_request("interstitial.show" + placement_field(placement));
+    record("interstitial.show" + placement_field(placement));
     placement_for(placement, AdKind::Interstitial);
     open_overlay(OverlayKind::Interstitial, placement);
 }
 
 void AdService::show_rewarded_video(int placement) {
-    Records::ad_request("rewarded.show" + placement_field(placement));
+    record("rewarded.show" + placement_field(placement));
     placement_for(placement, AdKind::RewardedVideo);
     std::erase(rewarded_ready_, placement);
     open_overlay(OverlayKind::Rewarded, placement);
 }
 
 void AdService::load_rewarded_video(int placement) {
-    Records::ad_request("rewarded.load" + placement_field(placement));
+    record("rewarded.load" + placement_field(placement));
     placement_for(placement, AdKind::RewardedVideo);
     if (std::find(rewarded_ready_.begin(), rewarded_ready_.end(), placement) == rewarded_ready_.end())
         rewarded_ready_.push_back(placement);
 }
 
 bool AdService::is_rewarded_video_available(int placement) {
-    Records::ad_request("rewarded.ready" + placement_field(placement));
+    record("rewarded.ready" + placement_field(placement));
     return std::find(rewarded_ready_.begin(), rewarded_ready_.end(), placement) != rewarded_ready_.end();
 }
 
 void AdService::show_native_ad(int placement, GameObject* panel) {
-    Records::ad_request("native.show" + placement_field(placement) + " panel=" + record_value(panel ? panel->name() : ""));
+    record("native.show" + placement_field(placement) + " panel=" + record_value(panel ? panel->name() : ""));
     const AdPlacementConfig& config = placement_for(placement, AdKind::Native);
     if (!panel) throw std::runtime_error("ad service: no panel for the native ad of placement " + std::to_string(placement));
     for (ShownNative& shown : natives_)
@@ -181,7 +185,7 @@ void AdService::show_native_ad(int placement, GameObject* panel) {
 }
 
 void AdService::hide_native_ad(int placement) {
-    Records::ad_request("native.hide" + placement_field(placement));
+    record("native.hide" + placement_field(placement));
     for (ShownNative& shown : natives_)
         if (shown.placement == placement) remove(shown.element);
     std::erase_if(natives_, [&](const ShownNative& n) { return n.placement == placement; });
@@ -189,22 +193,22 @@ void AdService::hide_native_ad(int placement) {
 
 void AdService::destroy_icon_ad(int placement, GameObject* icon) {
     // No icon ad is ever shown, so there is nothing on icon to take away.
-    Records::ad_request("icon.destroy" + placement_field(placement) + " object=" + record_value(icon ? icon->name() : ""));
+    record("icon.destroy" + placement_field(placement) + " object=" + record_value(icon ? icon->name() : ""));
 }
 
 std::string AdService::rate_us_link() {
-    Records::ad_request("link.rate_us");
-    return Config::get().ads.rate_us_link;
+    record("link.rate_us");
+    return configuration().ads.rate_us_link;
 }
 
 std::string AdService::more_apps_link() {
-    Records::ad_request("link.more_apps");
-    return Config::get().ads.more_apps_link;
+    record("link.more_apps");
+    return configuration().ads.more_apps_link;
 }
 
 bool AdService::hide_ads() {
-    Records::ad_request("hide_ads");
-    return Config::get().ads.hide_ads;
+    record("hide_ads");
+    return configuration().ads.hide_ads;
 }
 
 GameObject* AdService::banner(const std::string& view) const {
@@ -243,7 +247,7 @@ void AdService::on_destroy() {
 }
 
 void AdService::draw_banner(ShownBanner& shown) {
-    const AdPlacementConfig* config = Config::get().ads.placement(shown.placement);
+    const AdPlacementConfig* config = configuration().ads.placement(shown.placement);
     const BannerView& view = shown.view;
     const float edge = view.position == BannerPosition::Top ? 0.0f : 1.0f;  // screen y points down
     const bool full_width = view.width <= 0;
@@ -268,7 +272,7 @@ void AdService::open_overlay(OverlayKind kind, int placement) {
 }
 
 void AdService::draw_overlay() {
-    const AdPlacementConfig* config = Config::get().ads.placement(overlay_placement_);
+    const AdPlacementConfig* config = configuration().ads.placement(overlay_placement_);
     GameObject* overlay = ui_object("AdOverlay", nullptr, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
     add_image(overlay, kOverlayShade);
     GameObject* card = ui_object("Card", overlay, {0.2f, 0.25f}, {0.8f, 0.75f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});

@@ -110,6 +110,11 @@ public:
     void on_destroy() override;
 
 private:
+    // Writes a line of the engine's ad-request record.
+    void record(const std::string& line);
+    // The engine's configuration.
+    const GameConfig& configuration() const;
+
     struct ShownBanner {
         BannerView view;
         int placement = 0;
