@@ -88,8 +88,8 @@ TEST(TagIndex, UntaggedObjectsAreFoundByASearch) {
 }
 
 TEST(TagIndex, ObjectsBeingRemovedNoLongerCountWhileTheirSceneGoes) {
+    std::vector<size_t> seen;  // before the engine: its teardown still writes here
     Engine engine(60);
-    std::vector<size_t> seen;
     class Watcher : public Behaviour {
     public:
         std::vector<size_t>* seen = nullptr;
