@@ -151,9 +151,9 @@ public:
     GameObject* find_object(const std::string& name) const;
     // The first active object with the tag; its active objects in creation order (into out,
     // cleared first); how many there are. Read from the tag index, without a search.
-    GameObject* find_with_tag(const std::string& tag) const { return store_.first_with_tag(tag); }
-    void objects_with_tag(const std::string& tag, std::vector<GameObject*>& out) const { store_.with_tag(tag, out); }
-    size_t count_with_tag(const std::string& tag) const { return store_.count_with_tag(tag); }
+    GameObject* find_with_tag(std::string_view tag) const { return store_.first_with_tag(tag); }
+    void objects_with_tag(std::string_view tag, std::vector<GameObject*>& out) const { store_.with_tag(tag, out); }
+    size_t count_with_tag(std::string_view tag) const { return store_.count_with_tag(tag); }
     // The first active object's component of type T, or nullptr.
     template <class T>
     T* find_object_of_type() const {

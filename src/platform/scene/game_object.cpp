@@ -209,19 +209,19 @@ std::unique_ptr<Component> GameObject::detach(Component* component) {
 
 GameObject* GameObject::find(const std::string& name) { return Engine::current().find_object(name); }
 
-GameObject* GameObject::find_with_tag(const std::string& tag) { return Engine::current().find_with_tag(tag); }
+GameObject* GameObject::find_with_tag(std::string_view tag) { return Engine::current().find_with_tag(tag); }
 
-std::vector<GameObject*> GameObject::find_objects_with_tag(const std::string& tag) {
+std::vector<GameObject*> GameObject::find_objects_with_tag(std::string_view tag) {
     std::vector<GameObject*> found;
     Engine::current().objects_with_tag(tag, found);
     return found;
 }
 
-void GameObject::find_objects_with_tag(const std::string& tag, std::vector<GameObject*>& out) {
+void GameObject::find_objects_with_tag(std::string_view tag, std::vector<GameObject*>& out) {
     Engine::current().objects_with_tag(tag, out);
 }
 
-size_t GameObject::count_with_tag(const std::string& tag) { return Engine::current().count_with_tag(tag); }
+size_t GameObject::count_with_tag(std::string_view tag) { return Engine::current().count_with_tag(tag); }
 
 // ---- Behaviour --------------------------------------------------------------------------
 

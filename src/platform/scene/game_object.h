@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -156,12 +157,12 @@ public:
     // there are. Tag queries read the engine's tag index (Engine::objects_with_tag): their
     // cost follows the objects with that tag, not the scene's size.
     static GameObject* find(const std::string& name);
-    static GameObject* find_with_tag(const std::string& tag);
-    static std::vector<GameObject*> find_objects_with_tag(const std::string& tag);
+    static GameObject* find_with_tag(std::string_view tag);
+    static std::vector<GameObject*> find_objects_with_tag(std::string_view tag);
     // The same into out (cleared first), so a caller that keeps out allocates nothing.
-    static void find_objects_with_tag(const std::string& tag, std::vector<GameObject*>& out);
+    static void find_objects_with_tag(std::string_view tag, std::vector<GameObject*>& out);
     // How many active scene objects have this tag; no allocation, no search.
-    static size_t count_with_tag(const std::string& tag);
+    static size_t count_with_tag(std::string_view tag);
 
     // Which per-frame steps a component class has, worked out from its type.
     struct UpdateFlags {

@@ -89,7 +89,7 @@ void ObjectStore::free_all(ComponentRegistry& registry) {
 
 // ---- Tags -------------------------------------------------------------------------------
 
-GameObject* ObjectStore::first_with_tag(const std::string& tag) const {
+GameObject* ObjectStore::first_with_tag(std::string_view tag) const {
     if (tag == GameObject::kUntagged) {
         for (const auto& object : objects_)
             if (object->counted() && object->tag_ == tag) return object.get();
@@ -102,7 +102,7 @@ GameObject* ObjectStore::first_with_tag(const std::string& tag) const {
     return nullptr;
 }
 
-void ObjectStore::with_tag(const std::string& tag, std::vector<GameObject*>& out) const {
+void ObjectStore::with_tag(std::string_view tag, std::vector<GameObject*>& out) const {
     out.clear();
     if (tag == GameObject::kUntagged) {
         for (const auto& object : objects_)
@@ -115,7 +115,7 @@ void ObjectStore::with_tag(const std::string& tag, std::vector<GameObject*>& out
         if (object->counted()) out.push_back(object);
 }
 
-size_t ObjectStore::count_with_tag(const std::string& tag) const {
+size_t ObjectStore::count_with_tag(std::string_view tag) const {
     if (tag == GameObject::kUntagged) {
         return static_cast<size_t>(std::count_if(objects_.begin(), objects_.end(), [&](const auto& object) {
             return object->counted() && object->tag_ == tag;
@@ -132,7 +132,9 @@ void ObjectStore::retag(GameObject* object, const std::string& tag) {
         object->tag_entry_ = nullptr;
     }
     if (tag == GameObject::kUntagged) return;
-    TagIndexEntry& entry = tags_[tag];
+    auto found = tags_.find(tag);
+    if (found == tags_.end()) found = tags_.emplace(tag, TagIndexEntry{}).first;
+    TagIndexEntry& entry = found->second;
     // Mostly an object is tagged right after it is made: then it goes at the end.
     const auto at = std::upper_bound(entry.objects.begin(), entry.objects.end(), object,
                                      [](const GameObject* a, const GameObject* b) { return a->creation_order_ < b->creation_order_; });

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -60,11 +61,11 @@ public:
 
     // ---- Tags ---------------------------------------------------------------------------
     // The first counted object with the tag, in creation order; nullptr if none.
-    GameObject* first_with_tag(const std::string& tag) const;
+    GameObject* first_with_tag(std::string_view tag) const;
     // The counted objects with the tag in creation order, into out (cleared first).
-    void with_tag(const std::string& tag, std::vector<GameObject*>& out) const;
+    void with_tag(std::string_view tag, std::vector<GameObject*>& out) const;
     // How many objects with the tag are counted.
-    size_t count_with_tag(const std::string& tag) const;
+    size_t count_with_tag(std::string_view tag) const;
 
     // ---- Told by objects ----------------------------------------------------------------
     // object's tag is about to change to tag.
@@ -88,5 +89,11 @@ private:
     std::vector<Ref<Component>> component_removals_;
     std::vector<DelayedRemoval> delayed_removals_;
 
-    std::unordered_map<std::string, TagIndexEntry> tags_;  // entries are never erased: objects point at them
+    // Looked up by any text without making a string of it.
+    struct TagHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view tag) const { return std::hash<std::string_view>{}(tag); }
+    };
+    // Entries are never erased: objects point at theirs.
+    std::unordered_map<std::string, TagIndexEntry, TagHash, std::equal_to<>> tags_;
 };
