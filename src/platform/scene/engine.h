@@ -1,6 +1,10 @@
 #pragma once
-// The engine: scene objects, the behaviour lifecycle, time, timed routines, delayed calls,
-// the build list with deferred scene loading, and the services the game reaches through it.
+// The engine: the behaviour lifecycle and the frame, with its jobs in members of their own:
+// the clock (frame_clock.h), the build list (build_list.h), the scene objects with their
+// deferred removal and tag index (object_store.h), the lists of components by kind
+// (component_registry.h), timed routines (routine_scheduler.h) and delayed calls
+// (delayed_calls.h); and the services the game and its systems reach through it. Everything
+// an engine holds is its own: two engines in one process never see each other's objects.
 //
 // One frame (Engine::step):
 //   1. input for the frame is taken          5. update of every behaviour
