@@ -53,6 +53,11 @@ public:
     Rect screen_rect() const;
 };
 
+// Marks a root UI element to be drawn behind the 3D scene instead of over it: a menu's
+// background picture with models standing in front of it. Pointer hits still follow the
+// roots' creation order, so a scene makes its backdrop roots before the rest of its UI.
+class UiBackdrop : public Component {};
+
 class Text : public Behaviour {
 public:
     std::string text;
