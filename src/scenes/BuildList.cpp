@@ -6,14 +6,15 @@
 #include "platform/io/device.h"
 #include "platform/scene/engine.h"
 #include "scenes/CityLevel.h"
+#include "scenes/ConsentScene.h"
 #include "scenes/HorseLevels.h"
 #include "scenes/PlaceholderScene.h"
 #include "state/GlobalScripts.h"
 #include "state/SceneList.h"
 
-// The build list. The menus are placeholders for now: a panel with buttons that walk the same
-// paths as the real menus will (consent, main menu, mode screen, level screens), so scripts
-// and the demo can reach every level. The levels are the real scenes.
+// The build list. The consent scene and the levels are the real scenes; the other menus are
+// placeholders for now: a panel with buttons that walk the same paths as the real menus will
+// (main menu, mode screen, level screens), so scripts and the demo can reach every level.
 //
 //   0 Consent              4 Horse1      8 The City KRQ            12 HorseSelection
 //   1 MainKRQ              5 Horse2      9 The City 3              13 HorseLevelSelection
@@ -57,7 +58,7 @@ void add_placeholder(Engine& engine, const char* name, std::vector<PlaceholderBu
 void register_build_list(Engine& engine) {
     using namespace SceneList;
     // Fixed places first: 0 consent, 1 main menu, 2 mode screen, 3 mission set 1.
-    add_placeholder(engine, Consent, {go_to("Agree", "Agree", MainMenu)});
+    engine.add_scene(Consent, build_consent_scene);
     add_placeholder(engine, MainMenu, {
         go_to_index("Play", "Play", MainMenuIndex + 1),
         {"Quit", "Quit", [] { Application::quit(); }},

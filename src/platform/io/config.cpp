@@ -149,7 +149,7 @@ GameConfig parse(const toml::table& root, const std::string& source, DeveloperLo
     r.text("passphrases.privacy", config.privacy_passphrase);
     r.text("passphrases.remote_config", config.config_passphrase);
     r.flag("analytics.available", config.analytics_available);
-    r.text("promotion.asset_folder_id", config.asset_folder_id);
+    r.text("assets.folder_id", config.asset_folder_id);
     r.text("ads.app_key", config.ads.app_key);
     r.text("ads.rate_us_link", config.ads.rate_us_link);
     r.text("ads.more_apps_link", config.ads.more_apps_link);
