@@ -39,7 +39,10 @@ void AdsConsentFirstController::start() {
     set_shown(UserSplash, false);
     imagePath1 = ConsentFiles::location(ConsentFiles::ConsentS1);
     start_routine(load_picture_into(ConsentFiles::request_url(imagePath1), consentad_untickpanel, [this](const Sprite*) {
-        if (!consent_given()) set_shown(consentad_untickpanel, true);
+        // A player who ticked before the picture came has moved on to the ticked dialog;
+        // bringing the unticked one back would show both.
+        const GameObject* ticked = consenttad_tickpanel.get();
+        if (!consent_given() && !(ticked && ticked->active_self())) set_shown(consentad_untickpanel, true);
     }));
     imagePath2 = ConsentFiles::location(ConsentFiles::ConsentS2);
     start_routine(load_picture_into(ConsentFiles::request_url(imagePath2), consenttad_tickpanel));

@@ -213,7 +213,8 @@ TEST_F(E2eProgram, WithoutAWindowItSaysSoOnceAndRunsHeadless) {
 TEST_F(E2eProgram, WithoutAScriptTheDemoPlaysTheFirstLevelToSuccessAndEndsWithZero) {
     const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data()}, tmp.path());
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(run.out.find("demo: click Agree  -> scene MainKRQ"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("demo: click btn_consent_ok  -> scene Consent"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("demo: seconds 5  -> scene MainKRQ"), std::string::npos) << run.out;
     EXPECT_TRUE(has_line(run.out, "demo: done: scene \"The City KRQ\", cars 5/5, level won")) << run.out;
     EXPECT_TRUE(run.err.empty()) << run.err;
 
@@ -281,13 +282,13 @@ TEST_F(E2eProgram, ACorruptStoreIsOneErrorLineAndTheRunGoesOn) {
 
 TEST_F(E2eProgram, LogFileHasEveryDeveloperLogLine) {
     const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--log", file("log.txt"), "--script",
-                                  script("a.script", "frames 1\nclick Agree\nframes 1\n")},
+                                  script("a.script", "frames 1\nclick btn_tick\nclick btn_consent_ok\nseconds 5\nframes 1\n")},
                                  tmp.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::string log = read_file(file("log.txt"));
-    EXPECT_TRUE(has_line(log, "Placeholder scene Consent started")) << log;
+    EXPECT_TRUE(has_line(log, "Enabling data collection.")) << log;
     EXPECT_TRUE(has_line(log, "Placeholder scene MainKRQ started")) << log;
-    EXPECT_LT(log.find("Consent started"), log.find("MainKRQ started"));
+    EXPECT_LT(log.find("Enabling data collection."), log.find("MainKRQ started"));
 }
 
 TEST_F(E2eProgram, RecordFilesAreOpenedAtLaunch) {
@@ -302,12 +303,14 @@ TEST_F(E2eProgram, RecordFilesAreOpenedAtLaunch) {
 TEST_F(E2eProgram, DumpSceneAfterTheFirstFrameOrTheScript) {
     ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--dump-scene"}, tmp.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("scene 0 \"Consent\"\n\"Canvas\" tag=Untagged self=on scene=on [RectTransform PlaceholderScene]\n", 0), 0u)
+    EXPECT_EQ(run.out.rfind("scene 0 \"Consent\"\n\"ConsentController\" tag=Untagged self=on scene=on [GameId "
+                            "AdsConsentFirstController Privacy_PolicyUIText WQN_AnalyticsHandler]\n", 0), 0u)
         << run.out;
-    EXPECT_NE(run.out.find("    \"Agree\" tag=Untagged self=on scene=on [RectTransform Image Button]\n"), std::string::npos)
+    EXPECT_NE(run.out.find("  \"btn_tick\" tag=Untagged self=on scene=on [RectTransform Image Button]\n"), std::string::npos)
         << run.out;
 
-    run = run_shiftbot({"--headless", "--data-dir", data(), "--dump-scene", "--script", script("a.script", "click Agree\n")},
+    run = run_shiftbot({"--headless", "--data-dir", data(), "--dump-scene", "--script",
+                        script("a.script", "click btn_tick\nclick btn_consent_ok\nseconds 5\n")},
                        tmp.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.rfind("scene 1 \"MainKRQ\"\n", 0), 0u) << run.out;
@@ -315,7 +318,7 @@ TEST_F(E2eProgram, DumpSceneAfterTheFirstFrameOrTheScript) {
 
 TEST_F(E2eProgram, ARecordingReplaysToTheSameEnd) {
     const std::string walk = script("walk.script",
-                                    "click Agree\nframes 3\nclick Play\nclick MissionTwo\nseconds 0.5\nclick Level4\n"
+                                    "click btn_tick\nclick btn_consent_ok\nseconds 5\nframes 3\nclick Play\nclick MissionTwo\nseconds 0.5\nclick Level4\n"
                                     "key escape\ndrag 10 10 200 300 5\npointer down 5 5\npointer up 5 5\nseconds 3\nclick btn_StartMission\n");
     const ProgramRun first = run_shiftbot({"--headless", "--data-dir", data(), "--level", "2", "--record", file("rec.script"),
                                     "--dump-scene", "--script", walk},
@@ -335,10 +338,10 @@ TEST_F(E2eProgram, ARecordingReplaysToTheSameEnd) {
 
 TEST_F(E2eProgram, AFailingCommandNamesItsLineAndEndsWithOne) {
     const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--script",
-                                  script("a.script", "# walk\nclick Agree\n\nexpect text Title \"Consent\"\n")},
+                                  script("a.script", "# walk\nclick btn_tick\n\nexpect active consentad_untickpanel on\n")},
                                  tmp.path());
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "shiftbot: script line 4: expect text Title \"Consent\": found \"MainKRQ\"\n");
+    EXPECT_EQ(run.err, "shiftbot: script line 4: expect active consentad_untickpanel on: found off\n");
 }
 
 }  // namespace
