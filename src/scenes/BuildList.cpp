@@ -59,9 +59,12 @@ void register_build_list(Engine& engine) {
     using namespace SceneList;
     // Fixed places first: 0 consent, 1 main menu, 2 mode screen, 3 mission set 1.
     engine.add_scene(Consent, build_consent_scene);
-    add_placeholder(engine, MainMenu, {
-        go_to_index("Play", "Play", MainMenuIndex + 1),
-        {"Quit", "Quit", [] { Application::quit(); }},
+    engine.add_scene(MainMenu, [] {
+        build_placeholder_scene(MainMenu, {
+            go_to_index("Play", "Play", MainMenuIndex + 1),
+            {"Quit", "Quit", [] { Application::quit(); }},
+        });
+        add_consent_withdrawal(nullptr, {1.0f, 1.0f}, {-24.0f, -24.0f});
     });
     add_placeholder(engine, ModeScreen, {
         go_to("MissionOne", "Mission set 1", MissionOneScreen),

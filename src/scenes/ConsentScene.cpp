@@ -52,7 +52,7 @@ PrivacyPanel privacy_panel(AdsConsentFirstController* controller) {
     made.panel = ui_full_screen("PrivacyPanel");
     made.panel->add_component<Image>()->color = {0.1f, 0.12f, 0.17f, 0.97f};
     ui_label("PrivacyTitle", made.panel, {0.5f, 0.0f}, {0.0f, 30.0f}, {900.0f, 56.0f}, "Privacy", 40);
-    made.text = ui_label("PrivacyText", made.panel, {0.5f, 0.5f}, {0.0f, -10.0f}, {1120.0f, 520.0f}, "", 17);
+    made.text = ui_label("PrivacyText", made.panel, {0.5f, 0.5f}, {0.0f, -10.0f}, {980.0f, 540.0f}, "", 19);
     made.text->color = {0.92f, 0.93f, 0.95f, 1.0f};
     made.close = ui_button("btn_privacy_close", made.panel, {0.5f, 1.0f}, {0.0f, -28.0f}, {220.0f, 52.0f}, "Close");
     if (!Config::get().privacy_policy_link.empty()) {
@@ -66,6 +66,19 @@ PrivacyPanel privacy_panel(AdsConsentFirstController* controller) {
 }
 
 }  // namespace
+
+Button* add_consent_withdrawal(GameObject* parent, const Vector2& anchor, const Vector2& position) {
+    Button* button = ui_button("btn_withdraw", parent, anchor, position, {260.0f, 52.0f}, "Withdraw consent");
+    auto* consent = button->game_object()->add_component<AdsConsentFirstController>();
+    consent->set_enabled(false);
+    Text* caption = button->game_object()->find_child("Label")->get_component<Text>();
+    button->add_listener([consent, button, caption] {
+        consent->On_withdraw();
+        caption->text = "Consent withdrawn";
+        button->interactable = false;
+    });
+    return button;
+}
 
 void build_consent_scene() {
     const bool first_launch = Settings::get_int(StoredKeys::ConsentAd, 0) == 0;

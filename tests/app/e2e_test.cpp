@@ -9,6 +9,11 @@
 //   # stdout: ...                                    text the standard output must contain
 // Each key may appear more than once; args lines add up. The runner always passes
 // --headless --data-dir $TMP/data --script FILE.
+//
+// A line "# restart" ends one launch of the program and begins the next, on the same data
+// folder and with the same options: a script can play a first launch and then a later one.
+// Every launch but the last must end with 0; the exit code, stderr and stdout checks are of
+// the last (the outputs of all of them are searched).
 
 #include <gtest/gtest.h>
 
@@ -167,6 +172,28 @@ std::vector<std::string> e2e_scripts() {
     return names;
 }
 
+// The launches of a script, split at its "# restart" lines. Each keeps the script's line
+// numbers: the lines of the other launches are left blank.
+std::vector<std::string> split_launches(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::vector<size_t> starts{0};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string trimmed = lines[i];
+        if (!trimmed.empty() && trimmed.back() == '\r') trimmed.pop_back();
+        if (trimmed == "# restart") starts.push_back(i + 1);
+    }
+    std::vector<std::string> launches;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : lines.size();
+        std::string launch;
+        for (size_t i = 0; i < lines.size(); ++i) launch += (i >= starts[k] && i < end ? lines[i] : "") + "\n";
+        launches.push_back(launch);
+    }
+    return launches;
+}
+
 class E2eScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(E2eScript, RunsHeadlessToItsExpectedEnd) {
@@ -174,12 +201,32 @@ TEST_P(E2eScript, RunsHeadlessToItsExpectedEnd) {
     TempDir tmp;
     const ScriptHeader header = read_header(script, tmp.path());
     ASSERT_TRUE(header.error.empty()) << header.error;
-    std::vector<std::string> args{"--headless", "--data-dir", (tmp.path() / "data").string(), "--script", script.string()};
-    args.insert(args.end(), header.args.begin(), header.args.end());
-    const ProgramRun run = run_shiftbot(args, tmp.path());
-    EXPECT_EQ(run.exit_code, header.exit_code) << "stderr:\n" << run.err << "stdout:\n" << run.out;
-    for (const std::string& text : header.stderr_has) EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
-    for (const std::string& text : header.stdout_has) EXPECT_NE(run.out.find(text), std::string::npos) << run.out;
+    const std::vector<std::string> launches = split_launches(read_file(script));
+    std::string out, err;
+    for (size_t k = 0; k < launches.size(); ++k) {
+        SCOPED_TRACE("launch " + std::to_string(k + 1) + " of " + std::to_string(launches.size()));
+        fs::path file = script;
+        if (launches.size() > 1) {
+            file = tmp.path() / ("launch" + std::to_string(k + 1) + ".script");
+            write_file(file, launches[k]);
+        }
+        std::vector<std::string> args{"--headless", "--data-dir", (tmp.path() / "data").string(), "--script", file.string()};
+        args.insert(args.end(), header.args.begin(), header.args.end());
+        const ProgramRun run = run_shiftbot(args, tmp.path());
+        out += run.out;
+        err += run.err;
+        const bool last = k + 1 == launches.size();
+        EXPECT_EQ(run.exit_code, last ? header.exit_code : 0) << "stderr:\n" << run.err << "stdout:\n" << run.out;
+        if (!last && run.exit_code != 0) return;
+    }
+    for (const std::string& text : header.stderr_has) EXPECT_NE(err.find(text), std::string::npos) << err;
+    for (const std::string& text : header.stdout_has) EXPECT_NE(out.find(text), std::string::npos) << out;
+}
+
+TEST(E2eLaunches, RestartLinesSplitAScriptKeepingItsLineNumbers) {
+    EXPECT_EQ(split_launches("a\nb\n"), std::vector<std::string>{"a\nb\n"});
+    EXPECT_EQ(split_launches("# args: x\na\n# restart\nb\nc\n# restart\nd\n"),
+              (std::vector<std::string>{"# args: x\na\n\n\n\n\n\n", "\n\n\nb\nc\n\n\n", "\n\n\n\n\n\nd\n"}));
 }
 
 std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
