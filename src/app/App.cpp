@@ -29,17 +29,23 @@
 namespace fs = std::filesystem;
 
 namespace {
-// The built-in demo for a run without a script: walks the placeholder menus from the
-// consent scene to the first level, accepts the briefing, and fires rockets up the lane of
-// traffic ahead until the car target is reached and the success dialog opens.
+// The built-in demo for a run without a script: walks the menus from the consent scene to the
+// first level (accepting the privacy policy and waiting out the loading bar), accepts the
+// briefing, and fires rockets up the lane of traffic ahead until the car target is reached
+// and the success dialog opens.
 constexpr const char* kDemoFromConsent = R"(expect scene Consent
 click Agree
 expect scene MainKRQ
-click Play
+frames 1
+click btn_accept
+click btn_play
 expect scene ModeSelection
+frames 1
 click MissionOne
 expect scene MissionOneSelection
+frames 1
 click Level1
+seconds 10
 expect scene "The City KRQ"
 seconds 3
 click btn_StartMission

@@ -28,7 +28,9 @@
 #include "content/sounds.h"
 #include "player/RoboTransformControler.h"
 #include "camera/SmoothFollow.h"
+#include "scenes/SceneAds.h"
 #include "scenes/SceneUi.h"
+#include "ads/AdPlacements.h"
 #include "missions/TrafficSystem.h"
 
 // ---- UI pieces ------------------------------------------------------------------------------
@@ -134,6 +136,7 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     Engine& engine = Engine::current();
     AudioSystem& sounds = engine.service<AudioSystem>();
     LevelFrame frame;
+    build_scene_ads();
 
     GameObject* sun = GameObject::create("Sun");
     static_cast<LightingSettings&>(*sun->add_component<SceneLighting>()) = options.lighting;
@@ -231,6 +234,13 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     dialogs->paused = frame.pausePanel;
     dialogs->DiagetHealth = frame.healthPanel;
     dialogs->GetMoreNitros = frame.nitroPanel;
+    // A level end or the pause brings its interstitial and banner; closing it leaves the
+    // level's banner.
+    for (GameObject* panel : {frame.successPanel, frame.failPanel, frame.timesUpPanel, frame.gameOverPanel, frame.pausePanel}) {
+        auto* ads = panel->add_component<WQN_PanelAds>();
+        ads->PanelAdsIndex = panel == frame.pausePanel ? ScenePlacements::Pause : ScenePlacements::LevelEnd;
+        ads->SmartBannerIndex = ScenePlacements::Level;
+    }
     return frame;
 }
 

@@ -281,13 +281,13 @@ TEST_F(E2eProgram, ACorruptStoreIsOneErrorLineAndTheRunGoesOn) {
 
 TEST_F(E2eProgram, LogFileHasEveryDeveloperLogLine) {
     const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--log", file("log.txt"), "--script",
-                                  script("a.script", "frames 1\nclick Agree\nframes 1\n")},
+                                  script("a.script", "frames 1\nclick Agree\nframes 1\nclick btn_play\nframes 1\n")},
                                  tmp.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::string log = read_file(file("log.txt"));
     EXPECT_TRUE(has_line(log, "Placeholder scene Consent started")) << log;
-    EXPECT_TRUE(has_line(log, "Placeholder scene MainKRQ started")) << log;
-    EXPECT_LT(log.find("Consent started"), log.find("MainKRQ started"));
+    EXPECT_TRUE(has_line(log, "Levlssss0")) << log;  // the mode screen reads its open count
+    EXPECT_LT(log.find("Consent started"), log.find("Levlssss0"));
 }
 
 TEST_F(E2eProgram, RecordFilesAreOpenedAtLaunch) {
@@ -315,8 +315,8 @@ TEST_F(E2eProgram, DumpSceneAfterTheFirstFrameOrTheScript) {
 
 TEST_F(E2eProgram, ARecordingReplaysToTheSameEnd) {
     const std::string walk = script("walk.script",
-                                    "click Agree\nframes 3\nclick Play\nclick MissionTwo\nseconds 0.5\nclick Level4\n"
-                                    "key escape\ndrag 10 10 200 300 5\npointer down 5 5\npointer up 5 5\nseconds 3\nclick btn_StartMission\n");
+                                    "click Agree\nframes 3\nclick btn_accept\nclick btn_play\nframes 1\nclick MissionOne\n"
+                                    "seconds 0.5\nclick Level1\nseconds 10\nkey escape\ndrag 10 10 200 300 5\npointer down 5 5\npointer up 5 5\nseconds 3\nclick btn_StartMission\n");
     const ProgramRun first = run_shiftbot({"--headless", "--data-dir", data(), "--level", "2", "--record", file("rec.script"),
                                     "--dump-scene", "--script", walk},
                                    tmp.path());
@@ -338,7 +338,7 @@ TEST_F(E2eProgram, AFailingCommandNamesItsLineAndEndsWithOne) {
                                   script("a.script", "# walk\nclick Agree\n\nexpect text Title \"Consent\"\n")},
                                  tmp.path());
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "shiftbot: script line 4: expect text Title \"Consent\": found \"MainKRQ\"\n");
+    EXPECT_EQ(run.err, "shiftbot: script line 4: expect text Title \"Consent\": found \"SHIFTBOT\"\n");
 }
 
 }  // namespace
