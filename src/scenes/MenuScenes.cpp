@@ -224,6 +224,8 @@ void build_main_menu() {
     GameObject* car = GameObject::create("playerobj2");
     car->transform()->set_position({2.4f, 0.0f, 1.0f});
     shapes::vehicle(car, "carmodel", {0.0f, 0.0f, 0.0f}, 4.2f, 1.9f, 1.5f, {0.8f, 0.15f, 0.1f, 1.0f});
+    robot->transform()->set_local_euler_angles({0.0f, 200.0f, 0.0f});  // facing the camera
+    car->transform()->set_local_euler_angles({0.0f, 230.0f, 0.0f});
     for (GameObject* model : {robot, car}) {
         model->add_component<MenuTurntable>()->degrees_per_second = model == robot ? 18.0f : -24.0f;
         model->add_component<MultiResSceneObject>()->MultiresPosition = true;  // spread on wide screens

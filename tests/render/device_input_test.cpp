@@ -143,6 +143,20 @@ struct EventCase {
     const char* command;  // "" for none
 };
 
+TEST(DeviceInput, AnArrowKeyIsAKeyForTheMenusAndSteersTheStickToo) {
+    Engine engine(60);
+    engine.build(build_scene);
+    DeviceInput device;
+    CommandPacer pacer;
+    device.handle(key_event(SDLK_RIGHT, true), {1280.0f, 720.0f}, {1280.0f, 720.0f}, pacer);
+    std::vector<std::string> lines;
+    for (int frame = 0; frame < 3; ++frame) {
+        if (const std::optional<InputCommand> command = pacer.begin_frame(engine)) lines.push_back(command->script_line());
+        engine.step();
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"key right", "stick playerjoystick 1 0"}));
+}
+
 TEST(DeviceInput, EveryDeviceEventBecomesTheScriptCommandOfTheSameInput) {
     Engine engine(60);
     engine.build(build_scene);
@@ -160,7 +174,7 @@ TEST(DeviceInput, EveryDeviceEventBecomesTheScriptCommandOfTheSameInput) {
         {"W and D", key_event(SDLK_d, true), "stick playerjoystick 1 1"},
         {"D alone", key_event(SDLK_w, false), "stick playerjoystick 1 0"},
         {"no direction", key_event(SDLK_d, false), "stick playerjoystick release"},
-        {"left arrow", key_event(SDLK_LEFT, true), "stick playerjoystick -1 0"},
+        {"left arrow", key_event(SDLK_LEFT, true), "key left"},  // then the stick, below
         {"left arrow up", key_event(SDLK_LEFT, false), "stick playerjoystick release"},
         {"space", key_event(SDLK_SPACE, true), "click Canvas/Fire"},
         {"space up", key_event(SDLK_SPACE, false), ""},
@@ -178,6 +192,7 @@ TEST(DeviceInput, EveryDeviceEventBecomesTheScriptCommandOfTheSameInput) {
         {"pad X", pad_button(SDL_CONTROLLER_BUTTON_X, true), "hold Canvas/Weapon"},
         {"pad X up", pad_button(SDL_CONTROLLER_BUTTON_X, false), "release Canvas/Weapon"},
         {"pad down", pad_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true), "click Canvas/Form3"},
+        {"pad left, no form 4 here", pad_button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true), "key left"},
         {"pad start", pad_button(SDL_CONTROLLER_BUTTON_START, true), "click Canvas/Pause"},
         {"pad back", pad_button(SDL_CONTROLLER_BUTTON_BACK, true), "key escape"},
     };

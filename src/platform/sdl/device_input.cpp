@@ -23,13 +23,15 @@ InputCommand button_command(InputCommand::Kind kind, const Button* button) {
     return command;
 }
 
-// The device's back key is Escape, wherever it comes from.
-InputCommand back_key() {
+InputCommand key_command(KeyCode key) {
     InputCommand command;
     command.kind = InputCommand::Kind::Key;
-    command.key = KeyCode::Escape;
+    command.key = key;
     return command;
 }
+
+// The device's back key is Escape, wherever it comes from.
+InputCommand back_key() { return key_command(KeyCode::Escape); }
 
 }  // namespace
 
@@ -115,6 +117,9 @@ void DeviceInput::weapon(bool down, CommandPacer& out) {
 }
 
 void DeviceInput::key(SDL_Keycode key, bool down, CommandPacer& out) {
+    // The left and right arrows also go to the game as keys (the horse picker steps with
+    // them), besides steering the on-screen stick as A and D do.
+    if (down && (key == SDLK_LEFT || key == SDLK_RIGHT)) out.push(key_command(key == SDLK_LEFT ? KeyCode::Left : KeyCode::Right));
     switch (key) {
         case SDLK_LEFT: case SDLK_a: left_ = down; update_stick(out); return;
         case SDLK_RIGHT: case SDLK_d: right_ = down; update_stick(out); return;
@@ -149,9 +154,16 @@ void DeviceInput::controller_button(int button, bool down, CommandPacer& out) {
         case SDL_CONTROLLER_BUTTON_Y: click(static_cast<int>(DeviceAction::TakeOff), 0, out); break;
         case SDL_CONTROLLER_BUTTON_START: click(static_cast<int>(DeviceAction::Pause), 0, out); break;
         case SDL_CONTROLLER_BUTTON_DPAD_UP: click(static_cast<int>(DeviceAction::Form), 1, out); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: click(static_cast<int>(DeviceAction::Form), 2, out); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            if (!ControlBinding::find(DeviceAction::Form, 2)) out.push(key_command(KeyCode::Right));
+            else click(static_cast<int>(DeviceAction::Form), 2, out);
+            break;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: click(static_cast<int>(DeviceAction::Form), 3, out); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: click(static_cast<int>(DeviceAction::Form), 4, out); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            // Where no form button takes it (a menu), the d-pad's sides are the arrow keys.
+            if (!ControlBinding::find(DeviceAction::Form, 4)) out.push(key_command(KeyCode::Left));
+            else click(static_cast<int>(DeviceAction::Form), 4, out);
+            break;
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: click(static_cast<int>(DeviceAction::Form), 5, out); break;
         case SDL_CONTROLLER_BUTTON_BACK: out.push(back_key()); break;
         default: break;
