@@ -3,6 +3,7 @@
 #include "ads/WQN_Ads.h"
 #include "platform/scene/facades.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -21,7 +22,7 @@ void bind_to_facade(Button* button, void (WQN_Ads::*operation)(), const char* wh
     Ref<WQN_Ads> facade = WQN_Ads::Instance();
     button->add_listener([facade, operation, what] {
         WQN_Ads* target = facade.get() ? facade.get() : WQN_Ads::Instance();
-        if (target) (target->*operation)();
+        if (target) std::invoke(operation, target);
         else Debug::log_error(std::string(what) + ": no ad facade");
     });
 }

@@ -3,13 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/device.h"
 #include "platform/scene/engine.h"
 #include "scenes/CityLevel.h"
 #include "scenes/HorseLevels.h"
 #include "scenes/MenuScenes.h"
 #include "scenes/PlaceholderScene.h"
-#include "state/GlobalScripts.h"
 #include "state/SceneList.h"
 
 // The build list. The consent scene is still a placeholder (its Agree button leads to the main

@@ -1,5 +1,6 @@
 #include "scenes/MenuScenes.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -95,7 +96,7 @@ template <class T>
 void on_click(Button* button, T* target, void (T::*operation)()) {
     Ref<T> ref = target;
     button->add_listener([ref, operation] {
-        if (T* t = ref.get()) (t->*operation)();
+        if (T* t = ref.get()) std::invoke(operation, t);
     });
 }
 
@@ -414,7 +415,7 @@ void mission_screen(const char* picture, const char* heading, int placement, boo
     Ref<Screen> ref = screen;
     for (auto handler : handlers)
         clicks.push_back([ref, handler] {
-            if (Screen* s = ref.get()) (s->*handler)();
+            if (Screen* s = ref.get()) std::invoke(handler, s);
         });
     screen->levelsContent = level_grid(levels, false, clicks);
     ButtonStyle back;
@@ -508,7 +509,7 @@ void build_horse_level_screen() {
     Ref<S> ref = screen;
     for (auto handler : {&S::OnBtnLevel1, &S::OnBtnLevel2, &S::OnBtnLevel3, &S::OnBtnLevel4})
         clicks.push_back([ref, handler] {
-            if (S* s = ref.get()) (s->*handler)();
+            if (S* s = ref.get()) std::invoke(handler, s);
         });
     screen->levelsContent = level_grid({{"Level 1", "Gangsters"}, {"Level 2", "The army jeep"},
                                         {"Level 3", "The bridge"}, {"Level 4", "The enemy base"}},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "menus/MainMenu_KRQ.h"
@@ -113,7 +114,7 @@ TEST_F(MainMenuTest, EveryButtonReportsItsPrefixAndClicksOnce) {
         open();
         world.engine.step();
         const size_t before = world.clicks();
-        (menu->*c.operation)();
+        std::invoke(c.operation, menu);
         EXPECT_EQ(world.clicks() - before, c.clicks);
         if (c.event) {
             ASSERT_EQ(Records::events().lines().size(), 1u);

@@ -151,16 +151,16 @@ TEST_F(SelectionTest, LevelButtonsStoreTheirIndexShowLoadingAndReportOrLoad) {
         const char* scene;   // where the screen is after the frame's end
     };
     auto one = [](void (MissionOneSelection_KRQ::*op)()) {
-        return [op](LevelScreen& s) { (static_cast<MissionOneSelection_KRQ&>(s).*op)(); };
+        return [op](LevelScreen& s) { std::invoke(op, static_cast<MissionOneSelection_KRQ&>(s)); };
     };
     auto two = [](void (MissionTwoSelection_KRQ::*op)()) {
-        return [op](LevelScreen& s) { (static_cast<MissionTwoSelection_KRQ&>(s).*op)(); };
+        return [op](LevelScreen& s) { std::invoke(op, static_cast<MissionTwoSelection_KRQ&>(s)); };
     };
     auto three = [](void (MissionThreeSelection::*op)()) {
-        return [op](LevelScreen& s) { (static_cast<MissionThreeSelection&>(s).*op)(); };
+        return [op](LevelScreen& s) { std::invoke(op, static_cast<MissionThreeSelection&>(s)); };
     };
     auto horse = [](void (HorselevelSelection::*op)()) {
-        return [op](LevelScreen& s) { (static_cast<HorselevelSelection&>(s).*op)(); };
+        return [op](LevelScreen& s) { std::invoke(op, static_cast<HorselevelSelection&>(s)); };
     };
     const Case cases[] = {
         // The first button's prefix has its trailing space; the others' not.
@@ -324,7 +324,7 @@ TEST_F(HorsePickerTest, NextAndPreviousWrapRoundAndTheStoredHorseFollows) {
                  {&HorseSelection::ShowNext, 0},     {&HorseSelection::ShowNext, 1}};
     for (const auto& s : steps) {
         const size_t clicks = world.clicks();
-        (picker->*s.step)();
+        std::invoke(s.step, picker);
         EXPECT_EQ(shown(), s.shown);
         EXPECT_EQ(picker->_currentID, s.shown);
         EXPECT_EQ(Settings::get_int("SelectedHorse", -1), s.shown);
