@@ -142,6 +142,18 @@ std::string default_data_dir() {
     return "";
 }
 
+std::string default_assets_dir() {
+    // An installed program lives in PREFIX/bin with its shipped files in
+    // PREFIX/share/shiftbot/assets; a program built in the source tree uses the tree's.
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "shiftbot" / "assets";
+        if (fs::is_directory(installed, ec)) return installed.string();
+    }
+    return SHIFTBOT_SOURCE_ASSETS;
+}
+
 int resolve_start_scene(const Engine& engine, const std::string& name_or_index) {
     if (name_or_index.empty()) return engine.scene_count() > 0 ? 0 : -1;
     int index = -1;
@@ -160,7 +172,7 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     dev.platform = options.platform;
     dev.offline = options.offline;
     dev.installed_packages = options.installed_packages;
-    dev.assets_dir = options.assets_dir.empty() ? std::string(SHIFTBOT_SOURCE_ASSETS) : options.assets_dir;
+    dev.assets_dir = options.assets_dir.empty() ? default_assets_dir() : options.assets_dir;
     dev.config_file = options.config_file.empty() ? Config::default_path(dev.assets_dir) : options.config_file;
     dev.open_links = options.links_file.empty();
     if (!options.links_file.empty() &&
@@ -227,6 +239,11 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         return 2;
     }
 
+    // Full-screen ads wait for the player to close them only when a player drives the window;
+    // a script or a headless run never meets one, so it stays frame-exact.
+    const bool player_drives = windowed && options.script_file.empty() && !options.dump_scene;
+    engine.service<UiSystem>().set_modal_panels_allowed(player_drives);
+
     engine.load_scene_now(start);
 
     ScriptRunner runner(engine);
@@ -249,7 +266,7 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         return offscreen.screenshot(path, error);
     });
     ScriptResult result;
-    if (windowed && options.script_file.empty() && !options.dump_scene) {
+    if (player_drives) {
         // The player plays: device input becomes script commands, one per frame, recorded
         // with --record exactly as a script would deliver them.
         window.set_frame_input([&](const InputCommand* command) {

@@ -1,6 +1,6 @@
 #pragma once
 // The shiftbot program: sets up the device, the engine and the build list from the command
-// line, then runs the input script, the built-in demo, or (later) the window.
+// line, then runs the input script, the built-in demo, or the window.
 
 #include <iosfwd>
 #include <string>
@@ -12,6 +12,10 @@ class Engine;
 // The data folder to use when none is given: $XDG_DATA_HOME/shiftbot, else
 // ~/.local/share/shiftbot; "" if neither variable is set.
 std::string default_data_dir();
+
+// The shipped-files folder to use when none is given: PREFIX/share/shiftbot/assets next to
+// an installed program, else the source tree's assets/.
+std::string default_assets_dir();
 
 // The build index named by --start-scene (a scene name or a build index); -1 if none.
 int resolve_start_scene(const Engine& engine, const std::string& name_or_index);

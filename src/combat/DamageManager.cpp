@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/scene/facades.h"
+#include "state/Tags.h"
 
 void DamageManager::on_enable() {
     checkonetime = true;
@@ -23,7 +24,7 @@ void DamageManager::ApplyDamage(int damage) {
 
 void DamageManager::Dead() {
     checkonetime = false;
-    GameObject* controls = GameObject::find_with_tag("controls");
+    GameObject* controls = GameObject::find_with_tag(Tags::controls);
     RocketColisionChecker* checker = controls ? controls->get_component<RocketColisionChecker>() : nullptr;
     if (checker)
         checker->show_damgaecar(game_object());

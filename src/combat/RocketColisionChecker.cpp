@@ -5,9 +5,10 @@
 #include "platform/core/random.h"
 #include "player/RoboTransformControler.h"
 #include "platform/scene/facades.h"
+#include "state/Tags.h"
 
 void RocketColisionChecker::on_collision_enter(const Collision& collision) {
-    if (!collision.game_object->compare_tag("TrafficCar")) return;
+    if (!collision.game_object->compare_tag(Tags::TrafficCar)) return;
     destroycar(collision.game_object);
 }
 

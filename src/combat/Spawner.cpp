@@ -3,6 +3,7 @@
 #include "platform/core/random.h"
 #include "platform/systems/visuals.h"
 #include "platform/scene/facades.h"
+#include "state/Tags.h"
 
 void Spawner::start() {
     if (MeshRenderer* marker = get_component<MeshRenderer>()) marker->set_enabled(false);
@@ -10,7 +11,7 @@ void Spawner::start() {
 
 void Spawner::update() {
     if (!ObjectSpawn) return;
-    const size_t enemies = GameObject::count_with_tag("Enemy");
+    const size_t enemies = GameObject::count_with_tag(Tags::Enemy);
     if (ObjectCount <= static_cast<float>(enemies)) return;
     const float now = static_cast<float>(Time::time());
     if (now < timeSpawnTemp + TimeSpawn) return;

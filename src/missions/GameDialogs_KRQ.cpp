@@ -17,6 +17,7 @@
 #include "state/SceneList.h"
 #include "state/StoredKeys.h"
 #include "platform/scene/facades.h"
+#include "state/Tags.h"
 
 namespace {
 void set_shown(const Ref<GameObject>& object, bool shown) {
@@ -160,7 +161,7 @@ void GameDialogs_KRQ::Btn_Resume() {
     Time::set_time_scale(1.0f);
     startmission_KRQ::again = false;
     ShowUI();
-    if (GameObject* camera = GameObject::find_with_tag("MainCamera"))
+    if (GameObject* camera = GameObject::find_with_tag(Tags::MainCamera))
         if (AudioSource* music = camera->get_component<AudioSource>()) music->play();
 }
 

@@ -3,10 +3,11 @@
 #include "missions/GameDialogs_KRQ.h"
 #include "platform/core/log.h"
 #include "platform/scene/facades.h"
+#include "state/Tags.h"
 
 void MissionFail::on_trigger_enter(Collider& other) {
-    if (other.game_object()->tag() != "Player") return;
+    if (other.game_object()->tag() != Tags::Player) return;
     Debug::log("col");
-    GameObject* camera = GameObject::find_with_tag("MainCamera");
+    GameObject* camera = GameObject::find_with_tag(Tags::MainCamera);
     if (GameDialogs_KRQ* dialogs = camera ? camera->get_component<GameDialogs_KRQ>() : nullptr) dialogs->Dia_Failed();
 }

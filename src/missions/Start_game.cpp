@@ -6,11 +6,12 @@
 #include "platform/core/log.h"
 #include "camera/SmoothFollow.h"
 #include "platform/scene/facades.h"
+#include "state/Tags.h"
 
 namespace {
 template <class T>
 T* onMainCamera() {
-    GameObject* camera = GameObject::find_with_tag("MainCamera");
+    GameObject* camera = GameObject::find_with_tag(Tags::MainCamera);
     return camera ? camera->get_component<T>() : nullptr;
 }
 
@@ -54,7 +55,7 @@ void Start_game::stopstartanim() {
     setFollowEnabled(false);
     setShown(animationstopbt, false);
     setShown(dialogmission, false);
-    GameObject* camera = GameObject::find_with_tag("MainCamera");
+    GameObject* camera = GameObject::find_with_tag(Tags::MainCamera);
     if (camera) {
         if (TimeController* clock = camera->get_component<TimeController>()) clock->set_enabled(true);
         if (SmoothFollow* follow = camera->get_component<SmoothFollow>()) follow->set_enabled(true);

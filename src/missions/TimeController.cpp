@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "state/GlobalScripts.h"
 #include "platform/scene/facades.h"
+#include "state/Tags.h"
 
 namespace {
 GameDialogs_KRQ* dialogsOn(GameObject* object) { return object ? object->get_component<GameDialogs_KRQ>() : nullptr; }
@@ -44,7 +45,7 @@ void TimeController::update() {
     if (t >= 0.0f && !isGamePaused) timeToCompleteLevel = t - Time::delta_time();
     if (timeToCompleteLevel <= static_cast<float>(limitOf(GlobalScripts::CurrLevelIndex) - 10)) isAttackMode = true;
     if (timeToCompleteLevel < 0.0f && !isTimeOver) {
-        if (GameDialogs_KRQ* dialogs = dialogsOn(GameObject::find_with_tag("MainCamera"))) dialogs->Dia_TimesUp();
+        if (GameDialogs_KRQ* dialogs = dialogsOn(GameObject::find_with_tag(Tags::MainCamera))) dialogs->Dia_TimesUp();
         isTimeOver = true;
     }
 
@@ -68,5 +69,5 @@ void TimeController::Pasue() {
 
 Routine TimeController::Delay(float t) {
     co_await wait_seconds(t);
-    if (GameDialogs_KRQ* dialogs = dialogsOn(GameObject::find_with_tag("MainCamera"))) dialogs->Dia_TimesUp();
+    if (GameDialogs_KRQ* dialogs = dialogsOn(GameObject::find_with_tag(Tags::MainCamera))) dialogs->Dia_TimesUp();
 }

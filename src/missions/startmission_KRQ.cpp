@@ -5,6 +5,7 @@
 #include "platform/scene/engine.h"
 #include "camera/SmoothFollow.h"
 #include "state/GlobalScripts.h"
+#include "state/Tags.h"
 
 namespace {
 constexpr float kDialogDelay = 2.5f;     // scaled seconds from the briefing text to the dialog
@@ -13,7 +14,7 @@ constexpr float kMissionHeight = 14.0f;
 
 template <class T>
 T* onMainCamera() {
-    GameObject* camera = GameObject::find_with_tag("MainCamera");
+    GameObject* camera = GameObject::find_with_tag(Tags::MainCamera);
     return camera ? camera->get_component<T>() : nullptr;
 }
 }  // namespace
@@ -42,7 +43,7 @@ void startmission_KRQ::StartMission() {
     isMissionStarted = true;
     if (GameObject* dialog = missionDialoge.get()) dialog->set_active(false);
 
-    GameObject* camera = GameObject::find_with_tag("MainCamera");
+    GameObject* camera = GameObject::find_with_tag(Tags::MainCamera);
     if (!camera) return;
     if (TimeController* clock = camera->get_component<TimeController>()) clock->set_enabled(true);
     if (SmoothFollow* follow = camera->get_component<SmoothFollow>()) {

@@ -4,6 +4,7 @@
 #include "platform/standins/joystick.h"
 #include "platform/standins/minimap.h"
 #include "camera/SmoothFollow.h"
+#include "state/Tags.h"
 
 namespace player_forms {
 
@@ -22,7 +23,7 @@ Ref<GameObject> at(const std::vector<Ref<GameObject>>& objects, size_t index) {
 }
 
 namespace {
-GameObject* main_camera() { return GameObject::find_with_tag("MainCamera"); }
+GameObject* main_camera() { return GameObject::find_with_tag(Tags::MainCamera); }
 }  // namespace
 
 GameDialogs_KRQ* main_camera_dialogs() {

@@ -8,6 +8,7 @@
 #include "missions/GameDialogs_KRQ.h"
 #include "platform/systems/animator.h"
 #include "player/RoboTransformControler.h"
+#include "state/Tags.h"
 
 namespace {
 
@@ -40,6 +41,6 @@ void RoboTransformControler::onfirewithweaponsystem() {
 void RoboTransformControler::updatecarhittext() {
     if (Text* text = TotalCarstext.get()) text->text = std::to_string(carshitcount) + "/" + std::to_string(totalcarhit);
     if (carshitcount < totalcarhit) return;
-    GameObject* camera = GameObject::find_with_tag("MainCamera");
+    GameObject* camera = GameObject::find_with_tag(Tags::MainCamera);
     if (GameDialogs_KRQ* dialogs = camera ? camera->get_component<GameDialogs_KRQ>() : nullptr) dialogs->Dia_Success();
 }

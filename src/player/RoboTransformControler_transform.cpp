@@ -17,6 +17,7 @@
 #include "player/Tranformationplayer.h"
 #include "state/GlobalScripts.h"
 #include "platform/scene/facades.h"
+#include "state/Tags.h"
 
 using namespace player_forms;
 
@@ -164,7 +165,7 @@ void RoboTransformControler::transform_objto_obj(std::string setobj) {
     set_shown(current_obj, true);
     set_kinematic(current_obj.get(), true);
     for (const Ref<GameObject>& panel : playercanvas) set_shown(panel, false);
-    if (GameObject* camera = GameObject::find_with_tag("MainCamera")) {
+    if (GameObject* camera = GameObject::find_with_tag(Tags::MainCamera)) {
         if (SmoothFollow* follow = camera->get_component<SmoothFollow>()) follow->set_enabled(true);
         if (BikeCamera* bikeCamera = camera->get_component<BikeCamera>()) bikeCamera->set_enabled(false);
     }

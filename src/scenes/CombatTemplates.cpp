@@ -11,6 +11,7 @@
 #include "platform/standins/weapons.h"
 #include "player/RoboTransformControler.h"
 #include "scenes/PlayerRig.h"
+#include "state/Tags.h"
 
 namespace CombatTemplates {
 
@@ -64,7 +65,7 @@ const Prefab& Wreck() {
 const Prefab& TrafficCar() {
     static const Prefab prefab{"TrafficCar", [] {
                                    GameObject* car = GameObject::create("TrafficCar");
-                                   car->set_tag("TrafficCar");
+                                   car->set_tag(Tags::TrafficCar);
                                    car->add_component<Rigidbody>()->mass = kTrafficCarMass;
                                    auto* box = car->add_component<BoxCollider>();
                                    box->size = Vector3(1.8f, 1.4f, 4.0f);

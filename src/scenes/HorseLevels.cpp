@@ -16,7 +16,7 @@
 #include "content/shapes.h"
 #include "platform/systems/ui.h"
 #include "content/sounds.h"
-#include "scenes/CityLevel.h"
+#include "scenes/LevelFrame.h"
 #include "scenes/CombatTemplates.h"
 #include "missions/TrafficSystem.h"
 

@@ -19,6 +19,7 @@
 #include "player/Tranformationplayer.h"
 #include "scenes/SceneUi.h"
 #include "platform/scene/facades.h"
+#include "state/Tags.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void driving_buttons(GameObject* panel, const std::string& prefix, VehicleContro
 
 GameObject* form(const std::string& name, const Vector3& position, bool shown, bool body) {
     GameObject* object = GameObject::create(name);
-    object->set_tag("Player");
+    object->set_tag(Tags::Player);
     object->transform()->set_position(position);
     object->add_component<BoxCollider>()->size = {2.0f, 2.0f, 4.0f};
     if (body) object->add_component<Rigidbody>()->mass = 800.0f;
@@ -98,7 +99,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
         rig.camera = options.main_camera;
     } else {
         rig.camera = GameObject::create("Main Camera");
-        rig.camera->set_tag("MainCamera");
+        rig.camera->set_tag(Tags::MainCamera);
     }
     rig.camera->transform()->set_position(at + Vector3{0.0f, 5.0f, -12.0f});
     rig.dialogs = rig.camera->get_component<GameDialogs_KRQ>();
@@ -125,7 +126,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
 
     // ---- The controller's object -----------------------------------------------------------
     rig.controls = GameObject::create("controls");
-    rig.controls->set_tag("controls");
+    rig.controls->set_tag(Tags::controls);
     auto* transformAudio = rig.controls->add_component<AudioSource>();
 
     // ---- Forms -----------------------------------------------------------------------------
@@ -183,7 +184,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     rig.taskText = label("totalstatementtext", hud, {{0.5f, 0.0f}, {0.0f, 130.0f}, {400.0f, 32.0f}}, "", 24);
     rig.mapplayer = ui_element("Mapplayer", hud, {{1.0f, 0.0f}, {-20.0f, 70.0f}, {180.0f, 180.0f}});
     rig.mapplayer->add_component<Image>()->color = {0.1f, 0.2f, 0.1f, 0.6f};
-    rig.mapplayer->add_component<Minimap>();
+    rig.mapplayer->add_component<Minimap>()->marker_tag = Tags::TrafficCar;
     rig.mapplayer->add_component<MinimapCompass>();
     Text* notice = label("UnlockHeliplane_text", hud, {{0.5f, 0.5f}, {0.0f, 0.0f}, {640.0f, 60.0f}},
                          "Plane and helicopter unlock from level 6", 32);

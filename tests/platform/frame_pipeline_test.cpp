@@ -1,5 +1,6 @@
 // The phases of one frame and the clock: input before starts, physics between starts and
-// updates with fixed steps of scaled time, removals before a requested load.
+// updates with fixed steps of scaled time, removals before a requested load, the services'
+// end of frame last.
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,30 @@ TEST(FramePipeline, TheFramesRemovalsComeBeforeItsSceneLoad) {
                                 "Shot.on_disable", "Shot.on_destroy",  // removal first
                                 "Stays.on_disable", "Stays.on_destroy",  // then the load
                                 "Stays.awake", "Stays.on_enable", "Shot.awake", "Shot.on_enable"}));
+}
+
+// Stands in for a service with work at the end of the frame (the web requests settle there).
+class JournalService : public EngineService {
+public:
+    Journal* journal = nullptr;
+    void end_frame() override { journal->push_back("service.end_frame " + SceneManager::active_scene_name()); }
+};
+
+TEST(FramePipeline, ServicesEndTheFrameAfterItsSceneLoad) {
+    Journal journal;
+    Engine engine(60);
+    engine.add_scene("Menu", [&] { add_probe(journal, "Menu"); });
+    engine.add_scene("Level", [&] { add_probe(journal, "Level"); });
+    auto service = std::make_unique<JournalService>();
+    service->journal = &journal;
+    engine.set_service(std::move(service));
+    engine.load_scene_now("Menu");
+    engine.step();
+    journal.clear();
+    SceneManager::load_scene("Level");
+    engine.step();
+    EXPECT_EQ(journal, (Journal{"Menu.update", "Menu.late_update", "Menu.on_disable", "Menu.on_destroy",
+                                "Level.awake", "Level.on_enable", "service.end_frame Level"}));
 }
 
 TEST(FramePipeline, TheMostRecentEngineIsTheCurrentOneUntilItGoes) {

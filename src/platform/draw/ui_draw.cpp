@@ -241,13 +241,14 @@ void UiPainter::paint_joystick(const Joystick& joystick, const Rect& rect, UiDra
 }
 
 void UiPainter::paint_minimap(const Minimap& map, const Rect& rect, UiDrawList& list) {
-    // A round map: the target in the middle, traffic as red dots, fading out at the rim.
+    // A round map: the target in the middle, the tagged objects (traffic) as red dots, left
+    // out near the rim.
     const Vector2 centre{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
     const float radius = std::min(rect.width, rect.height) * 0.5f;
     list.add_circle(centre, radius, {0.10f, 0.16f, 0.12f, 0.8f});
     list.add_ring(centre, radius, 3.0f, {0.9f, 0.9f, 0.9f, 0.9f});
-    if (Engine::exists()) {
-        GameObject::find_objects_with_tag("TrafficCar", cars_);
+    if (Engine::exists() && !map.marker_tag.empty()) {
+        GameObject::find_objects_with_tag(map.marker_tag, cars_);
         for (GameObject* car : cars_) {
             const Vector2 p = map.map_point(car->transform()->position());
             if (glm::dot(p, p) > 0.9f * 0.9f) continue;

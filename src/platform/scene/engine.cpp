@@ -565,6 +565,8 @@ void Engine::end_frame() {
         requested_scene_ = -1;
         perform_load(index);
     }
+    for (size_t i = 0; i < services_.size(); ++i)
+        if (services_[i]) services_[i]->end_frame();
 }
 
 // ---- Services ---------------------------------------------------------------------------

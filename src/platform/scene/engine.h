@@ -6,7 +6,8 @@
 //   1. input for the frame is taken          5. update of every behaviour
 //   2. pending behaviours start              6. due routines resume, then due delayed calls
 //   3. physics: fixed steps of 0.02 s        7. late_update of every behaviour
-//   4. UI: button clicks run their listeners 8. deferred removals, then a requested load
+//   4. UI: button clicks run their listeners 8. deferred removals, then a requested load,
+//                                               then the services' end of frame
 //                                            9. present (window only)
 
 #include <cstdint>
@@ -53,6 +54,8 @@ public:
     virtual void begin_frame() {}
     // Phase 4: the UI's button clicks run their listeners.
     virtual void dispatch_clicks() {}
+    // Phase 8, last: after the removals and a requested load (web requests settle here).
+    virtual void end_frame() {}
 };
 
 // Shows the frame (the window's renderer); headless runs have none.

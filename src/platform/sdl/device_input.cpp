@@ -35,12 +35,15 @@ InputCommand back_key() { return key_command(KeyCode::Escape); }
 
 }  // namespace
 
-void DeviceInput::handle(const SDL_Event& event, Vector2 window_size, Vector2 ui_size, CommandPacer& out) {
+void DeviceInput::handle(const SDL_Event& event, Vector2 window_size, Vector2 ui_size, CommandPacer& out, UiSystem* ui) {
+    if (ui)
+        if (Button* close = ui->modal()) return handle_modal(event, window_size, ui_size, *ui, *close, out);
     const Vector2 scale{ui_size.x / std::max(window_size.x, 1.0f), ui_size.y / std::max(window_size.y, 1.0f)};
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            modal_press_ = false;  // a press on a panel that has closed since ends here
             if ((event.type == SDL_MOUSEBUTTONDOWN) == pointer_held_) break;
             pointer_held_ = event.type == SDL_MOUSEBUTTONDOWN;
             pointer(pointer_held_ ? PointerPhase::Down : PointerPhase::Up,
@@ -81,6 +84,54 @@ void DeviceInput::handle(const SDL_Event& event, Vector2 window_size, Vector2 ui
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             controller_button(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN, out);
+            break;
+        default: break;
+    }
+}
+
+void DeviceInput::handle_modal(const SDL_Event& event, Vector2 window_size, Vector2 ui_size, UiSystem& ui, Button& close,
+                               CommandPacer& out) {
+    const Vector2 scale{ui_size.x / std::max(window_size.x, 1.0f), ui_size.y / std::max(window_size.y, 1.0f)};
+    auto click_if_on_close = [&](Vector2 at) {
+        if (const RectTransform* rect = close.get_component<RectTransform>(); rect && rect->screen_rect().contains(at))
+            ui.queue_click(&close);
+    };
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT && !pointer_held_)
+                modal_press_ = true;
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            if (pointer_held_) {
+                handle(event, window_size, ui_size, out);  // a press from before the panel ends
+            } else if (modal_press_) {
+                modal_press_ = false;
+                click_if_on_close({static_cast<float>(event.button.x) * scale.x, static_cast<float>(event.button.y) * scale.y});
+            }
+            break;
+        case SDL_FINGERUP:
+            if (finger_held_ && event.tfinger.fingerId == finger_) handle(event, window_size, ui_size, out);
+            else if (!finger_held_ && !pointer_held_) click_if_on_close({event.tfinger.x * ui_size.x, event.tfinger.y * ui_size.y});
+            break;
+        case SDL_KEYDOWN:
+            if (!event.key.repeat && (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
+                ui.queue_click(&close);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_B || event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+                ui.queue_click(&close);
+            break;
+        case SDL_KEYUP:
+        case SDL_CONTROLLERBUTTONUP:
+            handle(event, window_size, ui_size, out);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad_h_ = controller_axis(event.caxis.value);
+            else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) pad_v_ = -controller_axis(event.caxis.value);
+            else break;
+            // The stick coming to rest lets go of the joystick; moving it steers nothing.
+            if (pad_h_ == 0.0f && pad_v_ == 0.0f) update_stick(out);
             break;
         default: break;
     }

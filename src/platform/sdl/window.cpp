@@ -142,7 +142,7 @@ bool Window::poll_events(CommandPacer& commands) {
                 device_.handle(event, {static_cast<float>(w), static_cast<float>(h)},
                                {static_cast<float>(engine_->service<UiSystem>().screen_width()),
                                 static_cast<float>(engine_->service<UiSystem>().screen_height())},
-                               commands);
+                               commands, &engine_->service<UiSystem>());
                 break;
             }
         }

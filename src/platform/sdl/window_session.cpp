@@ -4,6 +4,7 @@
 
 #include "platform/systems/audio.h"
 #include "platform/io/device.h"
+#include "platform/io/web_request.h"
 
 WindowSession::~WindowSession() { close(); }
 
@@ -15,6 +16,8 @@ bool WindowSession::open(Engine& engine, const WindowOptions& options, int fps, 
     // Vsync holds the frame rate only when the display refreshes at it; otherwise we wait.
     if (window_.vsync() && window_.refresh_rate() != fps_) SDL_GL_SetSwapInterval(0);
     paced_ = !window_.offscreen();
+    // A window on screen must not stall on the network; an off-screen one stays replayable.
+    engine.service<WebRequests>().set_deterministic(!paced_);
     std::string audio_error;
     if (!window_.offscreen() && audio_.open(audio_error))
         engine.service<AudioSystem>().set_backend(&audio_);
@@ -28,6 +31,7 @@ bool WindowSession::open(Engine& engine, const WindowOptions& options, int fps, 
 void WindowSession::close() {
     if (engine_) {
         engine_->set_presenter(nullptr);
+        engine_->service<WebRequests>().set_deterministic(true);
         engine_->service<AudioSystem>().set_backend(nullptr);
     }
     audio_.close();

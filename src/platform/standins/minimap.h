@@ -3,6 +3,8 @@
 // the compass points the way its player object faces. Both only read their objects when
 // asked, so a target that is switched often costs nothing.
 
+#include <string>
+
 #include "platform/scene/behaviour.h"
 #include "platform/core/math.h"
 
@@ -10,6 +12,7 @@ class Minimap : public Behaviour {
 public:
     Ref<GameObject> target;  // the object at the map's centre
     float world_span = 200.0f;  // world units across the map
+    std::string marker_tag;     // objects with this tag show as dots ("": none)
 
     // The target's place on the ground plane (world X, Z), or (0, 0) without a target.
     Vector2 centre() const;

@@ -1,0 +1,281 @@
+#include "scenes/LevelFrame.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/AdPlacements.h"
+#include "combat/PlayerHealth.h"
+#include "combat/Rocketbombing.h"
+#include "missions/AmbientScripts.h"
+#include "missions/GameDialogs_KRQ.h"
+#include "missions/MissionFail.h"
+#include "missions/ResultButtons.h"
+#include "missions/TimeController.h"
+#include "content/shapes.h"
+#include "content/sounds.h"
+#include "player/RoboTransformControler.h"
+#include "camera/SmoothFollow.h"
+#include "scenes/SceneAds.h"
+#include "state/Tags.h"
+
+// ---- UI pieces ------------------------------------------------------------------------------
+
+
+GameObject* level_panel(const std::string& name, const std::string& title, GameObject** panel_out) {
+    GameObject* panel = ui_full_screen(name);
+    panel->add_component<Image>()->color = {0.0f, 0.0f, 0.0f, 0.55f};
+    GameObject* box = ui_element(name + "Box", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {640.0f, 380.0f});
+    box->add_component<Image>()->color = {0.12f, 0.16f, 0.24f, 0.95f};
+    Text* heading = ui_label(name + "Title", box, {0.5f, 0.0f}, {0.0f, 30.0f}, {600.0f, 60.0f}, title, 40);
+    heading->color = {1.0f, 0.85f, 0.3f, 1.0f};
+    panel->set_active(false);
+    if (panel_out) *panel_out = panel;
+    return box;
+}
+
+namespace {
+
+// ---- Level frame ------------------------------------------------------------------------------
+
+constexpr float kRocketSpeed = 40.0f;
+
+// Binds a dialog operation to a button (the scene's binding: it runs before the reports).
+void bind(Button* button, GameDialogs_KRQ* dialogs, void (GameDialogs_KRQ::*operation)()) {
+    Ref<GameDialogs_KRQ> d = dialogs;
+    button->add_listener([d, operation] {
+        if (GameDialogs_KRQ* target = d.get()) std::invoke(operation, target);
+    });
+}
+
+// A row of panel buttons along the bottom of a panel's box, left to right.
+struct PanelButton {
+    const char* name;
+    const char* caption;
+    void (GameDialogs_KRQ::*operation)();
+    std::function<void(GameObject*)> report;  // adds the result behaviour, if any
+};
+
+template <class T>
+std::function<void(GameObject*)> reporting() {
+    return [](GameObject* o) { o->add_component<T>(); };
+}
+
+void panel_buttons(GameObject* box, GameDialogs_KRQ* dialogs, const std::vector<PanelButton>& buttons) {
+    const float gap = 20.0f;
+    const float row = static_cast<float>(buttons.size()) * (kPanelButton.x + gap) - gap;
+    float x = -row / 2.0f + kPanelButton.x / 2.0f;
+    for (const PanelButton& spec : buttons) {
+        Button* button = ui_button(spec.name, box, {0.5f, 1.0f}, {x, -60.0f}, kPanelButton, spec.caption);
+        bind(button, dialogs, spec.operation);
+        if (spec.report) spec.report(button->game_object());
+        x += kPanelButton.x + gap;
+    }
+}
+
+// Models of the forms, the effects and the animation robot; the rig's objects carry the
+// colliders, the models only the meshes. Form origins are the centres of their 2 m boxes.
+void dress_forms(const PlayerRig& rig, const std::string& slot1) {
+    const Vector3 feet{0.0f, -1.0f, 0.0f};
+    shapes::robot(rig.forms[0], "robotmodel", feet, 2.4f, {0.75f, 0.78f, 0.85f, 1.0f});
+    if (slot1 == "truck")
+        shapes::vehicle(rig.forms[1], "truckmodel", feet, 6.5f, 2.3f, 2.8f, {0.2f, 0.35f, 0.7f, 1.0f});
+    else if (slot1 == "leopard")
+        shapes::quadruped(rig.leopardModel, "leopardbody", feet, 2.2f, {0.85f, 0.65f, 0.3f, 1.0f});
+    else
+        shapes::vehicle(rig.forms[1], "carmodel", feet, 4.2f, 1.9f, 1.5f, {0.8f, 0.15f, 0.1f, 1.0f});
+    GameObject* bike = shapes::bike(rig.forms[2], "bikemodel", feet, {0.1f, 0.1f, 0.12f, 1.0f});
+    for (const char* wheel : {"wheel_front", "wheel_back"})
+        if (GameObject* w = bike->find_child(wheel)) w->add_component<Transformback_Tire>()->bikeScript = rig.bike;
+    shapes::helicopter(rig.forms[3], "helicoptermodel", feet, {0.25f, 0.45f, 0.25f, 1.0f});
+    shapes::plane(rig.forms[4], "planemodel", feet, {0.85f, 0.85f, 0.9f, 1.0f});
+    shapes::robot(rig.animrobot, "animrobotmodel", feet, 2.4f, {0.75f, 0.78f, 0.85f, 1.0f});
+    for (GameObject* effect : rig.effects) {
+        MeshRenderer* glow = shapes::part(effect, "glow", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.0f}, Vector3(3.0f),
+                                          {0.4f, 0.8f, 1.0f, 0.6f});
+        glow->emission = 1.0f;
+    }
+}
+
+// Rockets leave from the forms' hips, at the height of a car's middle, so a rocket fired on
+// the ground meets the car ahead instead of passing over its roof.
+void arm_rockets(const PlayerRig& rig, const CombatRig& combat, AudioSystem& sounds) {
+    for (size_t i = 0; i < rig.forms.size(); ++i) {
+        Rocketbombing* rockets = combat.rockets[i];
+        if (!rockets) continue;
+        GameObject* nozzle = rockets->game_object();
+        nozzle->transform()->set_local_position({0.0f, -0.3f, 2.5f});
+        rockets->speed = kRocketSpeed;
+        rockets->rocketsound = sounds.clip(clip_names::kRocket);
+        rockets->player = nozzle->add_component<AudioSource>();
+    }
+    Ref<RoboTransformControler> controller = rig.controller;
+    rig.rocketButton->add_listener([controller] {
+        if (RoboTransformControler* c = controller.get()) c->onfire();
+    });
+}
+
+}  // namespace
+
+LevelFrame build_level_frame(const LevelFrameOptions& options) {
+    Engine& engine = Engine::current();
+    AudioSystem& sounds = engine.service<AudioSystem>();
+    LevelFrame frame;
+    build_scene_ads();
+
+    GameObject* sun = GameObject::create("Sun");
+    static_cast<LightingSettings&>(*sun->add_component<SceneLighting>()) = options.lighting;
+
+    // ---- Main camera: music, dialogs, clock, follow camera --------------------------------
+    GameObject* camera = frame.camera = GameObject::create("Main Camera");
+    camera->set_tag(Tags::MainCamera);
+    camera->add_component<Camera>();
+    frame.music = camera->add_component<AudioSource>();
+    frame.music->clip = sounds.clip(options.music.empty() ? clip_names::kMusic : options.music);
+    frame.music->loop = true;
+    frame.music->play_on_awake = true;
+    GameDialogs_KRQ* dialogs = frame.dialogs = camera->add_component<GameDialogs_KRQ>();
+    frame.clock = camera->add_component<TimeController>();
+    frame.clock->set_enabled(false);
+    frame.follow = camera->add_component<SmoothFollow>();
+
+    // ---- The control layer, hidden until the mission starts -------------------------------
+    GameObject* controls = ui_full_screen("GameControls");
+    frame.timePanel = ui_element("timebg", nullptr, {0.0f, 0.0f}, {20.0f, 20.0f}, {180.0f, 56.0f});
+    frame.timePanel->add_component<Image>()->color = {0.0f, 0.0f, 0.0f, 0.5f};
+    frame.clockLabel = ui_label("timeTM", frame.timePanel, {0.5f, 0.5f}, {0.0f, 0.0f}, {170.0f, 50.0f}, "", 36);
+    Button* pause = ui_button("btn_Paused", nullptr, {0.5f, 0.0f}, {0.0f, 20.0f}, {90.0f, 64.0f}, "II");
+    frame.pauseButton = pause->game_object();
+    Ref<TimeController> clock = frame.clock;
+    pause->add_listener([clock] {
+        if (TimeController* c = clock.get()) c->Pasue();
+    });
+    for (GameObject* layer : {controls, frame.timePanel, frame.pauseButton}) layer->set_active(false);
+    dialogs->GameControls = controls;
+    dialogs->btn_Paused = frame.pauseButton;
+    dialogs->timebg = frame.timePanel;
+    frame.clock->timeTM = frame.clockLabel;
+    frame.clock->buttonPaused = frame.pauseButton;
+    frame.clock->GameControls = controls;
+
+    // ---- The player -----------------------------------------------------------------------
+    PlayerRigOptions rigOptions;
+    rigOptions.slot1 = options.slot1;
+    rigOptions.start_position = options.start;
+    rigOptions.main_camera = camera;
+    frame.rig = build_player_rig(rigOptions);
+    frame.combat = arm_player_rig(frame.rig);
+    dress_forms(frame.rig, options.slot1);
+    arm_rockets(frame.rig, frame.combat, sounds);
+    frame.follow->playercam = frame.rig.robotCam;
+
+    // The robot's health, shown in the HUD.
+    GameObject* hud = frame.rig.hitText->game_object()->parent();
+    GameObject* barBack = ui_element("HealthBarBack", hud, {0.0f, 0.0f}, {220.0f, 28.0f}, {204.0f, 22.0f});
+    barBack->add_component<Image>()->color = {0.0f, 0.0f, 0.0f, 0.6f};
+    Image* bar = ui_element("HealthBar", barBack, {0.0f, 0.5f}, {2.0f, 0.0f}, {200.0f, 18.0f})->add_component<Image>();
+    bar->color = {0.2f, 0.85f, 0.3f, 1.0f};
+    auto* health = frame.rig.forms[0]->add_component<PlayerHealth>();
+    health->healthProgress = bar;
+    health->deathSound = sounds.clip(clip_names::kExplosion);
+    health->particles = &CombatTemplates::CarExplosion();
+
+    // ---- Panels -----------------------------------------------------------------------------
+    dialogs->lvlComplete = sounds.clip(clip_names::kSuccess);
+    dialogs->lvlfail = sounds.clip(clip_names::kFailure);
+    dialogs->buttonSound = sounds.clip(clip_names::kClick);
+    using D = GameDialogs_KRQ;
+
+    GameObject* box = level_panel("SuccessPanel", "Mission complete", &frame.successPanel);
+    Text* finalTime = ui_label("finalTime", box, {0.5f, 0.5f}, {0.0f, -10.0f}, {560.0f, 48.0f}, "", 30);
+    dialogs->finalTime = finalTime;
+    panel_buttons(box, dialogs, {{"btn_success_home", "Menu", &D::Btn_Main, reporting<Success_Home>()},
+                                 {"btn_success_restart", "Again", &D::Btn_Restart, reporting<Success_Restart>()},
+                                 {"btn_success_next", "Next", &D::Btn_Next, reporting<Success_Next>()}});
+    box = level_panel("FailPanel", "Mission failed", &frame.failPanel);
+    panel_buttons(box, dialogs, {{"btn_fail_home", "Menu", &D::Btn_Main, reporting<Fail_Home>()},
+                                 {"btn_fail_restart", "Retry", &D::Btn_Restart, reporting<Fail_Restart>()}});
+    // Time up and game over end the level unwon, as a failure does, and report as one.
+    box = level_panel("TimesUpPanel", "Time up", &frame.timesUpPanel);
+    panel_buttons(box, dialogs, {{"btn_timesup_home", "Menu", &D::Btn_Main, reporting<Fail_Home>()},
+                                 {"btn_timesup_restart", "Retry", &D::Btn_Restart, reporting<Fail_Restart>()}});
+    box = level_panel("GameOverPanel", "Game over", &frame.gameOverPanel);
+    panel_buttons(box, dialogs, {{"btn_gameover_home", "Menu", &D::Btn_Main, reporting<Fail_Home>()},
+                                 {"btn_gameover_restart", "Retry", &D::Btn_Restart, reporting<Fail_Restart>()}});
+    box = level_panel("PausePanel", "Paused", &frame.pausePanel);
+    panel_buttons(box, dialogs, {{"btn_pause_home", "Menu", &D::Btn_Main, reporting<pause_Home>()},
+                                 {"btn_pause_restart", "Restart", &D::Btn_Restart, reporting<pause_restart>()},
+                                 {"btn_pause_resume", "Resume", &D::Btn_Resume, reporting<pause_resume>()}});
+    box = level_panel("HealthPanel", "More health?", &frame.healthPanel);
+    panel_buttons(box, dialogs, {{"btn_health_resume", "Yes", &D::GameResume, nullptr},
+                                 {"btn_health_decline", "No", &D::cross, nullptr}});
+    box = level_panel("NitroPanel", "More nitro?", &frame.nitroPanel);
+    panel_buttons(box, dialogs, {{"btn_nitro_resume", "Yes", &D::GameResume, nullptr},
+                                 {"btn_nitro_decline", "No", &D::Nitrocross, nullptr}});
+    dialogs->success = frame.successPanel;
+    dialogs->failed = frame.failPanel;
+    dialogs->timesup = frame.timesUpPanel;
+    dialogs->gameover = frame.gameOverPanel;
+    dialogs->paused = frame.pausePanel;
+    dialogs->DiagetHealth = frame.healthPanel;
+    dialogs->GetMoreNitros = frame.nitroPanel;
+    // A level end or the pause brings its interstitial and banner; closing it leaves the
+    // level's banner.
+    for (GameObject* panel : {frame.successPanel, frame.failPanel, frame.timesUpPanel, frame.gameOverPanel, frame.pausePanel}) {
+        auto* ads = panel->add_component<WQN_PanelAds>();
+        ads->PanelAdsIndex = panel == frame.pausePanel ? ScenePlacements::Pause : ScenePlacements::LevelEnd;
+        ads->SmartBannerIndex = ScenePlacements::Level;
+    }
+    return frame;
+}
+
+// ---- Pieces of the world ----------------------------------------------------------------------
+
+GameObject* level_sheet(GameObject* parent, const std::string& name, const Vector3& centre, float width,
+                        float depth, const Color& colour) {
+    GameObject* object = GameObject::create(name, parent);
+    object->transform()->set_local_position(centre);
+    object->transform()->set_local_scale({width, 1.0f, depth});
+    auto* mesh = object->add_component<MeshRenderer>();
+    mesh->mesh = PrimitiveMesh::Plane;
+    mesh->color = colour;
+    return object;
+}
+
+void level_solid(GameObject* object, const Vector3& size) {
+    auto* box = object->add_component<BoxCollider>();
+    box->size = size;
+    box->center = {0.0f, size.y / 2.0f, 0.0f};
+}
+
+void level_fail_zone(const std::string& name, const Vector3& centre, const Vector3& size) {
+    GameObject* zone = GameObject::create(name);
+    zone->transform()->set_position(centre);
+    auto* box = zone->add_component<BoxCollider>();
+    box->is_trigger = true;
+    box->size = size;
+    zone->add_component<MissionFail>();
+}
+
+const Prefab& EnemyDrone() {
+    static const Prefab prefab{"Enemy", [] {
+                                   GameObject* drone = GameObject::create("Enemy");
+                                   drone->set_tag(Tags::Enemy);
+                                   shapes::part(drone, "hull", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.0f}, Vector3(0.12f),
+                                                {0.35f, 0.1f, 0.1f, 1.0f});
+                                   MeshRenderer* eye = shapes::part(drone, "eye", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.06f},
+                                                                    Vector3(0.04f), {1.0f, 0.2f, 0.1f, 1.0f});
+                                   eye->emission = 1.0f;
+                                   shapes::part(drone, "rotor", PrimitiveMesh::Cylinder, {0.0f, 0.07f, 0.0f},
+                                                {0.25f, 0.01f, 0.25f}, {0.1f, 0.1f, 0.1f, 1.0f});
+                                   drone->add_component<SphereCollider>()->radius = 0.07f;
+                                   // It watches whichever form the player is in when it appears.
+                                   drone->add_component<Lookat>()->player = GameObject::find_with_tag(Tags::Player);
+                                   return drone;
+                               }};
+    return prefab;
+}

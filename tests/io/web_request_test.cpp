@@ -1,0 +1,267 @@
+// Web requests against a real server on the loopback address, and local files.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/temp_path.h"
+#include "platform/io/device.h"
+#include "platform/io/web_request.h"
+#include "platform/lifecycle_probe.h"
+#include "platform/scene/engine.h"
+#include "support/loopback_http.h"
+
+namespace {
+
+// A picture's first bytes, with the NULs and high bytes a text path would mangle.
+constexpr char kPictureBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\xff\xfe";
+const std::string kPicture(kPictureBytes, sizeof kPictureBytes - 1);
+
+class WebRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override { device().reset(); }
+    void TearDown() override { device().reset(); }
+
+    // Issues a request, checks it is not done in its own frame, and runs that frame.
+    std::shared_ptr<WebRequest> fetch(std::shared_ptr<WebRequest> request) {
+        EXPECT_FALSE(request->done()) << request->url();
+        engine.step();
+        EXPECT_TRUE(request->done()) << request->url();
+        return request;
+    }
+    std::shared_ptr<WebRequest> fetch_text(const std::string& url, const WebRequestOptions& options = {}) {
+        return fetch(web().get_text(url, options));
+    }
+
+    WebRequests& web() { return engine.service<WebRequests>(); }
+
+    Engine engine{60};
+    LoopbackHttp http;
+};
+
+std::string write_temp_file(const std::string& name, const std::string& bytes) {
+    const std::string path = temp_path(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+TEST_F(WebRequestTest, ATextDocumentArrivesInTheNextFrame) {
+    http.serve("/doc.txt", "hello, world");
+    auto request = fetch_text(http.url("/doc.txt"));
+    EXPECT_TRUE(request->succeeded()) << request->error();
+    EXPECT_EQ(request->text(), "hello, world");
+    EXPECT_EQ(request->status(), 200);
+    EXPECT_EQ(request->error(), "");
+    EXPECT_EQ(web().in_flight(), 0u);
+}
+
+TEST_F(WebRequestTest, APictureArrivesByteForByte) {
+    http.serve("/icons/com.example.game.png", kPicture, "image/png");
+    auto request = fetch(web().get_bytes(http.url("/icons/com.example.game.png")));
+    ASSERT_TRUE(request->succeeded()) << request->error();
+    EXPECT_EQ(request->kind(), WebRequest::Kind::Bytes);
+    ASSERT_EQ(request->bytes().size(), kPicture.size());
+    EXPECT_TRUE(std::equal(request->bytes().begin(), request->bytes().end(),
+                           reinterpret_cast<const unsigned char*>(kPicture.data())));
+}
+
+TEST_F(WebRequestTest, TextLosesALeadingByteOrderMarkButBytesKeepIt) {
+    http.serve("/bom.txt", "\xEF\xBB\xBFQUJD");
+    EXPECT_EQ(fetch_text(http.url("/bom.txt"))->text(), "QUJD");
+    EXPECT_EQ(fetch(web().get_bytes(http.url("/bom.txt")))->text(), "\xEF\xBB\xBFQUJD");
+}
+
+TEST_F(WebRequestTest, RedirectsToTheWebAreFollowed) {
+    http.serve("/new.txt", "moved here");
+    http.redirect("/absolute", http.url("/new.txt"));
+    http.redirect("/relative", "/new.txt", 301);
+    http.redirect("/twice", http.url("/relative"), 307);
+    for (const char* path : {"/absolute", "/relative", "/twice"}) {
+        auto request = fetch_text(http.url(path));
+        EXPECT_TRUE(request->succeeded()) << path << ": " << request->error();
+        EXPECT_EQ(request->text(), "moved here") << path;
+        EXPECT_EQ(request->status(), 200) << path;
+    }
+}
+
+// Every failure is done in the next frame with an empty body and an error text that says why.
+TEST_F(WebRequestTest, EveryFailureSaysWhy) {
+    const std::string secret = write_temp_file("secret.txt", "not for the web");
+    http.serve("/broken", "oops", "text/plain", 500);
+    http.stall("/stalled");
+    http.truncated("/short.png", std::string(10, 'x'), 100);
+    http.serve("/big.txt", std::string(1001, 'b'));
+    http.route("/big-chunked.txt", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+            if (offset >= 3000) {
+                sink.done();
+                return true;
+            }
+            const std::string chunk(600, 'c');
+            sink.write(chunk.data(), chunk.size());
+            return true;
+        });
+    });
+    http.redirect("/to-file", file_url(secret));
+    http.redirect("/loop", "/loop");
+    std::string closed_port_url;
+    {
+        LoopbackHttp gone;
+        closed_port_url = gone.url("/doc.txt");
+    }
+
+    WebRequestOptions quick;
+    quick.timeout_seconds = 0.2;
+    WebRequestOptions small;
+    small.max_bytes = 1000;
+    WebRequestOptions no_files;
+    no_files.allow_files = false;
+    struct Case {
+        std::string url;
+        WebRequestOptions options;
+        std::string error;
+        long status;
+    };
+    const Case cases[] = {
+        {http.url("/missing.txt"), {}, "HTTP status 404", 404},
+        {http.url("/broken"), {}, "HTTP status 500", 500},
+        {http.url("/stalled"), quick, "timed out after 200 ms", 0},
+        {http.url("/short.png"), {}, "body cut short", 200},
+        {http.url("/big.txt"), small, "body larger than the limit of 1000 bytes", 200},
+        {http.url("/big-chunked.txt"), small, "body larger than the limit of 1000 bytes", 200},
+        {http.url("/to-file"), {}, "redirect to " + file_url(secret) + " refused: only http and https are followed", 302},
+        {http.url("/loop"), {}, "too many redirects", 302},
+        {closed_port_url, {}, "could not connect", 0},
+        {"ftp://127.0.0.1/doc.txt", {}, "unsupported URL \"ftp://127.0.0.1/doc.txt\"", 0},
+        {"doc.txt", {}, "unsupported URL \"doc.txt\"", 0},
+        {"", {}, "empty URL", 0},
+        {http.url("/doc.txt") + std::string("\0/../other", 10), {}, "malformed URL: it holds control characters", 0},
+        {http.url("/doc.txt\r\nX-Injected: 1"), {}, "malformed URL: it holds control characters", 0},
+        {file_url(secret), no_files, "file URL \"" + file_url(secret) + "\" refused here", 0},
+        {file_url(temp_path("no-such-file.txt")), {}, "cannot read the file", 0},
+    };
+    for (const Case& c : cases) {
+        auto request = fetch_text(c.url, c.options);
+        EXPECT_FALSE(request->succeeded()) << c.url;
+        EXPECT_EQ(request->error().rfind(c.error, 0), 0u) << c.url << " gave: " << request->error();
+        EXPECT_EQ(request->status(), c.status) << c.url;
+        EXPECT_EQ(request->text(), "") << c.url;
+    }
+    EXPECT_EQ(web().in_flight(), 0u);
+}
+
+TEST_F(WebRequestTest, FilesAreReadDirectlyByUrlOrAbsolutePath) {
+    const std::string path = write_temp_file("Data file #1.xml", kPicture);
+    for (const std::string& url : {file_url(path), path}) {
+        auto request = fetch(web().get_bytes(url));
+        ASSERT_TRUE(request->succeeded()) << url << ": " << request->error();
+        EXPECT_EQ(request->text(), kPicture) << url;
+        EXPECT_EQ(request->status(), 0) << url;
+    }
+    EXPECT_EQ(file_url("/a b/c#d%.png"), "file:///a%20b/c%23d%25.png");
+}
+
+TEST_F(WebRequestTest, OfflineTheWebFailsAtOnceButFilesStillRead) {
+    http.serve("/doc.txt", "hello");
+    const std::string path = write_temp_file("offline.txt", "local");
+    device().offline = true;
+    for (const std::string& url : {http.url("/doc.txt"), std::string("https://127.0.0.1:1/doc.txt")}) {
+        auto request = fetch_text(url);
+        EXPECT_EQ(request->error(), "network unreachable") << url;
+    }
+    EXPECT_EQ(http.hits("/doc.txt"), 0);
+    auto local = fetch_text(path);
+    EXPECT_TRUE(local->succeeded()) << local->error();
+    EXPECT_EQ(local->text(), "local");
+}
+
+// ---- Timed routines ----------------------------------------------------------------------
+
+struct Fetched {
+    uint64_t issued = 0;
+    uint64_t resumed = 0;
+    std::string result;
+};
+
+Routine fetch_and_note(std::string url, WebRequestOptions options, Fetched* out) {
+    auto request = Engine::current().service<WebRequests>().get_text(url, options);
+    out->issued = Time::frame_count();
+    co_await *request;
+    out->resumed = Time::frame_count();
+    out->result = request->succeeded() ? request->text() : "error: " + request->error();
+}
+
+TEST_F(WebRequestTest, AWaitingRoutineResumesInTheNextFrameWhereverItAsked) {
+    http.serve("/doc.txt", "document");
+    http.stall("/stalled");
+    WebRequestOptions quick;
+    quick.timeout_seconds = 0.2;
+    struct Case {
+        const char* when;
+        std::string url;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"start", http.url("/doc.txt"), "document"},
+        {"update", http.url("/doc.txt"), "document"},
+        {"late_update", http.url("/doc.txt"), "document"},
+        {"update", http.url("/stalled"), "error: timed out after 200 ms"},
+        {"update", "gopher://127.0.0.1/", "error: unsupported URL \"gopher://127.0.0.1/\": only http, https and file URLs are fetched"},
+    };
+    for (const Case& c : cases) {
+        Journal journal;
+        Fetched fetched;
+        Probe* probe = nullptr;
+        engine.build([&] { probe = add_probe(journal, "Fetcher"); });
+        auto begin = [&, fired = false](Probe& p) mutable {
+            if (fired) return;
+            fired = true;
+            p.start_routine(fetch_and_note(c.url, quick, &fetched));
+        };
+        const std::string when = c.when;
+        if (when == "start") probe->on_start_hook = begin;
+        if (when == "update") probe->on_update_hook = begin;
+        if (when == "late_update") probe->on_late_hook = begin;
+        engine.run_frames(3);
+        EXPECT_NE(fetched.issued, 0u) << c.when << " " << c.url;
+        EXPECT_EQ(fetched.resumed, fetched.issued + 1) << c.when << " " << c.url;
+        EXPECT_EQ(fetched.result, c.result) << c.when << " " << c.url;
+        destroy(probe->game_object());
+        engine.step();
+    }
+}
+
+// ---- Windowed runs and the service's end --------------------------------------------------
+
+TEST_F(WebRequestTest, AWindowFrameNeverWaitsAndCompletesByPolling) {
+    web().set_deterministic(false);
+    http.stall("/stalled");
+    http.serve("/doc.txt", "polled");
+    auto stalled = web().get_text(http.url("/stalled"));
+    auto request = web().get_text(http.url("/doc.txt"));
+    engine.step();
+    EXPECT_FALSE(stalled->done());
+    // The local server answers within a few polls; the bound only stops a broken build.
+    for (int frame = 0; frame < 1000000 && !request->done(); ++frame) engine.step();
+    EXPECT_TRUE(request->succeeded()) << request->error();
+    EXPECT_EQ(request->text(), "polled");
+    EXPECT_FALSE(stalled->done());
+    // A request nobody holds any more is dropped at the next frame's end.
+    EXPECT_EQ(web().in_flight(), 1u);
+    stalled.reset();
+    engine.step();
+    EXPECT_EQ(web().in_flight(), 0u);
+}
+
+TEST_F(WebRequestTest, RequestsStillRunningWhenTheServiceEndsAreCancelled) {
+    http.stall("/stalled");
+    auto web = std::make_unique<WebRequests>();
+    auto request = web->get_text(http.url("/stalled"));
+    web.reset();
+    EXPECT_TRUE(request->done());
+    EXPECT_EQ(request->error(), "cancelled");
+}
+
+}  // namespace
