@@ -253,6 +253,10 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     Window offscreen;
     runner.set_screenshot([&](const std::string& path, std::string& error) {
         if (windowed) return window.window().screenshot(path, error);
+        const UiSystem& ui = engine.service<UiSystem>();
+        // After a `screen` line the picture takes the new size.
+        if (offscreen.is_open() && (offscreen.width() != ui.screen_width() || offscreen.height() != ui.screen_height()))
+            offscreen.close();
         if (!offscreen.is_open()) {
             WindowOptions off;
             off.offscreen = true;
@@ -269,7 +273,12 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     if (player_drives) {
         // The player plays: device input becomes script commands, one per frame, recorded
         // with --record exactly as a script would deliver them.
+        // A resize lays the UI out anew, so the recording says so before the frame it
+        // happened in: the replay then lays it out the same way and the pointer meets the
+        // same buttons.
+        recorder.screen(engine.service<UiSystem>().screen_width(), engine.service<UiSystem>().screen_height());
         window.set_frame_input([&](const InputCommand* command) {
+            recorder.screen(engine.service<UiSystem>().screen_width(), engine.service<UiSystem>().screen_height());
             if (command) recorder.input(command->script_line());
             else recorder.frames(1);
         });

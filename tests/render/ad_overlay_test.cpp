@@ -168,8 +168,7 @@ TEST_F(AdWindowTest, WhatWasHeldBeforeTheAdOpenedIsStillLetGo) {
         if (auto command = pacer.begin_frame(engine)) delivered.push_back(command->script_line());
         engine.step();
     }
-    EXPECT_EQ(delivered, (Lines{"stick playerjoystick 0 1", "pointer down 100 100", "stick playerjoystick release",
-                                "pointer up 1180 50"}));
+    EXPECT_EQ(delivered, (Lines{"key w down", "pointer down 100 100", "key w up", "pointer up 1180 50"}));
     EXPECT_NE(service->overlay(), nullptr) << "a press from before the ad does not close it";
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/scene/engine.h"
+#include "platform/systems/control_binding.h"
 #include "platform/systems/ui.h"
 
 namespace {
@@ -131,8 +132,8 @@ bool Window::poll_events(CommandPacer& commands) {
                 break;
             case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); break;
             case SDL_KEYDOWN:
-                if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
-                    toggle_fullscreen();
+                if (key_does(DeviceInput::key_of(event.key.keysym.sym), DeviceAction::FullScreen)) {
+                    if (!event.key.repeat) toggle_fullscreen();
                     break;
                 }
                 [[fallthrough]];
