@@ -31,9 +31,10 @@ namespace fs = std::filesystem;
 
 namespace {
 // The built-in demo for a run without a script: gives consent on a first launch (or waits
-// out the splash of a later one), walks the menus to the first level, accepts the briefing,
-// and fires rockets up the lane of traffic ahead until the car target is reached and the
-// success dialog opens.
+// out the splash of a later one), walks the menus to the first level (accepting the privacy
+// policy on a first visit and waiting out the loading bar), accepts the briefing, and fires
+// rockets up the lane of traffic ahead until the car target is reached and the success
+// dialog opens.
 constexpr const char* kDemoConsent = R"(expect scene Consent
 frames 2
 click btn_tick
@@ -42,13 +43,19 @@ click btn_consent_ok
 constexpr const char* kDemoSplash = R"(expect scene Consent
 frames 1
 )";
-constexpr const char* kDemoFromMainMenu = R"(seconds 5
+constexpr const char* kDemoToMainMenu = R"(seconds 5
 expect scene MainKRQ
-click Play
+frames 1
+)";
+constexpr const char* kDemoAcceptPolicy = "click btn_accept\n";
+constexpr const char* kDemoFromMainMenu = R"(click btn_play
 expect scene ModeSelection
+frames 1
 click MissionOne
 expect scene MissionOneSelection
+frames 1
 click Level1
+seconds 10
 expect scene "The City KRQ"
 seconds 3
 click btn_StartMission
@@ -300,7 +307,9 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         });
         // A first launch asks for consent; a later one only shows the splash.
         const bool asks_consent = Settings::get_int(StoredKeys::ConsentAd, 0) == 0;
-        const std::string demo = std::string(asks_consent ? kDemoConsent : kDemoSplash) + kDemoFromMainMenu;
+        const bool shows_policy = Settings::get_int(StoredKeys::PrivacyPolicy, 0) == 0;
+        const std::string demo = std::string(asks_consent ? kDemoConsent : kDemoSplash) + kDemoToMainMenu +
+                                 (shows_policy ? kDemoAcceptPolicy : "") + kDemoFromMainMenu;
         result = runner.run(from_consent ? demo : kDemoElsewhere);
         if (result.ok) out << "demo: done: " << demo_summary(engine) << "\n";
     }

@@ -14,7 +14,11 @@ void sliderloading::update() {
     Slider* slider = loadingslider.get();
     if (!slider) return;
     if (loadcheck) {
-        slider->set_value(slider->value() + Time::delta_time() * 0.1f);
+        float value = slider->value() + Time::delta_time() * 0.1f;
+        // A float sum of 600 steps of a sixtieth falls a hair short of 1: within a millionth
+        // the bar counts as full, so it is full after ten seconds, not a frame or two later.
+        if (value > 1.0f - 1e-6f && value < 1.0f) value = 1.0f;
+        slider->set_value(value);
         // Rounded to the nearest integer, an exact half to the even one (12.5 shows 12).
         const long percent = std::lrint(slider->value() * 100.0f);
         if (Text* label = loadingtext.get()) label->text = std::to_string(percent) + "%";

@@ -329,13 +329,14 @@ TEST_F(E2eProgram, ACorruptStoreIsOneErrorLineAndTheRunGoesOn) {
 
 TEST_F(E2eProgram, LogFileHasEveryDeveloperLogLine) {
     const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--log", file("log.txt"), "--script",
-                                  script("a.script", "frames 1\nclick btn_tick\nclick btn_consent_ok\nseconds 5\nframes 1\n")},
+                                  script("a.script", "frames 1\nclick btn_tick\nclick btn_consent_ok\nseconds 5\nframes 1\n"
+                                                     "click btn_accept\nclick btn_play\nframes 1\n")},
                                  tmp.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::string log = read_file(file("log.txt"));
     EXPECT_TRUE(has_line(log, "Enabling data collection.")) << log;
-    EXPECT_TRUE(has_line(log, "Placeholder scene MainKRQ started")) << log;
-    EXPECT_LT(log.find("Enabling data collection."), log.find("MainKRQ started"));
+    EXPECT_TRUE(has_line(log, "Levlssss0")) << log;  // the mode screen reads its open count
+    EXPECT_LT(log.find("Enabling data collection."), log.find("Levlssss0"));
 }
 
 TEST_F(E2eProgram, RecordFilesAreOpenedAtLaunch) {
@@ -365,8 +366,9 @@ TEST_F(E2eProgram, DumpSceneAfterTheFirstFrameOrTheScript) {
 
 TEST_F(E2eProgram, ARecordingReplaysToTheSameEnd) {
     const std::string walk = script("walk.script",
-                                    "click btn_tick\nclick btn_consent_ok\nseconds 5\nframes 3\nclick Play\nclick MissionTwo\nseconds 0.5\nclick Level4\n"
-                                    "key escape\ndrag 10 10 200 300 5\npointer down 5 5\npointer up 5 5\nseconds 3\nclick btn_StartMission\n");
+                                    "click btn_tick\nclick btn_consent_ok\nseconds 5\nframes 3\nclick btn_accept\nclick btn_play\n"
+                                    "frames 1\nclick MissionOne\nseconds 0.5\nclick Level1\nseconds 10\nkey escape\n"
+                                    "drag 10 10 200 300 5\npointer down 5 5\npointer up 5 5\nseconds 3\nclick btn_StartMission\n");
     const ProgramRun first = run_shiftbot({"--headless", "--data-dir", data(), "--level", "2", "--record", file("rec.script"),
                                     "--dump-scene", "--script", walk},
                                    tmp.path());
@@ -389,6 +391,76 @@ TEST_F(E2eProgram, AFailingCommandNamesItsLineAndEndsWithOne) {
                                  tmp.path());
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "shiftbot: script line 4: expect active consentad_untickpanel on: found off\n");
+}
+
+// ---- The menus' links and ads, as the files of --links and --ads hold them ------------------
+
+std::vector<std::string> file_lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(path));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(E2eProgram, TheMenusLinksComeFromTheConfigurationAndAnEmptyOneOpensNothing) {
+    std::string config = read_file(SHIFTBOT_SOURCE_DIR "/assets/shiftbot.toml");
+    const struct {
+        const char* from;
+        const char* to;
+    } links[] = {{"store_page = \"market://details?id=com.shiftbot.game\"", "store_page = \"https://store.example/shiftbot\""},
+                 {"more_apps = \"\"", "more_apps = \"https://store.example/more\""},
+                 {"rate_us_link = \"\"", "rate_us_link = \"https://ads.example/rate\""},
+                 {"more_apps_link = \"\"", "more_apps_link = \"https://ads.example/more\""}};
+    for (const auto& l : links) {
+        const size_t at = config.find(l.from);
+        ASSERT_NE(at, std::string::npos) << l.from;
+        config.replace(at, std::string(l.from).size(), l.to);
+    }
+    write_file(tmp.path() / "links.toml", config);
+    // Rate and more apps on the menu, the privacy policy (not configured), then the exit
+    // dialog's rate-us and more-games buttons, which open the ad service's links.
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--start-scene", "MainKRQ", "--config",
+                                         file("links.toml"), "--links", file("links.txt"), "--log", file("log.txt"),
+                                         "--script",
+                                         script("a.script", "frames 1\nclick btn_accept\nclick btn_rate\nclick btn_moreapps\n"
+                                                            "click btn_privacy\nclick btn_privacy_link\nclick btn_privacy_close\n"
+                                                            "click btn_exit\nframes 1\nclick btn_rateus\nclick btn_moregames\n"
+                                                            "click btn_no\nexpect event \"MainMenu_Rate _\"\n"
+                                                            "expect event \"MainMenu_More _\"\n")},
+                                        tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(file_lines(file("links.txt")),
+              (std::vector<std::string>{"https://store.example/shiftbot", "https://store.example/more",
+                                        "https://ads.example/rate", "https://ads.example/more"}));
+    EXPECT_TRUE(has_line(read_file(file("log.txt")), "no link to open: it is not configured"));
+}
+
+TEST_F(E2eProgram, TheMenusAdsOnAVisitAndOnEveryReturnToTheMainMenu) {
+    // The main menu (its privacy panel first), the mode screen, back, and once more: coming
+    // back to the menu shows an interstitial from the second visit on.
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--start-scene", "MainKRQ", "--ads",
+                                         file("ads.txt"), "--script",
+                                         script("a.script", "frames 1\nclick btn_accept\nclick btn_play\nframes 1\n"
+                                                            "click btn_back\nframes 1\nclick btn_play\nframes 1\n"
+                                                            "click btn_back\nframes 1\n")},
+                                        tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    EXPECT_EQ(file_lines(file("ads.txt")),
+              (std::vector<std::string>{
+                  "init consent=0",
+                  // the menu's banner once the privacy panel is accepted
+                  "banner.hide view=bottom", "banner.show placement=2 view=bottom",
+                  // on to the mode screen: the menu's banner goes, the screen's comes
+                  "banner.hide view=bottom", "banner.hide view=bottom", "banner.show placement=3 view=bottom",
+                  // back to the menu, the second visit: an interstitial, then its banner
+                  "banner.hide view=bottom", "interstitial.show placement=2", "banner.hide view=bottom",
+                  "banner.show placement=2 view=bottom",
+                  "banner.hide view=bottom", "banner.hide view=bottom", "banner.show placement=3 view=bottom",
+                  "banner.hide view=bottom", "interstitial.show placement=2", "banner.hide view=bottom",
+                  "banner.show placement=2 view=bottom",
+                  // the program's end takes the menu's banner down
+                  "banner.hide view=bottom"}));
 }
 
 }  // namespace

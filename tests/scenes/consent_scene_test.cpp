@@ -164,7 +164,11 @@ TEST_F(ConsentSceneTest, WithoutItsFilesTheDialogStillLeadsToTheMenu) {
 TEST_F(ConsentSceneTest, TheMainMenusWithdrawalStoresZeroOnceAndTheNextLaunchAsksAgain) {
     Settings::set_int(StoredKeys::ConsentAd, 1);
     engine.load_scene_now(SceneList::MainMenuIndex);
-    run("frames 1\nclick btn_withdraw\nexpect setting ConsentAd 0\nexpect text btn_withdraw/Label \"Consent withdrawn\"\n"
+    run("frames 1\nclick btn_accept\nclick btn_privacy\nframes 1\n");
+    // The main menu's privacy view shows the shipped notice, loaded on this first screen with
+    // privacy text of the run.
+    EXPECT_EQ(object("PrivacyText")->get_component<Text>()->text, read_file(kSources + "/privacy.txt"));
+    run("click btn_withdraw\nexpect setting ConsentAd 0\nexpect text btn_withdraw/Label \"Consent withdrawn\"\n"
         "seconds 6\nexpect scene MainKRQ\n");  // its controller never started: no splash, no load
     const ScriptResult again = runner.run("click btn_withdraw");
     EXPECT_FALSE(again.ok) << "pressed once only";

@@ -33,10 +33,14 @@ Engine::~Engine() {
     // on_disable and on_destroy can reach it.
     Engine* outer = g_current;
     g_current = this;
-    std::vector<GameObject*> roots;
-    for (const auto& object : objects_)
-        if (!object->parent_) roots.push_back(object.get());
-    tear_down(roots);
+    // The scene goes first, then what outlives loads: the long-lived services (the ad
+    // service, say) are still there for the scene's behaviours to say goodbye to.
+    for (bool outliving : {false, true}) {
+        std::vector<GameObject*> roots;
+        for (const auto& object : objects_)
+            if (!object->parent_ && object->outlives_loads_ == outliving) roots.push_back(object.get());
+        tear_down(roots);
+    }
     carry_out_removals();
     for (RoutineSlot& slot : routines_)
         if (slot.handle) slot.handle.destroy();
