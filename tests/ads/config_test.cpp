@@ -71,12 +71,24 @@ rate_us_link = "https://example.com/rate"
 more_apps_link = "https://example.com/ads-more"
 hide_ads = true
 
-[ads.placements]
-menu_banner = 0
-pause_interstitial = 3
+[[ads.placements]]
+index = 0
+kinds = ["banner"]
+name = "Menu banner"
 
-[ads.banner_views]
-top = "smart top"
+[[ads.placements]]
+index = 3
+kinds = ["interstitial", "banner"]
+name = "Pause"
+
+[[ads.banner_views]]
+name = "top"
+position = "top"
+width = 320
+height = 50
+
+[[ads.banner_views]]
+name = "bottom"
 )";
 
 TEST_F(ConfigTest, ReadsEverySetting) {
@@ -93,8 +105,24 @@ TEST_F(ConfigTest, ReadsEverySetting) {
     EXPECT_EQ(c.ads.rate_us_link, "https://example.com/rate");
     EXPECT_EQ(c.ads.more_apps_link, "https://example.com/ads-more");
     EXPECT_TRUE(c.ads.hide_ads);
-    EXPECT_EQ(c.ads.placements, (std::map<std::string, int>{{"menu_banner", 0}, {"pause_interstitial", 3}}));
-    EXPECT_EQ(c.ads.banner_views, (std::map<std::string, std::string>{{"top", "smart top"}}));
+    ASSERT_EQ(c.ads.placements.size(), 2u);
+    EXPECT_EQ(c.ads.placements[0].index, 0);
+    EXPECT_EQ(c.ads.placements[0].kinds, std::vector<AdKind>{AdKind::Banner});
+    EXPECT_EQ(c.ads.placements[0].name, "Menu banner");
+    EXPECT_EQ(c.ads.placements[1].index, 3);
+    EXPECT_EQ(c.ads.placements[1].kinds, (std::vector<AdKind>{AdKind::Interstitial, AdKind::Banner}));
+    EXPECT_TRUE(c.ads.placement(3)->serves(AdKind::Banner));
+    EXPECT_FALSE(c.ads.placement(3)->serves(AdKind::Native));
+    EXPECT_EQ(c.ads.placement(7), nullptr);
+    ASSERT_EQ(c.ads.banner_views.size(), 2u);
+    EXPECT_EQ(c.ads.banner_views[0].name, "top");
+    EXPECT_EQ(c.ads.banner_views[0].position, BannerPosition::Top);
+    EXPECT_EQ(c.ads.banner_views[0].width, 320);
+    EXPECT_EQ(c.ads.banner_views[0].height, 50);
+    // Left out: the bottom, full width, 50 pixels high.
+    EXPECT_EQ(c.ads.banner_views[1].position, BannerPosition::Bottom);
+    EXPECT_EQ(c.ads.banner_views[1].width, 0);
+    EXPECT_EQ(c.ads.banner_views[1].height, 50);
     EXPECT_EQ(AGameUtils::Cipher_Passwords(), "abcdEFGH12345678");
     EXPECT_EQ(errors(), 0u);
 }
@@ -142,20 +170,26 @@ store_page = 42
 more_apps = "https://example.com/more"
 [analytics]
 available = "yes"
-[ads.placements]
-menu_banner = "zero"
-pause = 2
+[[ads.placements]]
+index = "zero"
+kinds = ["banner"]
+name = "Menu"
+[[ads.placements]]
+index = 2
+kinds = ["banner"]
+name = "Pause"
 )";
     EXPECT_TRUE(Config::load_text(text, "typed.toml", &log));
     const GameConfig& c = Config::get();
     EXPECT_TRUE(c.store_page_link.empty());
     EXPECT_EQ(c.more_apps_link, "https://example.com/more");
     EXPECT_TRUE(c.analytics_available);
-    EXPECT_EQ(c.ads.placements, (std::map<std::string, int>{{"pause", 2}}));
+    ASSERT_EQ(c.ads.placements.size(), 1u);
+    EXPECT_EQ(c.ads.placements[0].index, 2);
     EXPECT_EQ(errors(), 3u);
     EXPECT_TRUE(log.contains("config: typed.toml: links.store_page must be a text; keeping its default"));
     EXPECT_TRUE(log.contains("config: typed.toml: analytics.available must be true or false; keeping its default"));
-    EXPECT_TRUE(log.contains("config: typed.toml: ads.placements.menu_banner must be an integer; keeping its default"));
+    EXPECT_TRUE(log.contains("config: typed.toml: ads.placements[0].index must be an integer; leaving the entry out"));
 }
 
 TEST_F(ConfigTest, EnvironmentPassPhrasesWin) {

@@ -102,8 +102,9 @@ std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
 ViewSetup view_for_scene(float aspect) {
     Vector3 position{0.0f, 12.0f, -30.0f};
     Quaternion rotation = math::look_rotation(Vector3(0.0f) - position);
-    float fov = 60.0f, near_clip = 0.3f, far_clip = 1500.0f;
+    float fov = 60.0f, near_clip = 0.3f, far_clip = 1500.0f, ortho_size = 0.0f;
     if (Camera* camera = Camera::main()) {
+        if (camera->orthographic) ortho_size = std::max(camera->orthographic_size, 0.001f);
         position = camera->transform()->position();
         rotation = camera->transform()->rotation();
         fov = camera->field_of_view;
@@ -118,7 +119,10 @@ ViewSetup view_for_scene(float aspect) {
     // The engine's axes are left-handed (+Z forward); GL's eye looks down -Z, so mirror Z.
     const glm::mat4 camera_to_world = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation);
     setup.view = glm::scale(glm::mat4(1.0f), Vector3(1.0f, 1.0f, -1.0f)) * glm::inverse(camera_to_world);
-    setup.projection = glm::perspective(glm::radians(fov), std::max(aspect, 0.01f), near_clip, far_clip);
+    const float ratio = std::max(aspect, 0.01f);
+    setup.projection = ortho_size > 0.0f
+                           ? glm::ortho(-ortho_size * ratio, ortho_size * ratio, -ortho_size, ortho_size, near_clip, far_clip)
+                           : glm::perspective(glm::radians(fov), ratio, near_clip, far_clip);
     return setup;
 }
 
@@ -226,16 +230,32 @@ bool SceneRenderer::init(std::string& error) {
     return true;
 }
 
-void SceneRenderer::draw(int width, int height) {
+namespace {
+const LightingSettings& scene_lighting() {
     static const LightingSettings defaults;
     const SceneLighting* found = SceneLighting::main();
-    const LightingSettings& lighting = found ? *found : defaults;
-    const ViewSetup view = view_for_scene(static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
-    const glm::mat4 view_projection = view.projection * view.view;
+    return found ? *found : defaults;
+}
+}  // namespace
 
+void SceneRenderer::clear(int width, int height) {
+    const LightingSettings& lighting = scene_lighting();
     gl.Viewport(0, 0, width, height);
     gl.ClearColor(lighting.sky_horizon.r, lighting.sky_horizon.g, lighting.sky_horizon.b, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void SceneRenderer::draw(int width, int height, bool with_sky) {
+    const LightingSettings& lighting = scene_lighting();
+    const ViewSetup view = view_for_scene(static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
+    const glm::mat4 view_projection = view.projection * view.view;
+
+    if (with_sky) {
+        clear(width, height);
+    } else {
+        gl.Viewport(0, 0, width, height);
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+    }
 
     batches_.gather(view_projection, view.eye);
     const Vector3 to_sun = -glm::normalize(lighting.sun_direction);
@@ -266,7 +286,7 @@ void SceneRenderer::draw(int width, int height) {
     gl.Disable(GL_CULL_FACE);
     gl.DepthFunc(GL_LEQUAL);
     gl.DepthMask(GL_FALSE);
-    draw_sky(view, lighting);
+    if (with_sky) draw_sky(view, lighting);
     gl.DepthFunc(GL_LESS);
     gl.UseProgram(mesh_program_);
     gl.Enable(GL_BLEND);
@@ -278,7 +298,7 @@ void SceneRenderer::draw(int width, int height) {
     gl.Disable(GL_CULL_FACE);
     gl.Disable(GL_DEPTH_TEST);
     gl.BindVertexArray(0);
-    last_draw_calls_ = batches_.draw_calls() + 1;
+    last_draw_calls_ = batches_.draw_calls() + (with_sky ? 1 : 0);
 }
 
 void SceneRenderer::draw_sky(const ViewSetup& view, const LightingSettings& lighting) {

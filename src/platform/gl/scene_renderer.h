@@ -47,8 +47,11 @@ public:
 
     // Makes the meshes and shaders; needs a current context. False with a reason on failure.
     bool init(std::string& error);
-    // Draws the scene into the bound framebuffer of width x height pixels.
-    void draw(int width, int height);
+    // Draws the scene into the bound framebuffer of width x height pixels. with_sky false
+    // keeps what the framebuffer holds (a UI backdrop) where the sky would be.
+    void draw(int width, int height, bool with_sky = true);
+    // Clears the framebuffer to the scene's horizon colour.
+    void clear(int width, int height);
     // Draw calls of the last frame, sky included.
     size_t last_draw_calls() const { return last_draw_calls_; }
     size_t last_instances() const { return last_instances_; }

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <climits>
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <toml++/toml.h>
@@ -31,24 +34,93 @@ public:
     void text(const char* path, std::string& out) { read<std::string>(path, out, "a text"); }
     void flag(const char* path, bool& out) { read<bool>(path, out, "true or false"); }
 
-    void int_table(const char* path, std::map<std::string, int>& out) { table<int64_t>(path, out, "an integer"); }
-    void text_table(const char* path, std::map<std::string, std::string>& out) {
-        table<std::string>(path, out, "a text");
+    // [[ads.placements]]: index, kinds, name. An entry without an index, or with a field of
+    // the wrong type or an unknown kind, is named in an error line and left out.
+    void placements(const char* path, std::vector<AdPlacementConfig>& out) {
+        each_entry(path, [&](const toml::table& entry, const std::string& where) -> bool {
+            AdPlacementConfig placement;
+            if (!entry_int(entry, where, "index", placement.index, true)) return false;
+            const toml::node* kinds = entry.get("kinds");
+            const toml::array* list = kinds ? kinds->as_array() : nullptr;
+            if (!list) return wrong_entry(where + ".kinds", kKindList);
+            for (const toml::node& kind : *list) {
+                const std::optional<std::string> name = kind.value_exact<std::string>();
+                const std::optional<AdKind> parsed = name ? ad_kind(*name) : std::nullopt;
+                if (!parsed) return wrong_entry(where + ".kinds", kKindList);
+                placement.kinds.push_back(*parsed);
+            }
+            if (!entry_text(entry, where, "name", placement.name)) return false;
+            for (const AdPlacementConfig& earlier : out)
+                if (earlier.index == placement.index) return wrong_entry(where + ".index", "an index no earlier placement has");
+            out.push_back(std::move(placement));
+            return true;
+        });
+    }
+
+    // [[ads.banner_views]]: name, position, width, height.
+    void banner_views(const char* path, std::vector<BannerViewConfig>& out) {
+        each_entry(path, [&](const toml::table& entry, const std::string& where) -> bool {
+            BannerViewConfig view;
+            std::string position = "bottom";
+            if (!entry_text(entry, where, "name", view.name, true)) return false;
+            if (!entry_text(entry, where, "position", position)) return false;
+            if (position != "top" && position != "bottom") return wrong_entry(where + ".position", "\"top\" or \"bottom\"");
+            view.position = position == "top" ? BannerPosition::Top : BannerPosition::Bottom;
+            if (!entry_int(entry, where, "width", view.width) || !entry_int(entry, where, "height", view.height)) return false;
+            if (view.width < 0 || view.height <= 0) return wrong_entry(where, "a view of width 0 or more and height above 0");
+            for (const BannerViewConfig& earlier : out)
+                if (earlier.name == view.name) return wrong_entry(where + ".name", "a name no earlier view has");
+            out.push_back(std::move(view));
+            return true;
+        });
     }
 
 private:
-    // A table of name = value lines; a value of the wrong type is named and left out.
-    template <class Raw, class T>
-    void table(const char* path, std::map<std::string, T>& out, const char* expected) {
+    static constexpr const char* kKindList = "a list of \"banner\", \"interstitial\", \"rewarded\", \"native\", \"icon\"";
+
+    static std::optional<AdKind> ad_kind(const std::string& name) {
+        for (AdKind kind : {AdKind::Banner, AdKind::Interstitial, AdKind::RewardedVideo, AdKind::Native, AdKind::Icon})
+            if (name == ad_kind_name(kind)) return kind;
+        return std::nullopt;
+    }
+
+    // Calls read for every table of the array of tables at path, with its place for errors;
+    // read keeps the entry (true) or names what is wrong with it and leaves it out (false).
+    template <class Read>
+    void each_entry(const char* path, Read read) {
         const toml::node* node = root_.at_path(path).node();
         if (!node) return;
-        const toml::table* entries = node->as_table();
-        if (!entries) return wrong(path, "a table");
-        for (const auto& [key, value] : *entries) {
-            const std::string name(key.str());
-            if (auto v = value.template value_exact<Raw>()) out[name] = static_cast<T>(*v);
-            else wrong((std::string(path) + "." + name).c_str(), expected);
+        const toml::array* entries = node->as_array();
+        if (!entries) return wrong(path, "a list of tables ([[...]])");
+        for (size_t i = 0; i < entries->size(); ++i) {
+            const std::string where = std::string(path) + "[" + std::to_string(i) + "]";
+            if (const toml::table* entry = entries->get(i)->as_table()) read(*entry, where);
+            else wrong_entry(where, "a table");
         }
+    }
+
+    // An entry's integer or text into out; false (with an error line, the entry is left out)
+    // if it has the wrong type, or is required and absent.
+    bool entry_int(const toml::table& entry, const std::string& where, const char* key, int& out, bool required = false) {
+        const toml::node* node = entry.get(key);
+        if (!node) return required ? wrong_entry(where + "." + key, "an integer") : true;
+        const std::optional<int64_t> v = node->value_exact<int64_t>();
+        if (!v || *v < INT32_MIN || *v > INT32_MAX) return wrong_entry(where + "." + key, "an integer");
+        out = static_cast<int>(*v);
+        return true;
+    }
+    bool entry_text(const toml::table& entry, const std::string& where, const char* key, std::string& out,
+                    bool required = false) {
+        const toml::node* node = entry.get(key);
+        if (!node) return required ? wrong_entry(where + "." + key, "a text") : true;
+        const std::optional<std::string> v = node->value_exact<std::string>();
+        if (!v) return wrong_entry(where + "." + key, "a text");
+        out = *v;
+        return true;
+    }
+    bool wrong_entry(const std::string& where, const char* expected) {
+        report(log_, "config: " + source_ + ": " + where + " must be " + expected + "; leaving the entry out");
+        return false;
     }
 
     template <class T>
@@ -82,11 +154,40 @@ GameConfig parse(const toml::table& root, const std::string& source, DeveloperLo
     r.text("ads.rate_us_link", config.ads.rate_us_link);
     r.text("ads.more_apps_link", config.ads.more_apps_link);
     r.flag("ads.hide_ads", config.ads.hide_ads);
-    r.int_table("ads.placements", config.ads.placements);
-    r.text_table("ads.banner_views", config.ads.banner_views);
+    r.placements("ads.placements", config.ads.placements);
+    r.banner_views("ads.banner_views", config.ads.banner_views);
     return config;
 }
 }  // namespace
+
+const char* ad_kind_name(AdKind kind) {
+    switch (kind) {
+        case AdKind::Banner: return "banner";
+        case AdKind::Interstitial: return "interstitial";
+        case AdKind::RewardedVideo: return "rewarded";
+        case AdKind::Native: return "native";
+        case AdKind::Icon: return "icon";
+    }
+    return "?";
+}
+
+bool AdPlacementConfig::serves(AdKind kind) const {
+    for (AdKind k : kinds)
+        if (k == kind) return true;
+    return false;
+}
+
+const AdPlacementConfig* AdServiceConfig::placement(int index) const {
+    for (const AdPlacementConfig& p : placements)
+        if (p.index == index) return &p;
+    return nullptr;
+}
+
+const BannerViewConfig* AdServiceConfig::banner_view(const std::string& name) const {
+    for (const BannerViewConfig& v : banner_views)
+        if (v.name == name) return &v;
+    return nullptr;
+}
 
 namespace Config {
 const GameConfig& get() { return g_config; }

@@ -7,19 +7,50 @@
 // SHIFTBOT_CONFIG_PASSPHRASE), then from the file. A missing or malformed file gives one
 // error line and the defaults below; the game never stops over it.
 
-#include <map>
 #include <string>
+#include <vector>
 
 class DeveloperLog;
 
-// The ad service's settings; read by the ad facade and its placements.
+// What an ad placement serves.
+enum class AdKind { Banner, Interstitial, RewardedVideo, Native, Icon };
+// Where a banner view sits on the screen.
+enum class BannerPosition { Top, Bottom };
+
+// Kind names as the file writes them: "banner", "interstitial", "rewarded", "native", "icon".
+const char* ad_kind_name(AdKind kind);
+
+// One placement of the ad service: the index the game asks for it by, the kinds of ad it
+// serves (a panel's placement may give both an interstitial and a banner) and its name.
+struct AdPlacementConfig {
+    int index = 0;
+    std::vector<AdKind> kinds;
+    std::string name;
+    bool serves(AdKind kind) const;
+};
+
+// A banner view: a banner's place (top or bottom) and size in pixels; width 0 spans the
+// whole screen.
+struct BannerViewConfig {
+    std::string name;
+    BannerPosition position = BannerPosition::Bottom;
+    int width = 0;
+    int height = 50;
+};
+
+// The ad service's settings; read by the ad service stand-in.
 struct AdServiceConfig {
     std::string app_key;          // the mediation account's application key
-    std::string rate_us_link;     // opened by the rate-us button
-    std::string more_apps_link;   // opened by the ad facade's more-apps button
-    bool hide_ads = false;        // no ad is requested while true
-    std::map<std::string, int> placements;          // placement name -> placement index
-    std::map<std::string, std::string> banner_views; // banner view name -> "size position"
+    std::string rate_us_link;     // opened by the ad facade's rate-us
+    std::string more_apps_link;   // opened by the ad facade's more-apps
+    bool hide_ads = false;        // requests are taken and nothing is shown while true
+    std::vector<AdPlacementConfig> placements;
+    std::vector<BannerViewConfig> banner_views;  // the first is the placements' default view
+
+    // The placement of this index, or nullptr.
+    const AdPlacementConfig* placement(int index) const;
+    // The view of this name, or nullptr.
+    const BannerViewConfig* banner_view(const std::string& name) const;
 };
 
 struct GameConfig {

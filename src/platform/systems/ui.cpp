@@ -86,6 +86,17 @@ void UiSystem::set_screen_size(int width, int height) {
     screen_height_ = std::max(height, 1);
 }
 
+void UiSystem::open_modal(Button* close) {
+    std::erase_if(modals_, [](const Ref<Button>& b) { return !b; });
+    if (close) modals_.push_back(close);
+}
+
+Button* UiSystem::modal() const {
+    for (auto it = modals_.rbegin(); it != modals_.rend(); ++it)
+        if (Button* close = it->get(); close && close->is_active_and_enabled()) return close;
+    return nullptr;
+}
+
 void UiSystem::dispatch_clicks() {
     if (Engine::exists()) {
         const InputSystem& input = Engine::current().service<InputSystem>();

@@ -53,6 +53,11 @@ public:
     Rect screen_rect() const;
 };
 
+// Marks a root UI element to be drawn behind the 3D scene instead of over it: a menu's
+// background picture with models standing in front of it. Pointer hits still follow the
+// roots' creation order, so a scene makes its backdrop roots before the rest of its UI.
+class UiBackdrop : public Component {};
+
 class Text : public Behaviour {
 public:
     std::string text;
@@ -139,6 +144,20 @@ public:
     // The window's or --screen size in pixels; at least 1 x 1.
     void set_screen_size(int width, int height);
 
+    // ---- Modal panels: full-screen overlays the player must close (an interstitial ad) --
+    // Only a player in a window meets them: the program allows them while the player drives
+    // a window, and nothing opens one otherwise, so scripts and headless runs never wait.
+    void set_modal_panels_allowed(bool allowed) { modal_allowed_ = allowed; }
+    bool modal_panels_allowed() const { return modal_allowed_; }
+    // Opens a modal panel that close closes. While it is open (close is active and enabled)
+    // the window hands the player's click on close and the back key (Escape, the controller's
+    // B or Back) to it, and no other input of the device reaches the game. No input command
+    // is made of that, so a recording holds quiet frames there, as its replay without the
+    // panel has.
+    void open_modal(Button* close);
+    // The close button of the latest modal panel still open, or nullptr.
+    Button* modal() const;
+
 private:
     enum class Action { Click, Press, Release };
     struct Queued {
@@ -147,6 +166,8 @@ private:
     };
     std::vector<Queued> queued_, dispatching_;
     Ref<Button> pointer_button_;  // the button the pointer went down on
+    std::vector<Ref<Button>> modals_;  // open modal panels' close buttons, latest last
+    bool modal_allowed_ = false;
     int screen_width_ = 1280;
     int screen_height_ = 720;
 };

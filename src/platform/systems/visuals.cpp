@@ -1,6 +1,7 @@
 #include "platform/systems/visuals.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -45,3 +46,8 @@ Camera* Camera::main() { return first_active<Camera>(); }
 SceneLighting::SceneLighting() { registry<SceneLighting>().push_back(this); }
 SceneLighting::~SceneLighting() { std::erase(registry<SceneLighting>(), this); }
 SceneLighting* SceneLighting::main() { return first_active<SceneLighting>(); }
+
+Vector2 SpriteRenderer::bounds_size() const {
+    const Vector3 scale = transform()->lossy_scale();
+    return {size.x * std::abs(scale.x), size.y * std::abs(scale.y)};
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Pictures from files: the menus' backgrounds, lock markers and button faces are PNG files in
+// the shipped-files folder. A Sprite is what an Image shows; the library keeps every sprite it
+// loaded for the engine's life, so an Image may hold a plain pointer to one.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/engine.h"
+#include "platform/systems/ui.h"
+
+// Decodes a picture (PNG, JPEG, BMP, ...) into RGBA pixels; nullptr with a reason when the
+// bytes are not a picture.
+std::shared_ptr<Texture2D> decode_picture(const std::vector<unsigned char>& bytes, std::string& error);
+// Reads and decodes the picture file at path; nullptr with a reason on failure.
+std::shared_ptr<Texture2D> load_picture_file(const std::string& path, std::string& error);
+
+class SpriteLibrary : public EngineService {
+public:
+    // The sprite of the picture file at path, loaded on first use. A file that can't be read
+    // gives one error line and a sprite without pixels, drawn as a plain rectangle of its
+    // Image's colour: a missing picture never stops a scene.
+    const Sprite* sprite(const std::string& path);
+    // How many pictures are kept (for tests).
+    size_t size() const { return sprites_.size(); }
+
+private:
+    std::map<std::string, std::unique_ptr<Sprite>> sprites_;
+};
