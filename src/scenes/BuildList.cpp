@@ -1,5 +1,6 @@
 #include "scenes/BuildList.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "scenes/CityLevel.h"
 #include "scenes/HorseLevels.h"
 #include "scenes/PlaceholderScene.h"
+#include "scenes/PromotionScenes.h"
 #include "state/GlobalScripts.h"
 #include "state/SceneList.h"
 
@@ -48,20 +50,25 @@ std::vector<PlaceholderButton> level_buttons(const std::vector<int>& level_indic
     return buttons;
 }
 
-void add_placeholder(Engine& engine, const char* name, std::vector<PlaceholderButton> buttons) {
+// extra builds what a placeholder carries of the real scene's objects.
+void add_placeholder(Engine& engine, const char* name, std::vector<PlaceholderButton> buttons,
+                     std::function<void()> extra = {}) {
     const std::string scene = name;
-    engine.add_scene(scene, [scene, buttons = std::move(buttons)] { build_placeholder_scene(scene, buttons); });
+    engine.add_scene(scene, [scene, buttons = std::move(buttons), extra] {
+        build_placeholder_scene(scene, buttons);
+        if (extra) extra();
+    });
 }
 }  // namespace
 
 void register_build_list(Engine& engine) {
     using namespace SceneList;
     // Fixed places first: 0 consent, 1 main menu, 2 mode screen, 3 mission set 1.
-    add_placeholder(engine, Consent, {go_to("Agree", "Agree", MainMenu)});
+    add_placeholder(engine, Consent, {go_to("Agree", "Agree", MainMenu)}, [] { build_remote_config_reader(); });
     add_placeholder(engine, MainMenu, {
         go_to_index("Play", "Play", MainMenuIndex + 1),
         {"Quit", "Quit", [] { Application::quit(); }},
-    });
+    }, [] { build_promotion_icon(GameObject::find("Canvas")); });
     add_placeholder(engine, ModeScreen, {
         go_to("MissionOne", "Mission set 1", MissionOneScreen),
         go_to("MissionTwo", "Mission set 2", MissionTwoScreen),
