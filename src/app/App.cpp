@@ -25,15 +25,24 @@
 #include "scenes/BuildList.h"
 #include "state/GlobalScripts.h"
 #include "state/SceneList.h"
+#include "state/StoredKeys.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-// The built-in demo for a run without a script: walks the placeholder menus from the
-// consent scene to the first level, accepts the briefing, and fires rockets up the lane of
-// traffic ahead until the car target is reached and the success dialog opens.
-constexpr const char* kDemoFromConsent = R"(expect scene Consent
-click Agree
+// The built-in demo for a run without a script: gives consent on a first launch (or waits
+// out the splash of a later one), walks the menus to the first level, accepts the briefing,
+// and fires rockets up the lane of traffic ahead until the car target is reached and the
+// success dialog opens.
+constexpr const char* kDemoConsent = R"(expect scene Consent
+frames 2
+click btn_tick
+click btn_consent_ok
+)";
+constexpr const char* kDemoSplash = R"(expect scene Consent
+frames 1
+)";
+constexpr const char* kDemoFromMainMenu = R"(seconds 5
 expect scene MainKRQ
 click Play
 expect scene ModeSelection
@@ -275,7 +284,10 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
             out << "demo: " << command << "  -> scene " << quote_arg(engine.active_scene_name()) << ", frame "
                 << engine.frame_count() << "\n";
         });
-        result = runner.run(from_consent ? kDemoFromConsent : kDemoElsewhere);
+        // A first launch asks for consent; a later one only shows the splash.
+        const bool asks_consent = Settings::get_int(StoredKeys::ConsentAd, 0) == 0;
+        const std::string demo = std::string(asks_consent ? kDemoConsent : kDemoSplash) + kDemoFromMainMenu;
+        result = runner.run(from_consent ? demo : kDemoElsewhere);
         if (result.ok) out << "demo: done: " << demo_summary(engine) << "\n";
     }
     recorder.close();

@@ -1,21 +1,21 @@
 #include "scenes/BuildList.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/io/device.h"
 #include "platform/scene/engine.h"
 #include "scenes/CityLevel.h"
+#include "scenes/ConsentScene.h"
 #include "scenes/HorseLevels.h"
 #include "scenes/PlaceholderScene.h"
 #include "scenes/PromotionScenes.h"
 #include "state/GlobalScripts.h"
 #include "state/SceneList.h"
 
-// The build list. The menus are placeholders for now: a panel with buttons that walk the same
-// paths as the real menus will (consent, main menu, mode screen, level screens), so scripts
-// and the demo can reach every level. The levels are the real scenes.
+// The build list. The consent scene and the levels are the real scenes; the other menus are
+// placeholders for now: a panel with buttons that walk the same paths as the real menus will
+// (main menu, mode screen, level screens), so scripts and the demo can reach every level.
 //
 //   0 Consent              4 Horse1      8 The City KRQ            12 HorseSelection
 //   1 MainKRQ              5 Horse2      9 The City 3              13 HorseLevelSelection
@@ -50,25 +50,24 @@ std::vector<PlaceholderButton> level_buttons(const std::vector<int>& level_indic
     return buttons;
 }
 
-// extra builds what a placeholder carries of the real scene's objects.
-void add_placeholder(Engine& engine, const char* name, std::vector<PlaceholderButton> buttons,
-                     std::function<void()> extra = {}) {
+void add_placeholder(Engine& engine, const char* name, std::vector<PlaceholderButton> buttons) {
     const std::string scene = name;
-    engine.add_scene(scene, [scene, buttons = std::move(buttons), extra] {
-        build_placeholder_scene(scene, buttons);
-        if (extra) extra();
-    });
+    engine.add_scene(scene, [scene, buttons = std::move(buttons)] { build_placeholder_scene(scene, buttons); });
 }
 }  // namespace
 
 void register_build_list(Engine& engine) {
     using namespace SceneList;
     // Fixed places first: 0 consent, 1 main menu, 2 mode screen, 3 mission set 1.
-    add_placeholder(engine, Consent, {go_to("Agree", "Agree", MainMenu)}, [] { build_remote_config_reader(); });
-    add_placeholder(engine, MainMenu, {
-        go_to_index("Play", "Play", MainMenuIndex + 1),
-        {"Quit", "Quit", [] { Application::quit(); }},
-    }, [] { build_promotion_icon(GameObject::find("Canvas")); });
+    engine.add_scene(Consent, build_consent_scene);
+    engine.add_scene(MainMenu, [] {
+        build_placeholder_scene(MainMenu, {
+            go_to_index("Play", "Play", MainMenuIndex + 1),
+            {"Quit", "Quit", [] { Application::quit(); }},
+        });
+        add_consent_withdrawal(nullptr, {1.0f, 1.0f}, {-24.0f, -24.0f});
+        build_promotion_icon(GameObject::find("Canvas"));
+    });
     add_placeholder(engine, ModeScreen, {
         go_to("MissionOne", "Mission set 1", MissionOneScreen),
         go_to("MissionTwo", "Mission set 2", MissionTwoScreen),

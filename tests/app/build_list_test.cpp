@@ -55,7 +55,7 @@ bool is_level(const std::string& scene) {
 
 TEST_F(BuildListTest, EveryMenuScenePlainlySaysItIsAPlaceholder) {
     for (int i = 0; i < engine.scene_count(); ++i) {
-        if (is_level(engine.scene_name(i))) continue;
+        if (is_level(engine.scene_name(i)) || i == SceneList::ConsentIndex) continue;
         SCOPED_TRACE(engine.scene_name(i));
         engine.load_scene_now(i);
         run("frames 1\nexpect text Title \"" + engine.scene_name(i) + "\"\nexpect text Note \"" + kPlaceholderNote +
@@ -65,7 +65,7 @@ TEST_F(BuildListTest, EveryMenuScenePlainlySaysItIsAPlaceholder) {
 
 TEST_F(BuildListTest, MenusLeadFromConsentToALevelAndBack) {
     engine.load_scene_now(SceneList::ConsentIndex);
-    run("click Agree\nexpect scene MainKRQ\n"
+    run("frames 1\nclick btn_tick\nclick btn_consent_ok\nseconds 5\nexpect scene MainKRQ\n"
         "click Play\nexpect scene ModeSelection\n"
         "click Horses\nexpect scene HorseSelection\nclick Next\nexpect scene HorseLevelSelection\n"
         "click Horse4\nexpect scene level2\nframes 1\nclick btn_Paused\nclick btn_pause_home\nexpect scene MainKRQ\n"

@@ -66,4 +66,23 @@ TEST(Pictures, TheLibraryLoadsAFileOnceAndAMissingOneIsAnErrorLineAndAPlainSprit
     fs::remove_all(dir);
 }
 
+TEST(Pictures, AKeptSpriteTakesTheFirstOnesPlaceUnderItsKey) {
+    Engine engine(60);
+    SpriteLibrary& library = engine.service<SpriteLibrary>();
+    Sprite first;
+    first.name = "one";
+    first.pixels_per_unit = 128.0f;
+    const Sprite* kept = library.keep("file:///a.jpg", first);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->name, "one");
+    EXPECT_EQ(kept->pixels_per_unit, 128.0f);
+    EXPECT_EQ(kept->pivot, Vector2(0.5f, 0.5f));
+    Sprite second;
+    second.name = "two";
+    EXPECT_EQ(library.keep("file:///a.jpg", second), kept) << "an Image holding the first sees the second";
+    EXPECT_EQ(kept->name, "two");
+    EXPECT_NE(library.keep("file:///b.jpg", second), kept);
+    EXPECT_EQ(library.size(), 2u);
+}
+
 }  // namespace

@@ -185,7 +185,7 @@ GameConfig parse(const toml::table& root, const std::string& source, DeveloperLo
     r.text("passphrases.privacy", config.privacy_passphrase);
     r.text("passphrases.remote_config", config.config_passphrase);
     r.flag("analytics.available", config.analytics_available);
-    r.text("promotion.asset_folder_id", config.asset_folder_id);
+    r.text("assets.folder_id", config.asset_folder_id);
     r.text("promotion.document", config.promotion.document);
     r.number("promotion.timeout_seconds", config.promotion.timeout_seconds, 0.1, 300.0);
     r.byte_count("promotion.max_document_bytes", config.promotion.max_document_bytes, kMaxDownloadBytes);

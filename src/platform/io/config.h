@@ -70,7 +70,7 @@ struct GameConfig {
     std::string privacy_passphrase;   // deciphers the shipped privacy text (16 characters)
     std::string config_passphrase;    // deciphers the remote ad configuration (15 characters)
     bool analytics_available = true;  // what the analytics dependency check answers
-    std::string asset_folder_id;      // the cross-promotion cache's folder id
+    std::string asset_folder_id;      // the game's folder in the shipped files, with its own "/"
     PromotionConfig promotion;
     AdServiceConfig ads;
 };

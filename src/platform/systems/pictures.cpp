@@ -68,3 +68,10 @@ const Sprite* SpriteLibrary::sprite(const std::string& path) {
     if (!sprite->texture) Engine::current().log().error("picture not loaded: " + error);
     return sprites_.emplace(path, std::move(sprite)).first->second.get();
 }
+
+const Sprite* SpriteLibrary::keep(const std::string& key, Sprite sprite) {
+    std::unique_ptr<Sprite>& kept = sprites_[key];
+    if (kept) *kept = std::move(sprite);
+    else kept = std::make_unique<Sprite>(std::move(sprite));
+    return kept.get();
+}

@@ -27,6 +27,10 @@ public:
     // gives one error line and a sprite without pixels, drawn as a plain rectangle of its
     // Image's colour: a missing picture never stops a scene.
     const Sprite* sprite(const std::string& path);
+    // Keeps a sprite made at run time (a picture that arrived by a web request) under key. A
+    // later sprite under the same key takes the first one's place, so every Image showing it
+    // shows the new picture and no pointer ever dangles.
+    const Sprite* keep(const std::string& key, Sprite sprite);
     // How many pictures are kept (for tests).
     size_t size() const { return sprites_.size(); }
 

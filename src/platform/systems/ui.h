@@ -31,6 +31,8 @@ struct Sprite {
     std::string name;
     Color color;
     std::shared_ptr<Texture2D> texture;
+    Vector2 pivot{0.5f, 0.5f};      // the picture's own origin, a fraction of its size
+    float pixels_per_unit = 100.0f;  // picture pixels to one world unit (a sprite in the world)
 };
 
 struct Rect {
