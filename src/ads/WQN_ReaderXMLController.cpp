@@ -91,7 +91,9 @@ Routine WQN_ReaderXMLController::get_onlineXmlPath(std::string xml_path) {
     const std::shared_ptr<WebRequest> request = Engine::current().service<WebRequests>().get_text(xml_path, options);
     co_await *request;
     if (!request->succeeded()) {
-        Debug::log_error("cannot fetch " + document_name(xml_path) + ": " + request->error());
+        // Offline or out of reach is how most launches without a network end the run: an
+        // info line, not an error.
+        Debug::log("cannot fetch " + document_name(xml_path) + ": " + request->error());
         Debug::log("filenotfound");
         destroy(game_object());
         co_return;

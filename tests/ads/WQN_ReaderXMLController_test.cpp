@@ -41,9 +41,9 @@ protected:
                 lines.push_back(text);
         return lines;
     }
-    // The first error line holding part, or "".
-    std::string error_with(const std::string& part) {
-        for (const std::string& line : error_lines())
+    // The first log line holding part, or "".
+    std::string line_with(const std::string& part) {
+        for (const std::string& line : log_texts())
             if (line.find(part) != std::string::npos) return line;
         return "";
     }
@@ -219,8 +219,9 @@ TEST_F(ReaderTest, AFailedFetchIsLoggedAndTheReaderRemovesItself) {
         const Lines expected = game_stage ? Lines{"localcomplete", "Accountcomplete", "filenotfound"}
                                           : Lines{"localcomplete", "filenotfound"};
         EXPECT_EQ(stage_lines(), expected);
-        EXPECT_NE(error_with(c.reason), "") << "no error line saying " << c.reason;
-        EXPECT_NE(error_with(c.stage_path), "") << "the error line names the document";
+        EXPECT_NE(line_with(c.reason), "") << "no line saying " << c.reason;
+        EXPECT_NE(line_with(c.stage_path), "") << "the line names the document";
+        EXPECT_TRUE(error_lines().empty()) << error_lines().front();
         EXPECT_FALSE(reader_alive());
         EXPECT_FALSE(WQN_AdIDs::is_ParsingDone);
         EXPECT_EQ(count_objects_with<WQN_AdIcon_Loader>(), 0);
@@ -232,7 +233,7 @@ TEST_F(ReaderTest, ADocumentThatNamesAFileUrlIsNotRead) {
     start_reader();
     engine.run_frames(3);
     EXPECT_EQ(stage_lines(), (Lines{"localcomplete", "filenotfound"}));
-    EXPECT_NE(error_with("refused"), "");
+    EXPECT_NE(line_with("refused"), "");
 }
 
 // A valid enciphered text whose last padding byte deciphers to 0.
