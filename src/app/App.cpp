@@ -242,6 +242,11 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         return 2;
     }
 
+    // Full-screen ads wait for the player to close them only when a player drives the window;
+    // a script or a headless run never meets one, so it stays frame-exact.
+    const bool player_drives = windowed && options.script_file.empty() && !options.dump_scene;
+    engine.service<UiSystem>().set_modal_panels_allowed(player_drives);
+
     engine.load_scene_now(start);
 
     ScriptRunner runner(engine);
@@ -251,6 +256,10 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     Window offscreen;
     runner.set_screenshot([&](const std::string& path, std::string& error) {
         if (windowed) return window.window().screenshot(path, error);
+        const UiSystem& ui = engine.service<UiSystem>();
+        // After a `screen` line the picture takes the new size.
+        if (offscreen.is_open() && (offscreen.width() != ui.screen_width() || offscreen.height() != ui.screen_height()))
+            offscreen.close();
         if (!offscreen.is_open()) {
             WindowOptions off;
             off.offscreen = true;
@@ -264,10 +273,15 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         return offscreen.screenshot(path, error);
     });
     ScriptResult result;
-    if (windowed && options.script_file.empty() && !options.dump_scene) {
+    if (player_drives) {
         // The player plays: device input becomes script commands, one per frame, recorded
         // with --record exactly as a script would deliver them.
+        // A resize lays the UI out anew, so the recording says so before the frame it
+        // happened in: the replay then lays it out the same way and the pointer meets the
+        // same buttons.
+        recorder.screen(engine.service<UiSystem>().screen_width(), engine.service<UiSystem>().screen_height());
         window.set_frame_input([&](const InputCommand* command) {
+            recorder.screen(engine.service<UiSystem>().screen_width(), engine.service<UiSystem>().screen_height());
             if (command) recorder.input(command->script_line());
             else recorder.frames(1);
         });

@@ -21,6 +21,14 @@ void InputRecorder::line(const std::string& command) {
     write(command);
 }
 
+void InputRecorder::screen(int width, int height) {
+    if (width == width_ && height == height_) return;
+    const bool first = width_ == 0;
+    width_ = width;
+    height_ = height;
+    if (!first) line("screen " + std::to_string(width) + " " + std::to_string(height));
+}
+
 void InputRecorder::close() {
     if (!file_) return;
     flush_frames();

@@ -24,6 +24,10 @@ public:
     void line(const std::string& command);
     // n frames ran without input.
     void frames(int n) { pending_frames_ += n; }
+    // The screen's size before a frame: a change from the last size told is written as a
+    // `screen W H` line (a window resize), so the replay lays the UI out the same way. The
+    // first call only remembers (the `# args:` line holds the size the session began with).
+    void screen(int width, int height);
     // Writes the frames still counted and closes the file.
     void close();
 
@@ -33,4 +37,5 @@ private:
 
     std::FILE* file_ = nullptr;
     long long pending_frames_ = 0;
+    int width_ = 0, height_ = 0;  // the screen last told; 0: none yet
 };

@@ -1,6 +1,8 @@
 #include "app/ScriptRunner.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include "platform/io/device.h"
 #include "platform/scene/engine.h"
 #include "platform/systems/input.h"
+#include "platform/standins/joystick.h"
 #include "platform/core/log.h"
 #include "platform/io/records.h"
 #include "platform/io/settings.h"
@@ -107,8 +110,8 @@ GameObject* find_scene_object(const Engine& engine, const std::string& path, boo
 // ---- Parsing ------------------------------------------------------------------------------
 
 enum class Verb {
-    Frames, Seconds, Click, Hold, Release, Key, Stick, StickRelease, Drag, Pointer, Set,
-    ExpectScene, ExpectActive, ExpectText, ExpectSetting, ExpectLog, ExpectEvent, Screenshot, Quit,
+    Frames, Seconds, Click, Hold, Release, Key, KeyDown, KeyUp, Pad, Stick, StickRelease, Drag, Pointer, Set, Screen,
+    ExpectScene, ExpectActive, ExpectText, ExpectSetting, ExpectLog, ExpectEvent, ExpectUpright, Screenshot, Quit,
 };
 
 struct ScriptRunner::Command {
@@ -117,7 +120,8 @@ struct ScriptRunner::Command {
     Verb verb = Verb::Frames;
     std::string name;  // object, key, scene, setting key, text or file
     ScriptWord value;  // set / expect setting / expect text
-    int count = 0;     // frames, drag moves
+    int count = 0;     // frames, drag moves, screen width
+    int numbers_int = 0;  // screen height
     double seconds = 0.0;
     KeyCode key = KeyCode::None;
     PointerPhase phase = PointerPhase::Down;
@@ -177,10 +181,26 @@ std::string parse_command(const std::vector<ScriptWord>& words, Command& c) {
         c.name = arg(0).text;
     } else if (verb == "key") {
         c.verb = Verb::Key;
-        if (auto e = want(1, "key KEY"); !e.empty()) return e;
+        if (argc != 1 && argc != 2) return "expected key KEY, or key KEY down|up";
         c.name = arg(0).text;
         c.key = key_from_name(c.name);
         if (c.key == KeyCode::None) return "key: unknown key \"" + c.name + "\"";
+        if (argc == 2) {
+            if (arg(1).text != "down" && arg(1).text != "up") return "key: expected down or up, not \"" + arg(1).text + "\"";
+            c.verb = arg(1).text == "down" ? Verb::KeyDown : Verb::KeyUp;
+        }
+    } else if (verb == "pad") {
+        c.verb = Verb::Pad;
+        if (auto e = want(2, "pad H V"); !e.empty()) return e;
+        if (!parse_float(arg(0), c.numbers[0]) || !parse_float(arg(1), c.numbers[1]) || std::fabs(c.numbers[0]) > 1.0f ||
+            std::fabs(c.numbers[1]) > 1.0f)
+            return "pad: H and V must be numbers from -1 to 1";
+    } else if (verb == "screen") {
+        c.verb = Verb::Screen;
+        if (auto e = want(2, "screen W H"); !e.empty()) return e;
+        if (!parse_int(arg(0), c.count) || !parse_int(arg(1), c.numbers_int) || c.count < 1 || c.numbers_int < 1 ||
+            c.count > 16384 || c.numbers_int > 16384)
+            return "screen: W and H must be whole numbers from 1 to 16384";
     } else if (verb == "stick") {
         if (argc == 2 && !arg(1).quoted && arg(1).text == "release") {
             c.verb = Verb::StickRelease;
@@ -216,7 +236,7 @@ std::string parse_command(const std::vector<ScriptWord>& words, Command& c) {
         if (!c.value.quoted && !parse_int(c.value, c.count))
             return "set: VALUE must be an integer, or a text in quotes";
     } else if (verb == "expect") {
-        if (argc < 1) return "expected expect scene|active|text|setting|log|event ...";
+        if (argc < 1) return "expected expect scene|active|text|setting|log|event|upright ...";
         const std::string& what = arg(0).text;
         if (what == "scene") {
             c.verb = Verb::ExpectScene;
@@ -240,12 +260,16 @@ std::string parse_command(const std::vector<ScriptWord>& words, Command& c) {
             c.value = arg(2);
             if (!c.value.quoted && !parse_int(c.value, c.count))
                 return "expect setting: VALUE must be an integer, or a text in quotes";
+        } else if (what == "upright") {
+            c.verb = Verb::ExpectUpright;
+            if (auto e = want(2, "expect upright NAME"); !e.empty()) return e;
+            c.name = arg(1).text;
         } else if (what == "log" || what == "event") {
             c.verb = what == "log" ? Verb::ExpectLog : Verb::ExpectEvent;
             if (auto e = want(2, ("expect " + what + " \"TEXT\"").c_str()); !e.empty()) return e;
             c.name = arg(1).text;
         } else {
-            return "expect: unknown check \"" + what + "\" (scene, active, text, setting, log, event)";
+            return "expect: unknown check \"" + what + "\" (scene, active, text, setting, log, event, upright)";
         }
     } else if (verb == "screenshot") {
         c.verb = Verb::Screenshot;
@@ -262,10 +286,18 @@ std::string parse_command(const std::vector<ScriptWord>& words, Command& c) {
 
 std::string quoted(const std::string& text) { return join_script_words({{text, true}}); }
 
+// Some on-screen joystick of the scene, shown or not, carries this name.
+bool has_joystick(const Engine& engine, const std::string& name) {
+    for (const auto& object : engine.objects())
+        if (const Joystick* stick = object->get_component<Joystick>(); stick && !object->removal_pending() && stick->joystick_name == name)
+            return true;
+    return false;
+}
+
 bool is_input(Verb verb) {
     switch (verb) {
-    case Verb::Click: case Verb::Hold: case Verb::Release: case Verb::Key: case Verb::Stick:
-    case Verb::StickRelease: case Verb::Drag: case Verb::Pointer:
+    case Verb::Click: case Verb::Hold: case Verb::Release: case Verb::Key: case Verb::KeyDown: case Verb::KeyUp:
+    case Verb::Pad: case Verb::Stick: case Verb::StickRelease: case Verb::Drag: case Verb::Pointer:
         return true;
     default:
         return false;
@@ -356,6 +388,9 @@ std::string ScriptRunner::execute(const Command& c) {
             else if (c.verb == Verb::Hold) engine_.service<UiSystem>().queue_press(button);
             else engine_.service<UiSystem>().queue_release(button);
         }
+        // A stick by a name no joystick of the scene has would move nothing: a typo.
+        if ((c.verb == Verb::Stick || c.verb == Verb::StickRelease) && !has_joystick(engine_, c.name))
+            return "no joystick " + quoted(c.name) + " in the scene";
         if (recorder_) recorder_->input(c.text);
         in_input_ = true;
         struct Done {
@@ -368,6 +403,15 @@ std::string ScriptRunner::execute(const Command& c) {
             advance(1);
             input.queue_key_up(c.key);  // seen by the next frame, whatever runs it
             return "";
+        case Verb::KeyDown:
+            input.queue_key_down(c.key);
+            break;
+        case Verb::KeyUp:
+            input.queue_key_up(c.key);
+            break;
+        case Verb::Pad:
+            input.queue_pad_stick(c.numbers[0], c.numbers[1]);
+            break;
         case Verb::Stick:
             input.hold_stick(c.name, c.numbers[0], c.numbers[1]);
             break;
@@ -416,11 +460,10 @@ std::string ScriptRunner::execute(const Command& c) {
         if (engine_.active_scene_name() == c.name) return "";
         return "found " + quoted(engine_.active_scene_name());
     case Verb::ExpectActive: {
-        GameObject* object = find_scene_object(engine_, c.name, false);
-        if (!object) return "no object " + quoted(c.name);
-        const bool on = object->active_in_hierarchy();
-        if (on == c.on) return "";
-        return std::string("found ") + (on ? "on" : "off");
+        // off: no object of that name is active, which holds too when there is none at all.
+        if (!c.on) return find_scene_object(engine_, c.name, true) ? "found on" : "";
+        if (find_scene_object(engine_, c.name, true)) return "";
+        return find_scene_object(engine_, c.name, false) ? "found off" : "no object " + quoted(c.name);
     }
     case Verb::ExpectText: {
         GameObject* object = find_scene_object(engine_, c.name, false);
@@ -438,6 +481,17 @@ std::string ScriptRunner::execute(const Command& c) {
             const int value = engine_.service<SettingsStore>().get_int(c.name);
             return value == c.count ? "" : "found " + std::to_string(value);
         }
+    case Verb::ExpectUpright: {
+        GameObject* object = find_scene_object(engine_, c.name, true);
+        if (!object) return find_scene_object(engine_, c.name, false) ? quoted(c.name) + " is not active" : "no object " + quoted(c.name);
+        // The angle between the object's up and the world's: its pitch and roll together.
+        const Vector3 up = object->transform()->up();
+        const double tilt = std::acos(std::clamp(static_cast<double>(up.y), -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
+        if (tilt <= 1.0) return "";
+        char text[48];
+        std::snprintf(text, sizeof text, "tilted by %.1f degrees", tilt);
+        return text;
+    }
     case Verb::ExpectLog:
         return engine_.log().contains(c.name) ? "" : "no such log line";
     case Verb::ExpectEvent:
@@ -447,6 +501,11 @@ std::string ScriptRunner::execute(const Command& c) {
         std::string error;
         return screenshot_(c.name, error) ? "" : error;
     }
+    case Verb::Screen:
+        // A window resize: the UI is laid out on the new size from the next frame on.
+        engine_.service<UiSystem>().set_screen_size(c.count, c.numbers_int);
+        if (recorder_) recorder_->line(c.text);
+        return "";
     case Verb::Quit:
         quit_ = true;
         if (recorder_) recorder_->line(c.text);

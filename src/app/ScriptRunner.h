@@ -1,24 +1,28 @@
 #pragma once
 // Input scripts: one command per line that drives the engine frame by frame and checks what
 // it shows. Input commands are delivered in the next frame and run it (one frame each);
-// `frames` and `seconds` run frames; `set`, `expect` and `screenshot` run none.
+// `frames` and `seconds` run frames; `set`, `screen`, `expect` and `screenshot` run none.
 //
 //   frames N                  run N frames
 //   seconds S                 run ceil(S x fps) frames
 //   click NAME                click the button on the active object NAME ("Parent/Child" paths)
 //   hold NAME | release NAME  press / release the button on the active object NAME
 //   key KEY                   KEY goes down in this frame and up in the next
-//   stick NAME H V            the joystick NAME reports H V every frame until
-//   stick NAME release        ... this
+//   key KEY down | key KEY up KEY goes down and stays down / goes up (held keys)
+//   pad H V                   the controller's left stick at H V until the next pad line
+//   stick NAME H V            the on-screen joystick NAME reports H V every frame until
+//   stick NAME release        ... this; NAME must be a joystick of the scene
 //   drag X0 Y0 X1 Y1 N        pointer down at X0 Y0, N moves to X1 Y1, up (N + 2 frames)
 //   pointer down|move|up X Y  the primary pointer goes down, moves or goes up at X Y
 //   set KEY VALUE             a stored setting: an integer, or a text when VALUE is quoted
 //   expect scene NAME
-//   expect active NAME on|off "on": some object NAME is active in the scene
+//   screen W H                the screen is W x H pixels from now on (a window resize)
+//   expect active NAME on|off on: some object NAME is active; off: none is (or none exists)
 //   expect text NAME "TEXT"   the Text on NAME (an active one if there is one)
 //   expect setting KEY VALUE  integer, or text when VALUE is quoted
 //   expect log "TEXT"         a developer log line equal to TEXT was written in this run
 //   expect event "NAME"       an analytics event NAME was sent in this run
+//   expect upright NAME       the active object NAME has no pitch or roll (within 1 degree)
 //   screenshot FILE           PNG of the current frame (needs a renderer)
 //   quit                      end the run here
 //

@@ -122,6 +122,11 @@ void GameDialogs_KRQ::Dia_Failed() {
     Time::set_time_scale(0.0f);
 }
 
+void GameDialogs_KRQ::Dia_FailedBecause(const std::string& reason) {
+    if (Text* label = failReason.get(); label && !diaCalled) label->text = reason;
+    Dia_Failed();
+}
+
 void GameDialogs_KRQ::Dia_TimesUp() {
     stop_all_routines();
     startmission_KRQ::again = true;

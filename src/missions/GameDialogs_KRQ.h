@@ -31,6 +31,7 @@ public:
     const AudioClip* buttonSound = nullptr;
     Ref<Text> finalTime;             // "Time recorded: N Sec"
     Ref<GameObject> zoomSprite;      // shown again by GameResume
+    Ref<Text> failReason;            // on the failure panel: why the level failed
 
     void start() override;
     void update() override;
@@ -44,6 +45,9 @@ public:
     // level (time scale 0, except game over) and sets TimeController::isGamePaused.
     void Dia_Success();   // the car target is reached: report, success panel, stored progress
     void Dia_Failed();    // a fail zone or a declined health offer
+    // Dia_Failed, with the failure panel saying why ("You fell into the water."); a level
+    // that has already ended keeps what its panel says.
+    void Dia_FailedBecause(const std::string& reason);
     void Dia_TimesUp();   // the mission clock ran out
     void Dia_GameOver();  // the game-over panel; the time scale is left alone
     // Shows (a) or hides the pause panel, reports the pause either way, and freezes time.

@@ -46,6 +46,14 @@ void steer_along_own_forward(GameObject* joystickObject, float vertical_speed) {
     stick->vertical_axis = AxisTarget::Z;
 }
 
+void turn_upright(GameObject* form, const Vector3& euler_angles) {
+    if (form) form->transform()->set_euler_angles({0.0f, euler_angles.y, 0.0f});
+}
+
+void stand_upright(GameObject* form) {
+    if (form) turn_upright(form, form->transform()->euler_angles());
+}
+
 void point_minimap(GameObject* mapObject, GameObject* form) {
     if (!mapObject) return;
     if (Minimap* map = mapObject->get_component<Minimap>()) map->target = form;

@@ -34,6 +34,11 @@ Joystick* joystick_of(GameObject* object);
 // a positive vertical_speed also sets the stick's vertical speed.
 void steer_along_own_forward(GameObject* joystickObject, float vertical_speed = 0.0f);
 
+// Keeps only the heading of form's world rotation: a form on the ground stands upright.
+void stand_upright(GameObject* form);
+// Turns form to world Euler angles (degrees), keeping only their heading.
+void turn_upright(GameObject* form, const Vector3& euler_angles);
+
 // Points the minimap and its compass on mapObject at form.
 void point_minimap(GameObject* mapObject, GameObject* form);
 

@@ -108,6 +108,8 @@ void RoboTransformControler::onflymode(bool flybool) {
     }
 
     flymode = false;
+    // The fly tilt ends with the flight: the form stands level on its heading.
+    if (form) stand_upright(form);
     set_shown(flyuibtns[0], true);
     set_shown(flyuibtns[1], false);
     off_alltranslate();
@@ -183,6 +185,16 @@ void RoboTransformControler::off_playertranslate() {
     } else if (formName == "helicopter") {
         Helicoptercontroler::heli_trans_check = false;
     }
+}
+
+void RoboTransformControler::RestoreFormControls() {
+    using namespace player_forms;
+    GameObject* form = current_obj.get();
+    if (!form || transformations_ > 0 || flymode) return;
+    const std::string& name = form->name();
+    if (is_car_type(name)) set_shown(at(playercanvas, 0), true);
+    else if (name == "bike") set_shown(at(playercanvas, 1), true);
+    else set_shown(p_joystick, true);
 }
 
 // Kept for the buttons and animation events that name them; they do nothing.

@@ -67,6 +67,9 @@ public:
     void curr_P_flysetting();
     void curr_P_nonflysetting();
     void start_transformto_Robo();
+    // Shows the controls of the current form again (the car's or the bike's panel on the
+    // ground), after the pause dialog took them away; nothing while a transformation runs.
+    void RestoreFormControls();
 
     // ---- Transformations ------------------------------------------------------------------
     // Entry point of the form buttons; setobj is the wanted form's name.
@@ -91,4 +94,6 @@ public:
 private:
     Routine starttransformation(std::string setobj);   // robot to form
     Routine starttransformation2(std::string setobj);  // form to form
+
+    int transformations_ = 0;  // sequences running now
 };

@@ -81,6 +81,7 @@ void RoboTransformControler::start_transformationto_Obj(std::string setobj) {
 }
 
 void RoboTransformControler::transform_robotoobj(std::string setobj) {
+    ++transformations_;
     clear_ui();
     if (GameObject* form = current_obj.get()) {
         resetpositon = form->transform()->position();
@@ -106,7 +107,9 @@ void RoboTransformControler::transform_robotoobj(std::string setobj) {
         current_obj = players[4].get();
         place(current_obj, resetpositon);
     }
-    if (GameObject* form = current_obj.get()) form->transform()->set_euler_angles(resetrotation);
+    // The new form takes the old one's heading but stands upright: a tilt from flying is not
+    // passed on to a form on the ground.
+    turn_upright(current_obj.get(), resetrotation);
     switch_camera(at(playercams, 1).get(), 13.0f, 4.0f);
     start_routine(starttransformation(setobj));
 }
@@ -151,10 +154,12 @@ Routine RoboTransformControler::starttransformation(std::string setobj) {
     }
     point_minimap(Mapplayer.get(), current_obj.get());
     set_kinematic(current_obj.get(), false);
+    --transformations_;
     show_ui();
 }
 
 void RoboTransformControler::transform_objto_obj(std::string setobj) {
+    ++transformations_;
     clear_ui();
     if (GameObject* form = current_obj.get()) {
         resetpositon = form->transform()->position();
@@ -226,9 +231,10 @@ Routine RoboTransformControler::starttransformation2(std::string setobj) {
         switch_camera(at(playercams, 0).get(), 41.12f, 7.0f);
         steer_along_own_forward(p_joystick.get(), 10.0f);
     }
-    if (GameObject* form = current_obj.get()) form->transform()->set_euler_angles(resetrotation);
+    turn_upright(current_obj.get(), resetrotation);
     set_kinematic(current_obj.get(), false);
     point_minimap(Mapplayer.get(), current_obj.get());
+    --transformations_;
     show_ui();
 }
 

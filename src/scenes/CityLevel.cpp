@@ -12,6 +12,7 @@
 #include "missions/startmission_KRQ.h"
 #include "content/sounds.h"
 #include "missions/BriefingCue.h"
+#include "platform/systems/control_binding.h"
 #include "scenes/CityPlan.h"
 #include "scenes/LevelFrame.h"
 
@@ -36,6 +37,7 @@ void build_briefing(const LevelFrame& frame) {
     // The mission routine after the start: the back key may pause from then on.
     start->add_listener([b] { if (b.get()) b->StartMission(); });
     start->add_listener([b] { if (b.get()) b->BeginMission(); });
+    bind_control(start->game_object(), DeviceAction::Confirm);
     holder->add_component<BriefingCue>()->briefing = briefing;
     frame.dialogs->DialogMission = dialog;
 }

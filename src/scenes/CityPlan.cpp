@@ -243,11 +243,11 @@ void build_city(const CityPlan& plan) {
     const float seaEast = plan.eastSea ? east + kSeaWidth : east;
     shapes::water(city, "Water", {(west + seaEast) / 2.0f, -0.6f, (south + seaSouth) / 2.0f}, seaEast - west, kSeaWidth);
     level_fail_zone("WaterZone", {(west + seaEast) / 2.0f, -1.5f, (south + seaSouth) / 2.0f},
-                    {seaEast - west, 5.0f, kSeaWidth});
+                    {seaEast - west, 5.0f, kSeaWidth}, kFailWater);
     if (plan.eastSea) {
         shapes::water(city, "WaterEast", {(east + seaEast) / 2.0f, -0.6f, (south + north) / 2.0f}, kSeaWidth, north - south);
         level_fail_zone("WaterZoneEast", {(east + seaEast) / 2.0f, -1.5f, (south + north) / 2.0f},
-                        {kSeaWidth, 5.0f, north - south});
+                        {kSeaWidth, 5.0f, north - south}, kFailWater);
     }
     GameObject* seabed = GameObject::create("Seabed", city);
     seabed->transform()->set_position({(west + seaEast) / 2.0f, -6.0f, (seaSouth + north) / 2.0f});
@@ -255,10 +255,10 @@ void build_city(const CityPlan& plan) {
     const float wall = 10.0f, high = 400.0f, midY = high / 2.0f - 20.0f;
     const float spanX = seaEast - west + 2.0f * wall, spanZ = north - seaSouth + 2.0f * wall;
     const float midX = (west + seaEast) / 2.0f, midZ = (seaSouth + north) / 2.0f;
-    level_fail_zone("MapEdge_West", {west - wall / 2.0f, midY, midZ}, {wall, high, spanZ});
-    level_fail_zone("MapEdge_East", {seaEast + wall / 2.0f, midY, midZ}, {wall, high, spanZ});
-    level_fail_zone("MapEdge_North", {midX, midY, north + wall / 2.0f}, {spanX, high, wall});
-    level_fail_zone("MapEdge_South", {midX, midY, seaSouth - wall / 2.0f}, {spanX, high, wall});
+    level_fail_zone("MapEdge_West", {west - wall / 2.0f, midY, midZ}, {wall, high, spanZ}, kFailMapEdge);
+    level_fail_zone("MapEdge_East", {seaEast + wall / 2.0f, midY, midZ}, {wall, high, spanZ}, kFailMapEdge);
+    level_fail_zone("MapEdge_North", {midX, midY, north + wall / 2.0f}, {spanX, high, wall}, kFailMapEdge);
+    level_fail_zone("MapEdge_South", {midX, midY, seaSouth - wall / 2.0f}, {spanX, high, wall}, kFailMapEdge);
 
     // The quay: a fountain the plaza copies in when the level starts, trees, a boat passing.
     GameObject* plaza = GameObject::create("Plaza");

@@ -6,6 +6,7 @@
 #include "combat/RocketColisionChecker.h"
 #include "combat/Rocketbombing.h"
 #include "combat/WeaponController.h"
+#include "platform/systems/control_binding.h"
 #include "platform/systems/physics.h"
 #include "platform/systems/ui.h"
 #include "platform/standins/weapons.h"
@@ -168,5 +169,7 @@ CombatRig arm_player_rig(const PlayerRig& rig) {
     combat.weaponButton->get_component<Button>()->add_listener(
         [controller] { if (controller.get()) controller->changeweaponsystem(); });
     weapons->weaponsbuttons = combat.weaponButton;
+    bind_control(combat.fireButton, DeviceAction::Weapon);
+    bind_control(combat.weaponButton, DeviceAction::ChangeWeapon);
     return combat;
 }

@@ -117,10 +117,11 @@ void build_consent_scene() {
     // greyed on its picture and does nothing.
     hotspot("btn_consent_ok", unticked, kConfirm)->interactable = false;
     hotspot("btn_untick", ticked, kTickRow)->add_listener([controller] { controller->On_Untickbutton(); });
-    hotspot("btn_consent_ok", ticked, kConfirm)->add_listener([controller, ads] {
+    hotspot("btn_consent_ok", ticked, kConfirm)->add_listener([controller, ads = Ref<GameObject>(ads)] {
         // The facade wakes first, so it is there to take the consent, and starts the ad
-        // service with it in the next frame.
-        ads->set_active(true);
+        // service with it in the next frame. (It is gone only if a facade of an earlier
+        // scene lives on, which then takes the consent.)
+        if (GameObject* waiting = ads.get()) waiting->set_active(true);
         controller->On_consentokbutton();
     });
     // The privacy text takes the dialog's place while it is open (a dialog left under it

@@ -11,6 +11,7 @@
 #include "missions/Missions.h"
 #include "missions/Start_game.h"
 #include "platform/systems/audio.h"
+#include "platform/systems/control_binding.h"
 #include "platform/scene/engine.h"
 #include "platform/systems/physics.h"
 #include "content/shapes.h"
@@ -105,16 +106,16 @@ void build_countryside() {
 
     // The river and the map's edge.
     shapes::water(land, "River", {0.0f, -0.5f, kRiverSouth + kRiverWidth / 2.0f}, 2.0f * kLandHalf + 60.0f, kRiverWidth);
-    level_fail_zone("RiverZone", {0.0f, -1.5f, kRiverSouth + kRiverWidth / 2.0f}, {2.0f * kLandHalf + 60.0f, 5.0f, kRiverWidth});
+    level_fail_zone("RiverZone", {0.0f, -1.5f, kRiverSouth + kRiverWidth / 2.0f}, {2.0f * kLandHalf + 60.0f, 5.0f, kRiverWidth}, kFailWater);
     GameObject* bed = GameObject::create("RiverBed", land);
     bed->transform()->set_position({0.0f, -6.0f, kRiverSouth + kRiverWidth / 2.0f});
     level_solid(bed, {2.0f * kLandHalf + 60.0f, 2.0f, kRiverWidth + 20.0f});
     const float north = kRiverSouth + kRiverWidth, wall = 10.0f, high = 400.0f;
     const float spanZ = north + kLandHalf + 2.0f * wall, midZ = (north - kLandHalf) / 2.0f;
-    level_fail_zone("MapEdge_West", {-kLandHalf - wall / 2.0f, high / 2.0f - 20.0f, midZ}, {wall, high, spanZ});
-    level_fail_zone("MapEdge_East", {kLandHalf + wall / 2.0f, high / 2.0f - 20.0f, midZ}, {wall, high, spanZ});
-    level_fail_zone("MapEdge_North", {0.0f, high / 2.0f - 20.0f, north + wall / 2.0f}, {2.0f * kLandHalf, high, wall});
-    level_fail_zone("MapEdge_South", {0.0f, high / 2.0f - 20.0f, -kLandHalf - wall / 2.0f}, {2.0f * kLandHalf, high, wall});
+    level_fail_zone("MapEdge_West", {-kLandHalf - wall / 2.0f, high / 2.0f - 20.0f, midZ}, {wall, high, spanZ}, kFailMapEdge);
+    level_fail_zone("MapEdge_East", {kLandHalf + wall / 2.0f, high / 2.0f - 20.0f, midZ}, {wall, high, spanZ}, kFailMapEdge);
+    level_fail_zone("MapEdge_North", {0.0f, high / 2.0f - 20.0f, north + wall / 2.0f}, {2.0f * kLandHalf, high, wall}, kFailMapEdge);
+    level_fail_zone("MapEdge_South", {0.0f, high / 2.0f - 20.0f, -kLandHalf - wall / 2.0f}, {2.0f * kLandHalf, high, wall}, kFailMapEdge);
 
     // Traffic round the field.
     GameObject* holder = GameObject::create("Traffic");
@@ -200,6 +201,7 @@ void build_horse_level(HorseLevel level) {
     Button* ok = ui_button("btn_mission_ok", box, {0.5f, 1.0f}, {0.0f, -60.0f}, {180.0f, 64.0f}, "Ride");
     Ref<GameObject> shown = dialog;
     ok->add_listener([shown] { if (GameObject* d = shown.get()) d->set_active(false); });
+    bind_control(ok->game_object(), DeviceAction::Confirm);
     frame.dialogs->DialogMission = dialog;
 
     // The intro: four anchors round the field, the skip button, and the tour itself.
@@ -215,6 +217,7 @@ void build_horse_level(HorseLevel level) {
     Button* skip = ui_button("btn_SkipIntro", nullptr, {1.0f, 0.0f}, {-20.0f, 260.0f}, {140.0f, 56.0f}, "Skip");
     Ref<Start_game> t = tour;
     skip->add_listener([t] { if (Start_game* s = t.get()) s->stopstartanim(); });
+    bind_control(skip->game_object(), DeviceAction::Confirm);
     tour->dialogmission = dialog;
     tour->animationstopbt = skip->game_object();
     tour->maincam = frame.rig.robotCam;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "missions/MissionFail.h"
 #include "missions/ResultButtons.h"
 #include "missions/TimeController.h"
+#include "platform/systems/control_binding.h"
 #include "content/shapes.h"
 #include "content/sounds.h"
 #include "player/RoboTransformControler.h"
@@ -56,6 +58,7 @@ struct PanelButton {
     const char* caption;
     void (GameDialogs_KRQ::*operation)();
     std::function<void(GameObject*)> report;  // adds the result behaviour, if any
+    std::optional<DeviceAction> key = {};     // the control that presses it, if any
 };
 
 template <class T>
@@ -71,6 +74,7 @@ void panel_buttons(GameObject* box, GameDialogs_KRQ* dialogs, const std::vector<
         Button* button = ui_button(spec.name, box, {0.5f, 1.0f}, {x, -60.0f}, kPanelButton, spec.caption);
         bind(button, dialogs, spec.operation);
         if (spec.report) spec.report(button->game_object());
+        if (spec.key) bind_control(button->game_object(), *spec.key);
         x += kPanelButton.x + gap;
     }
 }
@@ -151,6 +155,7 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     pause->add_listener([clock] {
         if (TimeController* c = clock.get()) c->Pasue();
     });
+    bind_control(frame.pauseButton, DeviceAction::Pause);
     for (GameObject* layer : {controls, frame.timePanel, frame.pauseButton}) layer->set_active(false);
     dialogs->GameControls = controls;
     dialogs->btn_Paused = frame.pauseButton;
@@ -192,21 +197,33 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     dialogs->finalTime = finalTime;
     panel_buttons(box, dialogs, {{"btn_success_home", "Menu", &D::Btn_Main, reporting<Success_Home>()},
                                  {"btn_success_restart", "Again", &D::Btn_Restart, reporting<Success_Restart>()},
-                                 {"btn_success_next", "Next", &D::Btn_Next, reporting<Success_Next>()}});
+                                 {"btn_success_next", "Next", &D::Btn_Next, reporting<Success_Next>(), DeviceAction::Confirm}});
     box = level_panel("FailPanel", "Mission failed", &frame.failPanel);
+    // Why it failed: the fail zone that was entered writes it.
+    dialogs->failReason = ui_label("FailReason", box, {0.5f, 0.5f}, {0.0f, -10.0f}, {560.0f, 48.0f}, "", 30);
     panel_buttons(box, dialogs, {{"btn_fail_home", "Menu", &D::Btn_Main, reporting<Fail_Home>()},
-                                 {"btn_fail_restart", "Retry", &D::Btn_Restart, reporting<Fail_Restart>()}});
+                                 {"btn_fail_restart", "Retry", &D::Btn_Restart, reporting<Fail_Restart>(), DeviceAction::Confirm}});
     // Time up and game over end the level unwon, as a failure does, and report as one.
     box = level_panel("TimesUpPanel", "Time up", &frame.timesUpPanel);
+    ui_label("TimesUpReason", box, {0.5f, 0.5f}, {0.0f, -10.0f}, {560.0f, 48.0f}, "The clock ran out.", 30);
     panel_buttons(box, dialogs, {{"btn_timesup_home", "Menu", &D::Btn_Main, reporting<Fail_Home>()},
-                                 {"btn_timesup_restart", "Retry", &D::Btn_Restart, reporting<Fail_Restart>()}});
+                                 {"btn_timesup_restart", "Retry", &D::Btn_Restart, reporting<Fail_Restart>(), DeviceAction::Confirm}});
     box = level_panel("GameOverPanel", "Game over", &frame.gameOverPanel);
     panel_buttons(box, dialogs, {{"btn_gameover_home", "Menu", &D::Btn_Main, reporting<Fail_Home>()},
-                                 {"btn_gameover_restart", "Retry", &D::Btn_Restart, reporting<Fail_Restart>()}});
+                                 {"btn_gameover_restart", "Retry", &D::Btn_Restart, reporting<Fail_Restart>(), DeviceAction::Confirm}});
     box = level_panel("PausePanel", "Paused", &frame.pausePanel);
+    // The pause key resumes on the pause dialog.
     panel_buttons(box, dialogs, {{"btn_pause_home", "Menu", &D::Btn_Main, reporting<pause_Home>()},
                                  {"btn_pause_restart", "Restart", &D::Btn_Restart, reporting<pause_restart>()},
-                                 {"btn_pause_resume", "Resume", &D::Btn_Resume, reporting<pause_resume>()}});
+                                 {"btn_pause_resume", "Resume", &D::Btn_Resume, reporting<pause_resume>(), DeviceAction::Pause}});
+    // Resuming gives back the controls of the form the player is in (the car's pedals, the
+    // leopard's stick), which the pause took away with the vehicle panel.
+    if (GameObject* resume = box->find_child("btn_pause_resume")) {
+        Ref<RoboTransformControler> controller = frame.rig.controller;
+        resume->get_component<Button>()->add_listener([controller] {
+            if (RoboTransformControler* c = controller.get()) c->RestoreFormControls();
+        });
+    }
     box = level_panel("HealthPanel", "More health?", &frame.healthPanel);
     panel_buttons(box, dialogs, {{"btn_health_resume", "Yes", &D::GameResume, nullptr},
                                  {"btn_health_decline", "No", &D::cross, nullptr}});
@@ -242,13 +259,13 @@ void level_solid(GameObject* object, const Vector3& size) {
     box->center = {0.0f, size.y / 2.0f, 0.0f};
 }
 
-void level_fail_zone(const std::string& name, const Vector3& centre, const Vector3& size) {
+void level_fail_zone(const std::string& name, const Vector3& centre, const Vector3& size, const std::string& reason) {
     GameObject* zone = GameObject::create(name);
     zone->transform()->set_position(centre);
     auto* box = zone->add_component<BoxCollider>();
     box->is_trigger = true;
     box->size = size;
-    zone->add_component<MissionFail>();
+    zone->add_component<MissionFail>()->reason = reason;
 }
 
 const Prefab& EnemyDrone() {

@@ -18,14 +18,16 @@
 //   the panels, hidden, each with its buttons; every button runs its dialog operation and
 //   then its result report (ResultButtons.h):
 //     "SuccessPanel"  "finalTime", "btn_success_home", "btn_success_restart", "btn_success_next"
-//     "FailPanel"     "btn_fail_home", "btn_fail_restart"
-//     "TimesUpPanel"  "btn_timesup_home", "btn_timesup_restart"
+//     "FailPanel"     "FailReason" (the dialogs' failReason), "btn_fail_home", "btn_fail_restart"
+//     "TimesUpPanel"  "TimesUpReason", "btn_timesup_home", "btn_timesup_restart"
 //     "GameOverPanel" "btn_gameover_home", "btn_gameover_restart"
 //     "PausePanel"    "btn_pause_home", "btn_pause_restart", "btn_pause_resume"
 //     "HealthPanel"   "btn_health_resume", "btn_health_decline"
 //     "NitroPanel"    "btn_nitro_resume", "btn_nitro_decline"
 // The control layer (GameControls, btn_Paused, timebg) starts hidden: the briefing or the
-// intro has the screen until the mission starts.
+// intro has the screen until the mission starts. The pause button and the pause dialog's
+// resume button answer the pause key; Next and Retry on the end panels the confirm key;
+// resume also gives back the current form's controls.
 //
 
 #include <string>
@@ -85,8 +87,13 @@ GameObject* level_sheet(GameObject* parent, const std::string& name, const Vecto
                         float depth, const Color& colour);
 // A static box collider of size standing on the object's origin.
 void level_solid(GameObject* object, const Vector3& size);
-// A fail zone: a trigger box of size centred at a world point, with MissionFail.
-void level_fail_zone(const std::string& name, const Vector3& centre, const Vector3& size);
+// A fail zone: a trigger box of size centred at a world point, with MissionFail; reason is
+// what the failure panel says when the player enters it.
+void level_fail_zone(const std::string& name, const Vector3& centre, const Vector3& size, const std::string& reason);
+
+// What the failure panel says for the world's fail zones.
+inline constexpr const char* kFailWater = "You fell into the water.";
+inline constexpr const char* kFailMapEdge = "You left the map.";
 // The spawner's enemy: a small drone (the spawner scales copies 5 to 20 times) tagged
 // "Enemy" that hovers where it appears and watches the form the player is in at that moment.
 const Prefab& EnemyDrone();

@@ -7,6 +7,7 @@
 #include "platform/systems/audio.h"
 #include "platform/scene/engine.h"
 #include "platform/standins/joystick.h"
+#include "platform/systems/control_binding.h"
 #include "platform/core/log.h"
 #include "platform/standins/minimap.h"
 #include "platform/systems/physics.h"
@@ -49,18 +50,40 @@ void bind_held(Button* b, std::function<void(bool)> set) {
     b->add_release_listener([set] { set(false); });
 }
 
-// Accelerate, brake and steer buttons of a driving panel.
+// Accelerate, brake and steer buttons of a driving panel. The directions hold them (up
+// accelerates, down brakes, left and right steer) while vehicle's form is the one shown.
 void driving_buttons(GameObject* panel, const std::string& prefix, VehicleController* vehicle) {
     Ref<VehicleController> v = vehicle;
     const Vector2 size{110.0f, 110.0f};
-    bind_held(button(prefix + "accelerate", panel, {{1.0f, 1.0f}, {-40.0f, -170.0f}, size}, "Go"),
-              [v](bool held) { if (v.get()) v->set_accelerate(held); });
-    bind_held(button(prefix + "brake", panel, {{1.0f, 1.0f}, {-170.0f, -40.0f}, size}, "Brake"),
-              [v](bool held) { if (v.get()) v->set_brake(held); });
-    bind_held(button(prefix + "left", panel, {{0.0f, 1.0f}, {40.0f, -40.0f}, size}, "<"),
-              [v](bool held) { if (v.get()) v->set_steer(held ? -1.0f : 0.0f); });
-    bind_held(button(prefix + "right", panel, {{0.0f, 1.0f}, {170.0f, -40.0f}, size}, ">"),
-              [v](bool held) { if (v.get()) v->set_steer(held ? 1.0f : 0.0f); });
+    struct Pedal {
+        const char* name;
+        Place place;
+        const char* caption;
+        DeviceAction action;
+        std::function<void(bool)> set;
+    };
+    const Pedal pedals[] = {
+        {"accelerate", {{1.0f, 1.0f}, {-40.0f, -170.0f}, size}, "Go", DeviceAction::DriveForward,
+         [v](bool held) { if (v.get()) v->set_accelerate(held); }},
+        {"brake", {{1.0f, 1.0f}, {-170.0f, -40.0f}, size}, "Brake", DeviceAction::DriveBack,
+         [v](bool held) { if (v.get()) v->set_brake(held); }},
+        {"left", {{0.0f, 1.0f}, {40.0f, -40.0f}, size}, "<", DeviceAction::DriveLeft,
+         [v](bool held) { if (v.get()) v->set_steer(held ? -1.0f : 0.0f); }},
+        {"right", {{0.0f, 1.0f}, {170.0f, -40.0f}, size}, ">", DeviceAction::DriveRight,
+         [v](bool held) { if (v.get()) v->set_steer(held ? 1.0f : 0.0f); }},
+    };
+    for (const Pedal& pedal : pedals) {
+        Button* b = button(prefix + pedal.name, panel, pedal.place, pedal.caption);
+        bind_held(b, pedal.set);
+        bind_control(b->game_object(), pedal.action, 0, [v] { return v.get() && v->is_active_and_enabled(); });
+    }
+}
+
+// The directions work the first of these that is shown: the leopard's stick, the car's and
+// the bike's pedals (each only while its form is the one shown), the on-screen joystick.
+ControlBinding* steer_with(GameObject* stick, Ref<GameObject> form) {
+    if (!form.get()) return bind_control(stick, DeviceAction::Steer);
+    return bind_control(stick, DeviceAction::Steer, 0, [form] { return form.get() && form->active_in_hierarchy(); });
 }
 
 // ---- Forms ---------------------------------------------------------------------------------
@@ -70,7 +93,12 @@ GameObject* form(const std::string& name, const Vector3& position, bool shown, b
     object->set_tag(Tags::Player);
     object->transform()->set_position(position);
     object->add_component<BoxCollider>()->size = {2.0f, 2.0f, 4.0f};
-    if (body) object->add_component<Rigidbody>()->mass = 800.0f;
+    if (body) {
+        // The forms stand on their wheels and feet: a kerb or a landing never rolls them over.
+        Rigidbody* rigidbody = object->add_component<Rigidbody>();
+        rigidbody->mass = 800.0f;
+        rigidbody->freeze_rotation = true;
+    }
     GameObject* nozzle = GameObject::create("rocketnozzle", object);
     nozzle->transform()->set_local_position({0.0f, 1.5f, 2.5f});
     object->set_active(shown);
@@ -144,7 +172,6 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     GameObject* slot = rig.forms[1] = form(slot1, at, false, bodies);
     slot->add_component<Carflycontroler>();
     rig.vehicle = slot->add_component<VehicleController>();
-    rig.vehicle->keyboard = true;
     rig.hourseCam = anchor("HourseCamPosition", slot, {0.0f, 1.0f, 0.0f});
     if (slot1 == "leopard") {
         rig.leopardModel = GameObject::create("leopardmodel", slot);
@@ -159,7 +186,6 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     GameObject* bike = rig.forms[2] = form("bike", at, false, bodies);
     bike->add_component<BikeflyContrloler>();
     rig.bike = bike->add_component<BikeController>();
-    rig.bike->keyboard = true;
     rig.bikeCamera->target = bike;
 
     GameObject* helicopter = rig.forms[3] = form("helicopter", at, false, false);
@@ -196,25 +222,26 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     rig.joystickObject->add_component<Image>()->color = {1.0f, 1.0f, 1.0f, 0.35f};
     rig.joystick = rig.joystickObject->add_component<Joystick>();
     rig.joystick->joystick_name = "playerjoystick";
-    rig.joystick->keyboard = true;
     for (GameObject* f : rig.forms) rig.joystick->targets.push_back(f);
 
     rig.vehiclePanel = ui_full_screen("VehiclePanel");
-    driving_buttons(rig.vehiclePanel, "btn_", rig.vehicle);
-    rig.vehicle->panel = rig.vehiclePanel;
-    rig.dialogs->vehiclecanvas = rig.vehiclePanel;
     if (slot1 == "leopard") {
         rig.leopardJoystickObject = ui_element("player2joystick", rig.vehiclePanel, {{0.5f, 1.0f}, {0.0f, -40.0f}, {200.0f, 200.0f}});
         rig.leopardJoystickObject->add_component<Image>()->color = {1.0f, 0.9f, 0.6f, 0.35f};
         rig.leopardJoystick = rig.leopardJoystickObject->add_component<Joystick>();
         rig.leopardJoystick->joystick_name = "player2joystick";
         rig.leopardJoystick->targets.push_back(slot);
+        steer_with(rig.leopardJoystickObject, slot);
     }
+    driving_buttons(rig.vehiclePanel, "btn_", rig.vehicle);
+    rig.vehicle->panel = rig.vehiclePanel;
+    rig.dialogs->vehiclecanvas = rig.vehiclePanel;
 
     rig.bikePanel = ui_full_screen("BikePanel");
     driving_buttons(rig.bikePanel, "btn_bike_", rig.bike);
     rig.bike->panel = rig.bikePanel;
     rig.bikePanel->set_active(false);
+    steer_with(rig.joystickObject, {});
 
     // ---- The controller ----------------------------------------------------------------------
     auto* c = rig.controller = rig.controls->add_component<RoboTransformControler>();
@@ -246,6 +273,9 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     rig.landingButton = landing->game_object();
     rig.hoverButton = button("btn_hover", rig.landingButton, {{0.0f, 0.5f}, {-130.0f, 0.0f}, {110.0f, 70.0f}}, "Hover");
     rig.hoverButton->add_listener([hub] { if (hub.get()) hub->off_playertranslate(); });
+    bind_control(rig.takeoffButton, DeviceAction::TakeOff);
+    bind_control(rig.landingButton, DeviceAction::TakeOff);
+    bind_control(rig.hoverButton->game_object(), DeviceAction::Hover);
     c->flyuibtns = {rig.takeoffButton, rig.landingButton};
 
     const std::array<std::string, 5> formNames{"robot", slot1, "bike", "helicopter", "plane"};
@@ -253,8 +283,10 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
         const std::string& name = formNames[i];
         Button* b = button("btn_" + name, layer, {{0.0f, 0.0f}, {20.0f, 90.0f + 70.0f * static_cast<float>(i)}, {140.0f, 60.0f}}, name);
         b->add_listener([hub, name] { if (hub.get()) hub->start_transformationto_Obj(name); });
+        bind_control(b->game_object(), DeviceAction::Form, static_cast<int>(i) + 1);
         rig.formButtons[i] = b;
     }
     rig.rocketButton = button("btn_rocket", layer, {{1.0f, 1.0f}, {-40.0f, -40.0f}, {120.0f, 120.0f}}, "Rocket");
+    bind_control(rig.rocketButton->game_object(), DeviceAction::Fire);
     return rig;
 }

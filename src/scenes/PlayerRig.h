@@ -30,6 +30,11 @@
 // Of the forms only the robot is shown at first; the vehicle panel starts shown and the
 // controller hides it 1 s into the level. The rocket button has no listener: the level binds
 // it to RoboTransformControler::onfire.
+//
+// The keys (control_binding.h): the form buttons answer the number keys, Fly and Land the
+// take-off key, Hover its key, the rocket button the fire key. The directions work, in this
+// order, the first of: the leopard's stick (while the leopard is the form), the vehicle
+// panel's pedals (while its form is), the bike panel's (likewise), "playerjoystick".
 
 #include <array>
 #include <string>

@@ -12,6 +12,7 @@
 #include "platform/io/device.h"
 #include "platform/scene/engine.h"
 #include "platform/systems/input.h"
+#include "platform/standins/joystick.h"
 #include "platform/core/log.h"
 #include "platform/io/records.h"
 #include "platform/io/settings.h"
@@ -29,6 +30,8 @@ struct FrameInput {
     Vector2 pointer{0.0f};
     bool stick = false;
     float h = 0.0f, v = 0.0f;
+    Vector2 pad{0.0f};
+    int screen_width = 0;
 };
 
 class InputProbe : public Behaviour {
@@ -45,6 +48,8 @@ public:
         f.pointer_up = Input::get_mouse_button_up(0);
         f.pointer = Input::mouse_position();
         f.stick = Engine::current().service<InputSystem>().stick_override("Joy", f.h, f.v);
+        f.pad = Engine::current().service<InputSystem>().pad_stick();
+        f.screen_width = Screen::width();
         frames->push_back(f);
     }
 };
@@ -54,6 +59,8 @@ public:
 //   Canvas/Panel/Fire    held while pressed     Canvas/Panel/Locked  not interactable
 //   Canvas/Panel/Off     button switched off    Canvas/Panel/Label   Text "Hello", no button
 //   Canvas/Hidden        inactive, has a button Canvas/QuitButton    asks the program to quit
+//   Canvas/Stick         the joystick "Joy", hidden
+//   Turned               turned about the vertical   Leaning  rolled by 30 degrees
 struct Scene {
     int clicks = 0;
     bool fire_held = false;
@@ -84,6 +91,12 @@ struct Scene {
         label->add_component<Text>()->text = "Hello";
         button(canvas, "Hidden")->game_object()->set_active(false);
         button(canvas, "QuitButton", [] { Application::quit(); });
+        // Turned about the vertical (upright) and rolled 30 degrees.
+        GameObject::create("Turned")->transform()->set_euler_angles({0.0f, 135.0f, 0.0f});
+        GameObject::create("Leaning")->transform()->set_euler_angles({0.0f, 40.0f, 30.0f});
+        GameObject* stick = GameObject::create("Stick", canvas);
+        stick->add_component<Joystick>()->joystick_name = "Joy";
+        stick->set_active(false);
         canvas->add_component<InputProbe>()->frames = &input;
         Debug::log("Start built");
     }
@@ -154,6 +167,26 @@ const PassCase kPassCases[] = {
          EXPECT_FALSE(s.input[1].space_held);
          EXPECT_TRUE(s.input[1].space_up);
      }},
+    {"key_held_down_until_let_up", "key space down\nframes 2\nkey space up", 4,
+     [](auto&, Engine&, Scene& s) {
+         ASSERT_EQ(s.input.size(), 4u);
+         EXPECT_TRUE(s.input[0].space_down);
+         for (int i = 0; i < 3; ++i) EXPECT_TRUE(s.input[i].space_held) << "frame " << i + 1;
+         EXPECT_TRUE(s.input[3].space_up);
+         EXPECT_FALSE(s.input[3].space_held);
+     }},
+    {"pad_stays_until_the_next_pad_line", "pad 0.5 -1\nframes 1\npad 0 0", 3,
+     [](auto&, Engine&, Scene& s) {
+         ASSERT_EQ(s.input.size(), 3u);
+         EXPECT_EQ(s.input[1].pad, Vector2(0.5f, -1.0f));
+         EXPECT_EQ(s.input[2].pad, Vector2(0.0f, 0.0f));
+     }},
+    {"screen_lays_the_ui_out_anew_and_runs_no_frame", "screen 800 450\nframes 1", 1,
+     [](auto&, Engine& e, Scene& s) {
+         EXPECT_EQ(e.service<UiSystem>().screen_width(), 800);
+         EXPECT_EQ(e.service<UiSystem>().screen_height(), 450);
+         EXPECT_EQ(s.input.back().screen_width, 800);
+     }},
     {"stick_held_until_released", "stick Joy 0.5 -1\nframes 2\nstick Joy release\nframes 1", 5,
      [](auto&, Engine&, Scene& s) {
          ASSERT_EQ(s.input.size(), 5u);
@@ -193,10 +226,13 @@ const PassCase kPassCases[] = {
          EXPECT_FALSE(e.service<SettingsStore>().has_key("Nothing"));
      }},
     {"expect_scene", "expect scene Start\nclick Go\nexpect scene \"Other\"", 1, {}},
-    {"expect_active", "expect active Hidden off\nexpect active Canvas/Panel/Go on\nexpect active Canvas/Hidden off", 0, {}},
+    // off holds when no such object is active, and so when there is none at all.
+    {"expect_active", "expect active Hidden off\nexpect active Canvas/Panel/Go on\nexpect active Canvas/Hidden off\n"
+                      "expect active Ghost off\nexpect active Canvas/Ghost off", 0, {}},
     {"expect_text", "expect text Label \"Hello\"\nexpect text Panel/Label Hello", 0, {}},
     {"expect_setting", "set Tank1 3\nset Name \"x y\"\nexpect setting Tank1 3\nexpect setting Name \"x y\"\nexpect setting Absent 0", 0, {}},
     {"expect_log", "expect log \"Start built\"", 0, {}},
+    {"expect_upright", "expect upright Turned\nexpect upright Canvas", 0, {}},
     {"expect_event", "click Count\nexpect event \"Count_Clicked\"", 1, {}},
     {"comments_and_blank_lines", "# setup\n\n   # indented comment\nframes 2 # two\n", 2, {}},
     {"quit_stops_the_script", "frames 1\nquit\nframes 5", 1,
@@ -287,13 +323,23 @@ const FailCase kFailCases[] = {
     {"key_unknown", "key hyperspace", "script line 1: key hyperspace: key: unknown key \"hyperspace\""},
     {"stick_bad_axis", "stick Joy left 1", "script line 1: stick Joy left 1: stick: H and V must be numbers"},
     {"stick_short", "stick Joy", "script line 1: stick Joy: expected stick NAME H V, or stick NAME release"},
+    {"stick_unknown", "frames 1\nstick Joyy 1 0", "script line 2: stick Joyy 1 0: no joystick \"Joyy\" in the scene"},
+    {"stick_release_unknown", "stick joy release", "script line 1: stick joy release: no joystick \"joy\" in the scene"},
+    {"key_held_how", "key space sideways", "script line 1: key space sideways: key: expected down or up, not \"sideways\""},
+    {"key_too_many", "key space down now", "script line 1: key space down now: expected key KEY, or key KEY down|up"},
+    {"pad_short", "pad 1", "script line 1: pad 1: expected pad H V"},
+    {"pad_out_of_range", "pad 2 0", "script line 1: pad 2 0: pad: H and V must be numbers from -1 to 1"},
+    {"screen_zero", "screen 0 450", "script line 1: screen 0 450: screen: W and H must be whole numbers from 1 to 16384"},
     {"drag_short", "drag 1 2 3 4", "script line 1: drag 1 2 3 4: expected drag X0 Y0 X1 Y1 N"},
     {"drag_zero_moves", "drag 1 2 3 4 0", "script line 1: drag 1 2 3 4 0: drag: N must be a whole number, 1 or more"},
     {"pointer_phase", "pointer press 1 2", "script line 1: pointer press 1 2: pointer: expected down, move or up, not \"press\""},
     {"set_unquoted_text", "set Name Robo", "script line 1: set Name Robo: set: VALUE must be an integer, or a text in quotes"},
     {"set_out_of_range", "set Cash 99999999999", "script line 1: set Cash 99999999999: set: VALUE must be an integer, or a text in quotes"},
-    {"expect_nothing", "expect", "script line 1: expect: expected expect scene|active|text|setting|log|event ..."},
-    {"expect_unknown", "expect colour red", "script line 1: expect colour red: expect: unknown check \"colour\" (scene, active, text, setting, log, event)"},
+    {"expect_nothing", "expect", "script line 1: expect: expected expect scene|active|text|setting|log|event|upright ..."},
+    {"expect_unknown", "expect colour red", "script line 1: expect colour red: expect: unknown check \"colour\" (scene, active, text, setting, log, event, upright)"},
+    {"expect_upright_tilted", "expect upright Leaning", "script line 1: expect upright Leaning: tilted by 30.0 degrees"},
+    {"expect_upright_hidden", "expect upright Hidden", "script line 1: expect upright Hidden: \"Hidden\" is not active"},
+    {"expect_upright_missing", "expect upright Ghost", "script line 1: expect upright Ghost: no object \"Ghost\""},
     {"expect_active_maybe", "expect active Go maybe", "script line 1: expect active Go maybe: expect active: expected on or off"},
     {"quit_with_argument", "quit now", "script line 1: quit now: expected quit"},
     {"unterminated_quote", "frames 1\n\nexpect text Label \"Hello", "script line 3: unterminated quote"},
@@ -331,7 +377,7 @@ TEST_F(ScriptRunnerTest, RecordingWritesInputLinesAndCoalescedFrames) {
         ASSERT_TRUE(recorder.open(path, "--fps 60"));
         runner.set_recorder(&recorder);
         ASSERT_TRUE(runner.run("frames 2\nseconds 0.05\nexpect scene Start\nclick Count\ndrag 0 0 10 10 3\n"
-                               "set Tank1 2\nkey space\nframes 4\nquit\n")
+                               "set Tank1 2\nkey space\nframes 4\nscreen 640 360\nkey f down\npad 0.25 1\nkey f up\nquit\n")
                         .ok);
     }
     std::FILE* file = std::fopen(path.c_str(), "r");
@@ -349,6 +395,10 @@ TEST_F(ScriptRunnerTest, RecordingWritesInputLinesAndCoalescedFrames) {
               "set Tank1 2\n"
               "key space\n"
               "frames 4\n"
+              "screen 640 360\n"
+              "key f down\n"
+              "pad 0.25 1\n"
+              "key f up\n"
               "quit\n");
     std::remove(path.c_str());
 }

@@ -216,18 +216,19 @@ TEST_F(ConsentTest, FirstLaunchTickUntickTickConfirmStoresConsentAndLoadsTheMenu
 
     const struct {
         const char* step;
-        void (AdsConsentFirstController::*press)();
+        bool tick;  // the tick button, else the untick one
         Shown shown;
     } steps[] = {
-        {"tick", &AdsConsentFirstController::On_tickbutton, {false, true, false}},
-        {"untick", &AdsConsentFirstController::On_Untickbutton, {true, false, false}},
-        {"tick again", &AdsConsentFirstController::On_tickbutton, {false, true, false}},
+        {"tick", true, {false, true, false}},
+        {"untick", false, {true, false, false}},
+        {"tick again", true, {false, true, false}},
     };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.step);
-        (parts.controller->*s.press)();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.tick) parts.controller->On_tickbutton();
+        else parts.controller->On_Untickbutton();
         frames(1);
-        expect_shown(parts, s.shown);
+        expect_shown(parts, step.shown);
         EXPECT_EQ(consent(), 0);
     }
 

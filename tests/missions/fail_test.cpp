@@ -1,7 +1,9 @@
-// The fail zone (MissionFail): only the player's collider fails the level, once per level.
+// The fail zone (MissionFail): only the player's collider fails the level, once per level, and
+// the failure panel says why.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,7 +31,15 @@ protected:
             auto* box = zone->add_component<BoxCollider>();
             box->is_trigger = true;
             box->size = Vector3(10.0f);
-            zone->add_component<MissionFail>();
+            zone->add_component<MissionFail>()->reason = "You fell into the water.";
+            GameObject* edge = GameObject::create("MapEdge");
+            edge->transform()->set_position(kEdge);
+            auto* wall = edge->add_component<BoxCollider>();
+            wall->is_trigger = true;
+            wall->size = Vector3(10.0f);
+            edge->add_component<MissionFail>()->reason = "You left the map.";
+            reason = GameObject::create("FailReason", level.failed)->add_component<Text>();
+            level.dialogs->failReason = reason;
 
             visitor = GameObject::create("visitor");
             visitor->transform()->set_position(kOutside);
@@ -56,7 +66,15 @@ protected:
     }
     size_t failures() const { return AnalyticsService::instance().count("Fail_Level_0"); }
 
+    void enterEdge() {
+        Time::set_time_scale(1.0f);
+        visitor->transform()->set_position(kEdge);
+        engine.run_frames(3);
+    }
+
     static inline const Vector3 kOutside{40.0f, 0.0f, 0.0f};
+    static inline const Vector3 kEdge{0.0f, 0.0f, -40.0f};
+    Text* reason = nullptr;
     MissionStaticsGuard statics;
     Engine engine{60};
     MissionLevel level;
@@ -122,6 +140,34 @@ TEST_F(FailZoneTest, AfterSuccessTheZoneOnlyWritesItsLogLines) {
     EXPECT_TRUE(level.success->active_self());
     EXPECT_EQ(failures(), 0u);
     EXPECT_EQ(engine.log().count("col"), 1u);
+}
+
+TEST_F(FailZoneTest, TheFailurePanelSaysWhyTheLevelFailed) {
+    struct Case {
+        const char* name;
+        std::function<void()> play;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"water", [this] { enterZone(); }, "You fell into the water."},
+        {"the map's edge", [this] { enterEdge(); }, "You left the map."},
+        {"the first zone's reason stays", [this] {
+             enterEdge();
+             leaveZone();
+             enterZone();
+         }, "You left the map."},
+        {"won first: no reason", [this] {
+             level.dialogs->Dia_Success();
+             enterZone();
+         }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadLevel();
+        visitor->set_tag("Player");
+        c.play();
+        EXPECT_EQ(reason->text, c.says);
+    }
 }
 
 }  // namespace

@@ -241,6 +241,21 @@ TEST_F(UiButtonsTest, QueuedActionsRunInTheNextFrameOnlyOnUsableButtons) {
     }
 }
 
+TEST_F(UiButtonsTest, AHeldButtonHearsAQueuedReleaseEvenOnceHidden) {
+    // A key holds it, a dialog hides it, the key is let go: it must not stay down.
+    UiSystem& ui = engine.service<UiSystem>();
+    journal.clear();
+    ui.queue_press(a);
+    engine.step();
+    a->game_object()->set_active(false);
+    b->game_object()->set_active(false);
+    ui.queue_release(a);
+    ui.queue_release(b);  // hidden and not held: nothing, as before
+    engine.step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"A.press", "A.release"}));
+    EXPECT_FALSE(a->pressed());
+}
+
 TEST_F(UiButtonsTest, ListenersMayChangeTheListenersOrDestroyTheButton) {
     std::vector<std::string> ran;
     b->remove_all_listeners();

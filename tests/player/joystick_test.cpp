@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/systems/control_binding.h"
 #include "player_world.h"
 
 namespace {
@@ -177,12 +178,12 @@ TEST_F(JoystickTest, APressOutsideTheStickIsNotADrag) {
     EXPECT_TRUE(recorder->heard.empty());
 }
 
-TEST_F(JoystickTest, KeysWorkTheStickWhenAllowed) {
+TEST_F(JoystickTest, TheDirectionsWorkTheStickBoundToSteering) {
     engine.service<InputSystem>().queue_key_down(KeyCode::Up);
     engine.service<InputSystem>().queue_key_down(KeyCode::Left);
     engine.step();
-    EXPECT_TRUE(recorder->heard.empty()) << "keyboard off";
-    stick->keyboard = true;
+    EXPECT_TRUE(recorder->heard.empty()) << "not bound";
+    bind_control(stick->game_object(), DeviceAction::Steer);
     engine.step();
     EXPECT_NEAR(stick->axis_x(), -0.70710677f, 1e-4f);
     EXPECT_NEAR(stick->axis_y(), 0.70710677f, 1e-4f);

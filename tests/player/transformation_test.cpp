@@ -219,29 +219,34 @@ TEST(Transformation, HeightOffsets) {
     }
 }
 
-TEST(Transformation, TheTiltIsPassedOn) {
-    for (const char* pair : {"plane>robot", "robot>car"}) {
+// A form on the ground stands upright: the fly tilt ends with the flight, and a new form takes
+// only the old one's heading, so a car never sits rolled on the road.
+TEST(Transformation, AFormOnTheGroundStandsUprightOnTheOldHeading) {
+    for (const char* pair : {"plane>robot", "robot>car", "car>bike", "helicopter>car", "robot>land", "car>land"}) {
         const std::string s = pair;
         const std::string from = s.substr(0, s.find('>')), to = s.substr(s.find('>') + 1);
         PlayerWorld w;
         if (from != "robot") w.become(from);
+        w.current()->transform()->set_euler_angles({0.0f, 70.0f, 0.0f});
         w.rig.joystick->horizontal_speed = 0.0f;
         w.takeOff();
         w.seconds(2.5);
         w.engine.service<InputSystem>().hold_stick("playerjoystick", 1.0f, 1.0f);
         w.frames(3);
-        const Quaternion tilted = w.current()->transform()->rotation();
-        ASSERT_NEAR(signedAngle(w.current()->transform()->euler_angles().z), -45.0f, 1e-3f);
+        ASSERT_NEAR(signedAngle(w.current()->transform()->euler_angles().z), -45.0f, 1e-3f) << pair;
         w.engine.service<InputSystem>().release_stick("playerjoystick");
-        w.choose(to);
+        if (to == "land") {
+            w.land();
+        } else {
+            w.choose(to);
+            w.seconds(4.0);
+            ASSERT_EQ(w.currentName(), to);
+        }
         EXPECT_FALSE(RoboTransformControler::flymode);
-        w.seconds(4.0);
-        ASSERT_EQ(w.currentName(), to);
-        const Quaternion now = w.current()->transform()->rotation();
-        EXPECT_NEAR(std::abs(glm::dot(now, tilted)), 1.0f, 1e-5f) << pair;
         const Vector3 e = w.current()->transform()->euler_angles();
-        EXPECT_NEAR(signedAngle(e.x), -30.0f, 1e-2f) << pair;
-        EXPECT_NEAR(signedAngle(e.z), -45.0f, 1e-2f) << pair;
+        EXPECT_NEAR(signedAngle(e.x), 0.0f, 1e-3f) << pair;
+        EXPECT_NEAR(signedAngle(e.z), 0.0f, 1e-3f) << pair;
+        EXPECT_NEAR(signedAngle(e.y), 70.0f, 1e-3f) << pair;
     }
 }
 

@@ -1,5 +1,6 @@
-// Device input: SDL events become the script commands a player's session is recorded as,
-// delivered one per frame, and a recorded off-screen session replays headless to the same end.
+// Device input: SDL events become the script commands a player's session is recorded as (the
+// keys and buttons pressed, the pointer, the controller's stick), delivered one per frame, and
+// a recorded off-screen session replays headless to the same end.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,13 +15,14 @@
 #include "platform/scene/engine.h"
 #include "platform/systems/input.h"
 #include "platform/core/log.h"
+#include "platform/standins/joystick.h"
 #include "platform/systems/control_binding.h"
 #include "platform/sdl/device_input.h"
 #include "platform/sdl/window_session.h"
 
 namespace {
 
-// A control layer: fire, weapon, a form button and pause, bound to the device.
+// A control layer: fire, weapon, a form button and pause, and a joystick the directions work.
 void build_controls() {
     GameObject* canvas = GameObject::create("Canvas");
     canvas->add_component<RectTransform>()->size_delta = {0.0f, 0.0f};
@@ -56,16 +58,20 @@ void build_controls() {
         button->add_release_listener([name] { Engine::current().log().info("release " + name); });
         bind_control(object, b.action, b.number);
     }
+    GameObject* stick = GameObject::create("Stick", canvas);
+    stick->add_component<RectTransform>()->size_delta = {200.0f, 200.0f};
+    stick->add_component<Joystick>()->joystick_name = "stick";
+    bind_control(stick, DeviceAction::Steer);
 }
 
-// Logs what the game sees of the stick and the back key, so two runs can be compared line
+// Logs what the game sees of the joystick and the back key, so two runs can be compared line
 // by line.
 class InputWatcher : public Behaviour {
 public:
     void update() override {
-        float h = 0.0f, v = 0.0f;
-        if (Engine::current().service<InputSystem>().stick_override(DeviceInput::kJoystickName, h, v) && (h != last_h_ || v != last_v_))
-            Engine::current().log().info("stick " + std::to_string(h) + " " + std::to_string(v));
+        const Joystick* stick = Engine::current().find_object_of_type<Joystick>();
+        const float h = stick ? stick->axis_x() : 0.0f, v = stick ? stick->axis_y() : 0.0f;
+        if (h != last_h_ || v != last_v_) Engine::current().log().info("stick " + std::to_string(h) + " " + std::to_string(v));
         last_h_ = h;
         last_v_ = v;
         if (Input::get_key_down(KeyCode::Escape)) Engine::current().log().info("back");
@@ -156,30 +162,33 @@ TEST(DeviceInput, EveryDeviceEventBecomesTheScriptCommandOfTheSameInput) {
         {"finger down", finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), "pointer down 640 180"},
         {"second finger", finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), ""},
         {"finger up", finger(SDL_FINGERUP, 7, 0.5f, 0.5f), "pointer up 640 360"},
-        {"W", key_event(SDLK_w, true), "stick playerjoystick 0 1"},
-        {"W and D", key_event(SDLK_d, true), "stick playerjoystick 1 1"},
-        {"D alone", key_event(SDLK_w, false), "stick playerjoystick 1 0"},
-        {"no direction", key_event(SDLK_d, false), "stick playerjoystick release"},
-        {"left arrow", key_event(SDLK_LEFT, true), "stick playerjoystick -1 0"},
-        {"left arrow up", key_event(SDLK_LEFT, false), "stick playerjoystick release"},
-        {"space", key_event(SDLK_SPACE, true), "click Canvas/Fire"},
-        {"space up", key_event(SDLK_SPACE, false), ""},
-        {"F held", key_event(SDLK_f, true), "hold Canvas/Weapon"},
-        {"F let go", key_event(SDLK_f, false), "release Canvas/Weapon"},
-        {"3", key_event(SDLK_3, true), "click Canvas/Form3"},
-        {"4 (no such form)", key_event(SDLK_4, true), ""},
-        {"P", key_event(SDLK_p, true), "click Canvas/Pause"},
-        {"escape", key_event(SDLK_ESCAPE, true), "key escape"},
-        {"stick right", pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767), "stick playerjoystick 1 0"},
-        {"stick up a little", pad_axis(SDL_CONTROLLER_AXIS_LEFTY, -16000), "stick playerjoystick 1 0.5"},
-        {"stick centred", pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 1000), "stick playerjoystick 0 0.5"},
-        {"dead zone", pad_axis(SDL_CONTROLLER_AXIS_LEFTY, -3000), "stick playerjoystick release"},
-        {"pad A", pad_button(SDL_CONTROLLER_BUTTON_A, true), "click Canvas/Fire"},
-        {"pad X", pad_button(SDL_CONTROLLER_BUTTON_X, true), "hold Canvas/Weapon"},
-        {"pad X up", pad_button(SDL_CONTROLLER_BUTTON_X, false), "release Canvas/Weapon"},
-        {"pad down", pad_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true), "click Canvas/Form3"},
-        {"pad start", pad_button(SDL_CONTROLLER_BUTTON_START, true), "click Canvas/Pause"},
-        {"pad back", pad_button(SDL_CONTROLLER_BUTTON_BACK, true), "key escape"},
+        // Keys and buttons are recorded as pressed; what they do is the engine's affair.
+        {"W", key_event(SDLK_w, true), "key w down"},
+        {"D", key_event(SDLK_d, true), "key d down"},
+        {"W up", key_event(SDLK_w, false), "key w up"},
+        {"left arrow", key_event(SDLK_LEFT, true), "key left down"},
+        {"space", key_event(SDLK_SPACE, true), "key space down"},
+        {"space up", key_event(SDLK_SPACE, false), "key space up"},
+        {"left Ctrl", key_event(SDLK_LCTRL, true), "key ctrl down"},
+        {"4 (no such form here)", key_event(SDLK_4, true), "key 4 down"},
+        {"return", key_event(SDLK_RETURN, true), "key return down"},
+        {"escape", key_event(SDLK_ESCAPE, true), "key escape down"},
+        {"a key the game has no use for", key_event(SDLK_z, true), ""},
+        {"F11 is the window's", key_event(SDLK_F11, true), ""},
+        {"stick right", pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767), "pad 1 0"},
+        {"stick up a little", pad_axis(SDL_CONTROLLER_AXIS_LEFTY, -16000), "pad 1 0.5"},
+        {"stick centred", pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 1000), "pad 0 0.5"},
+        {"dead zone", pad_axis(SDL_CONTROLLER_AXIS_LEFTY, -3000), "pad 0 0"},
+        {"right stick (unused)", pad_axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767), ""},
+        {"pad A", pad_button(SDL_CONTROLLER_BUTTON_A, true), "key pad_a down"},
+        {"pad X", pad_button(SDL_CONTROLLER_BUTTON_X, true), "key pad_x down"},
+        {"pad X up", pad_button(SDL_CONTROLLER_BUTTON_X, false), "key pad_x up"},
+        {"pad X up again (never down)", pad_button(SDL_CONTROLLER_BUTTON_X, false), ""},
+        {"pad down", pad_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true), "key pad_down down"},
+        {"pad right shoulder", pad_button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true), "key pad_rightshoulder down"},
+        {"pad start", pad_button(SDL_CONTROLLER_BUTTON_START, true), "key pad_start down"},
+        {"pad back", pad_button(SDL_CONTROLLER_BUTTON_BACK, true), "key pad_back down"},
+        {"pad B (unbound)", pad_button(SDL_CONTROLLER_BUTTON_B, true), ""},
     };
     DeviceInput device;
     for (const EventCase& c : cases) {
@@ -206,19 +215,25 @@ TEST(CommandPacer, DeliversOneCommandPerFrameAndLetsKeysUpTheFrameAfter) {
     push("pointer down 10 10");
     push("pointer move 20 20");
     push("pointer move 30 30");  // replaces the move before it: only the latest place matters
-    push("key escape");
+    push("key escape down");
+    push("key escape up");  // let go before its press was delivered: one tap
+    push("pad 0.5 0");
+    push("pad 1 0");  // replaces the stick's place before it
     push("click Canvas/Fire");
+    push("key f down");
     std::vector<std::string> delivered;
-    std::vector<bool> escape_held;
-    for (int frame = 0; frame < 6; ++frame) {
+    std::vector<bool> escape_held, f_held;
+    for (int frame = 0; frame < 7; ++frame) {
         auto command = pacer.begin_frame(engine);
         delivered.push_back(command ? command->script_line() : "-");
         engine.step();
         escape_held.push_back(Input::get_key(KeyCode::Escape));
+        f_held.push_back(Input::get_key(KeyCode::F));
     }
-    EXPECT_EQ(delivered, (std::vector<std::string>{"pointer down 10 10", "pointer move 30 30", "key escape",
-                                                   "click Canvas/Fire", "-", "-"}));
-    EXPECT_EQ(escape_held, (std::vector<bool>{false, false, true, false, false, false}));
+    EXPECT_EQ(delivered, (std::vector<std::string>{"pointer down 10 10", "pointer move 30 30", "key escape", "pad 1 0",
+                                                   "click Canvas/Fire", "key f down", "-"}));
+    EXPECT_EQ(escape_held, (std::vector<bool>{false, false, true, false, false, false, false}));
+    EXPECT_EQ(f_held, (std::vector<bool>{false, false, false, false, false, true, true}));
     // A click whose button went away is dropped, not delivered to something else.
     push("click Canvas/Nothing");
     EXPECT_FALSE(pacer.begin_frame(engine));
@@ -269,8 +284,8 @@ TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEn
     std::ifstream in(script);
     std::stringstream recorded;
     recorded << in.rdbuf();
-    EXPECT_NE(recorded.str().find("click Canvas/Fire"), std::string::npos) << recorded.str();
-    EXPECT_NE(recorded.str().find("hold Canvas/Weapon"), std::string::npos) << recorded.str();
+    for (const char* line : {"key space down", "key w up", "key pad_x down", "pad -1 0", "key escape"})
+        EXPECT_NE(recorded.str().find(line), std::string::npos) << line << "\n" << recorded.str();
 
     Engine replay(60);
     add_session_scenes(replay);
@@ -288,6 +303,85 @@ TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEn
     for (const char* expected : {"press Fire", "release Fire", "click Fire", "back", "click Form3", "press Weapon",
                                  "release Weapon", "stick 0.000000 1.000000", "stick -1.000000 0.000000"})
         EXPECT_NE(std::find(live_log.begin(), live_log.end(), expected), live_log.end()) << expected;
+    std::filesystem::remove(script);
+}
+
+// A button at the bottom-right corner: where it is in pixels depends on the screen's size.
+void build_corner_button() {
+    GameObject* object = GameObject::create("Corner");
+    auto* rect = object->add_component<RectTransform>();
+    rect->anchor_min = rect->anchor_max = rect->pivot = {1.0f, 1.0f};
+    rect->anchored_position = {-20.0f, -20.0f};
+    rect->size_delta = {120.0f, 80.0f};
+    object->add_component<Button>()->add_listener([] {
+        Engine::current().log().info("corner at " + std::to_string(Screen::width()) + "x" + std::to_string(Screen::height()));
+    });
+}
+
+TEST(DeviceInput, ASessionRecordedAcrossAResizeReplaysToTheSameEnd) {
+    const std::string script = (std::filesystem::temp_directory_path() / ("shiftbot_resized_" + std::to_string(::getpid()) + ".script")).string();
+    std::vector<std::string> live_log;
+    {
+        Engine engine(60);
+        engine.add_scene("Corner", build_corner_button);
+        engine.load_scene_now("Corner");
+        WindowSession session;
+        WindowOptions options;
+        options.offscreen = true;
+        std::string error;
+        ASSERT_TRUE(session.open(engine, options, 60, error)) << error;
+        InputRecorder recorder;
+        ASSERT_TRUE(recorder.open(script, "--screen 1280x720"));
+        // As the program records: a size that changed before a frame is written before it.
+        recorder.screen(Screen::width(), Screen::height());
+        session.set_frame_input([&](const InputCommand* command) {
+            recorder.screen(Screen::width(), Screen::height());
+            if (command) recorder.input(command->script_line());
+            else recorder.frames(1);
+        });
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                ASSERT_TRUE(session.begin_frame());
+                engine.step();
+            }
+        };
+        auto click = [&](int x, int y) {
+            SDL_Event down = mouse_button(x, y, true), up = mouse_button(x, y, false);
+            SDL_PushEvent(&down);
+            SDL_PushEvent(&up);
+            frames(3);
+        };
+        frames(2);
+        click(1200, 660);  // the corner button at 1280 x 720
+        SDL_Window* window = nullptr;
+        for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+        ASSERT_NE(window, nullptr);
+        SDL_SetWindowSize(window, 800, 450);
+        frames(2);
+        ASSERT_EQ(Screen::width(), 800);
+        click(720, 390);  // the same button, where it now is
+        click(1200, 660); // outside the smaller window's button: nothing
+        recorder.close();
+        for (const auto& line : engine.log().lines()) live_log.push_back(line.text);
+        session.close();
+    }
+    std::ifstream in(script);
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    EXPECT_NE(recorded.str().find("\nscreen 800 450\n"), std::string::npos) << recorded.str();
+    EXPECT_EQ(live_log, (std::vector<std::string>{"corner at 1280x720", "corner at 800x450"}));
+
+    // Replayed headless on the screen the session began with, it meets the same buttons.
+    Engine replay(60);
+    replay.add_scene("Corner", build_corner_button);
+    replay.load_scene_now("Corner");
+    replay.service<UiSystem>().set_screen_size(1280, 720);
+    ScriptRunner runner(replay);
+    const ScriptResult result = runner.run_file(script);
+    ASSERT_TRUE(result.ok) << result.message;
+    std::vector<std::string> replay_log;
+    for (const auto& line : replay.log().lines()) replay_log.push_back(line.text);
+    EXPECT_EQ(replay_log, live_log) << recorded.str();
     std::filesystem::remove(script);
 }
 

@@ -220,6 +220,39 @@ TEST_F(LevelScenesTest, DrivingIntoTheSeaFailsTheLevelOnce) {
     EXPECT_EQ(oneShots(clip_names::kFailure), 1u);
     EXPECT_GE(engine.log().count("col"), 1u);
     EXPECT_FALSE(object("SuccessPanel")->active_self());
+    EXPECT_EQ(on<Text>("FailReason")->text, "You fell into the water.");
+}
+
+// Pausing takes the vehicle panel away; resuming, by the button or by the pause key, gives
+// the player back the controls of the form they are in.
+TEST_F(LevelScenesTest, ResumingGivesBackTheControlsOfTheCurrentForm) {
+    const struct {
+        const char* name;
+        const char* scene;
+        const char* play;   // from the mission's start
+        const char* resume;
+        std::vector<const char*> shown, hidden;
+    } cases[] = {
+        {"car", SceneList::CityLevel, "key 2\nseconds 4", "click btn_pause_resume",
+         {"VehiclePanel", "btn_accelerate"}, {"playerjoystick"}},
+        {"car, by the pause key", SceneList::CityLevel, "key 2\nseconds 4", "key p",
+         {"VehiclePanel", "btn_brake"}, {"playerjoystick"}},
+        {"bike", SceneList::CityLevel, "key 3\nseconds 4", "key p", {"BikePanel", "btn_bike_accelerate"}, {"VehiclePanel"}},
+        {"leopard", SceneList::HorseLevel1, "key 2\nseconds 4", "key pad_start", {"VehiclePanel", "player2joystick"},
+         {"playerjoystick"}},
+        {"robot", SceneList::CityLevel, "frames 1", "key p", {"playerjoystick"}, {"VehiclePanel"}},
+        {"flying car", SceneList::CityLevel, "key 2\nseconds 4\nkey t\nseconds 2.5", "key p", {"playerjoystick", "btn_landing"},
+         {"VehiclePanel"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.scene, 5);
+        if (c.scene == std::string(SceneList::CityLevel)) run("seconds 3\nkey return\nframes 1");
+        run(std::string(c.play) + "\nkey p\nframes 1\nexpect active PausePanel on\nexpect active VehiclePanel off");
+        run(std::string(c.resume) + "\nframes 1\nexpect active PausePanel off");
+        for (const char* name : c.shown) EXPECT_TRUE(object(name)->active_in_hierarchy()) << name;
+        for (const char* name : c.hidden) EXPECT_FALSE(object(name)->active_in_hierarchy()) << name;
+    }
 }
 
 TEST_F(LevelScenesTest, AHorseLevelOpensInPlayWithTheObjectiveOfItsBuildIndex) {

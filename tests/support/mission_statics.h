@@ -2,6 +2,8 @@
 // Puts the run-wide state that the clock, the dialogs and analytics touch back to how a
 // launch finds it, so each test starts clean and leaves nothing behind.
 
+#include "ads/AdPlacements.h"
+#include "ads/WQN_Ads.h"
 #include "missions/TimeController.h"
 #include "missions/startmission_KRQ.h"
 #include "platform/io/analytics.h"
@@ -15,6 +17,8 @@ inline void reset_mission_statics() {
     TimeController::isAttackMode = false;
     startmission_KRQ::again = true;
     GlobalScripts::CurrLevelIndex = 0;
+    WQN_Ads::_instance = nullptr;
+    BackToMainMenuAd::isBack = false;
     AnalyticsService::instance().reset();
     Records::reset();
     Config::reset();

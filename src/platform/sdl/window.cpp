@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/scene/engine.h"
+#include "platform/systems/control_binding.h"
 #include "platform/systems/ui.h"
 
 namespace {
@@ -131,8 +132,8 @@ bool Window::poll_events(CommandPacer& commands) {
                 break;
             case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); break;
             case SDL_KEYDOWN:
-                if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
-                    toggle_fullscreen();
+                if (key_does(DeviceInput::key_of(event.key.keysym.sym), DeviceAction::FullScreen)) {
+                    if (!event.key.repeat) toggle_fullscreen();
                     break;
                 }
                 [[fallthrough]];
@@ -142,7 +143,7 @@ bool Window::poll_events(CommandPacer& commands) {
                 device_.handle(event, {static_cast<float>(w), static_cast<float>(h)},
                                {static_cast<float>(engine_->service<UiSystem>().screen_width()),
                                 static_cast<float>(engine_->service<UiSystem>().screen_height())},
-                               commands);
+                               commands, &engine_->service<UiSystem>());
                 break;
             }
         }

@@ -93,15 +93,24 @@ BannerView BannerView::named(const std::string& name) {
 // ---- The service -------------------------------------------------------------------------
 
 AdService* AdService::find() {
-    return Engine::exists() ? Engine::current().find_object_of_type<AdService>() : nullptr;
+    if (!Engine::exists()) return nullptr;
+    // One that is being removed still takes requests until it is gone, as a removed object
+    // stays usable to the end of its frame: the placements of a scene that is being torn
+    // down withdraw their ads from it.
+    for (const auto& object : Engine::current().objects())
+        if (object->active_in_hierarchy())
+            if (AdService* service = object->get_component<AdService>()) return service;
+    return nullptr;
 }
+
+bool AdService::showing() const { return !game_object()->removal_pending() && !Config::get().ads.hide_ads; }
 
 const AdPlacementConfig& AdService::placement_for(int placement, AdKind kind) const {
     const AdPlacementConfig* config = Config::get().ads.placement(placement);
     if (!config) throw std::runtime_error("ad service: placement " + std::to_string(placement) + " is not configured");
     if (!config->serves(kind))
-        throw std::runtime_error("ad service: placement " + std::to_string(placement) + " (" + record_value(config->name) +
-                                 ") serves no " + kind_title(kind));
+        throw std::runtime_error("ad service: placement " + std::to_string(placement) + " \"" + config->name +
+                                 "\" serves no " + kind_title(kind));
     return *config;
 }
 
@@ -114,7 +123,7 @@ void AdService::initialize(bool consent) {
 void AdService::show_banner(int placement, const BannerView& view) {
     Records::ad_request("banner.show" + placement_field(placement) + " view=" + record_value(view.name));
     placement_for(placement, AdKind::Banner);
-    if (Config::get().ads.hide_ads) return;
+    if (!showing()) return;
     auto shown = std::find_if(banners_.begin(), banners_.end(), [&](const ShownBanner& b) { return b.view.name == view.name; });
     if (shown == banners_.end()) shown = banners_.insert(banners_.end(), ShownBanner{});
     remove(shown->strip);
@@ -162,7 +171,7 @@ void AdService::show_native_ad(int placement, GameObject* panel) {
     for (ShownNative& shown : natives_)
         if (shown.placement == placement) remove(shown.element);
     std::erase_if(natives_, [&](const ShownNative& n) { return n.placement == placement; });
-    if (Config::get().ads.hide_ads) return;
+    if (!showing()) return;
     // Inside the panel, a little in from its edges, so the panel's own frame still shows.
     GameObject* element = ui_object("NativeAd_" + std::to_string(placement), panel, {0.0f, 0.0f}, {1.0f, 1.0f},
                                     {0.5f, 0.5f}, {0.0f, 0.0f}, {-16.0f, -16.0f});
@@ -248,7 +257,7 @@ void AdService::draw_banner(ShownBanner& shown) {
 }
 
 void AdService::open_overlay(OverlayKind kind, int placement) {
-    if (Config::get().ads.hide_ads) return;
+    if (!showing()) return;
     // Only a player in a window is shown a full-screen ad to close; a script or a headless
     // run goes on as if it had been closed at once.
     if (!Engine::current().service<UiSystem>().modal_panels_allowed()) return;
@@ -268,6 +277,8 @@ void AdService::draw_overlay() {
              overlay_kind_ == OverlayKind::Rewarded ? "Rewarded video" : "Interstitial", 40, {1.0f, 1.0f, 1.0f, 1.0f});
     add_text(ui_object("Name", card, {0.0f, 0.5f}, {1.0f, 0.8f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}),
              "Ad: " + (config ? config->name : std::to_string(overlay_placement_)), 26, {0.9f, 0.9f, 0.9f, 1.0f});
+    add_text(ui_object("Hint", card, {0.0f, 0.82f}, {1.0f, 0.97f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}),
+             "Close, Escape or the controller's B", 18, {0.7f, 0.72f, 0.78f, 1.0f});
     GameObject* close = ui_object("Close", overlay, {1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}, {-24.0f, 24.0f},
                                   {140.0f, 56.0f});
     add_image(close, kCloseColor);

@@ -30,7 +30,8 @@
 //     panel that takes the player's input until it is closed by a click, a touch, Escape or
 //     the controller's B. Scripted and headless runs record the request and show nothing,
 //     so no input is ever blocked and scripts stay frame-exact.
-// With hide_ads set, requests are recorded and nothing is shown.
+// With hide_ads set, requests are recorded and nothing is shown; so too while the service is
+// being removed (its scene is torn down), when placements withdraw their ads from it.
 //
 // A request it cannot carry out (a placement that is not configured, or that serves no ad of
 // that kind; a native ad without a panel) throws std::runtime_error after its record line.
@@ -60,7 +61,8 @@ struct BannerView {
 
 class AdService : public Behaviour {
 public:
-    // The scene's ad service: the first one on an active object; nullptr when there is none.
+    // The scene's ad service: the first one on an active object (one being removed included,
+    // until it is gone); nullptr when there is none.
     static AdService* find();
 
     // ---- Requests: each writes its record line, then is carried out ----------------------
@@ -121,6 +123,9 @@ private:
     enum class OverlayKind { None, Interstitial, Rewarded };
 
     const AdPlacementConfig& placement_for(int placement, AdKind kind) const;
+    // False while hide_ads is set or the service is being removed: requests are taken, and
+    // nothing new is drawn.
+    bool showing() const;
     void draw_banner(ShownBanner& shown);
     void open_overlay(OverlayKind kind, int placement);
     void draw_overlay();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/scene/engine.h"
+#include "platform/systems/control_binding.h"
 #include "platform/systems/input.h"
 #include "platform/systems/ui.h"
 
@@ -96,16 +97,8 @@ bool Joystick::read_pointer(float& h, float& v) {
     return true;
 }
 
-bool Joystick::read_keyboard(float& h, float& v) const {
-    if (!keyboard) return false;
-    const InputSystem& input = Engine::current().service<InputSystem>();
-    const bool left = input.key(KeyCode::Left) || input.key(KeyCode::A);
-    const bool right = input.key(KeyCode::Right) || input.key(KeyCode::D);
-    const bool up = input.key(KeyCode::Up) || input.key(KeyCode::W);
-    const bool down = input.key(KeyCode::Down) || input.key(KeyCode::S);
-    if (!(left || right || up || down)) return false;
-    h = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
-    v = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);
+bool Joystick::read_controls(float& h, float& v) const {
+    if (!Engine::current().service<ControlSystem>().steering(game_object(), h, v)) return false;
     clamp_to_circle(h, v);
     return true;
 }
@@ -124,7 +117,7 @@ void Joystick::move_target(float dt) const {
 void Joystick::update() {
     float h = 0.0f, v = 0.0f;
     const bool touched = Engine::current().service<InputSystem>().stick_override(joystick_name, h, v) || read_pointer(h, v) ||
-                         read_keyboard(h, v);
+                         read_controls(h, v);
     const bool was_touched = touched_;
     touched_ = touched;
     h_ = touched ? std::clamp(h, -1.0f, 1.0f) : 0.0f;

@@ -5,7 +5,8 @@
 // Every frame (its own update) the joystick reads its axes, in this order of preference:
 //   1. a script holding the stick ("stick NAME H V": InputSystem::stick_override),
 //   2. the primary pointer dragging from a press inside the joystick's rectangle,
-//   3. the arrow keys or WASD, when keyboard is set.
+//   3. the directions (arrows, WASD, the controller's left stick), when the stick is bound to
+//      DeviceAction::Steer and is the control they work this frame (control_binding.h).
 // While the stick is touched it raises the move event every frame and moves its target; on
 // the frame it is let go it raises the move-end event once, with centred axes.
 //
@@ -88,7 +89,6 @@ public:
     AxisTarget vertical_axis = AxisTarget::Z;
     float vertical_speed = 10.0f;     // world units per second at full deflection
     float horizontal_speed = 90.0f;   // degrees per second about world up at full deflection
-    bool keyboard = false;            // arrows / WASD also work the stick
     float pointer_radius = 0.0f;      // pixels of drag for full deflection; 0: half the rect
 
     // This frame's axes, -1..1; both 0 while the stick is not touched.
@@ -103,7 +103,7 @@ public:
 
 private:
     bool read_pointer(float& h, float& v);
-    bool read_keyboard(float& h, float& v) const;
+    bool read_controls(float& h, float& v) const;
     void move_target(float dt) const;
 
     float h_ = 0.0f;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/scene/engine.h"
-#include "platform/systems/input.h"
 
 void VehicleController::set_steer(float amount) { steer_ = std::clamp(amount, -1.0f, 1.0f); }
 
@@ -24,14 +23,6 @@ void VehicleController::update() {
         accelerate = accelerate_;
         brake = brake_;
         steer = steer_;
-        if (keyboard) {
-            const InputSystem& input = Engine::current().service<InputSystem>();
-            accelerate = accelerate || input.key(KeyCode::Up) || input.key(KeyCode::W);
-            brake = brake || input.key(KeyCode::Down) || input.key(KeyCode::S);
-            if (input.key(KeyCode::Left) || input.key(KeyCode::A)) steer -= 1.0f;
-            if (input.key(KeyCode::Right) || input.key(KeyCode::D)) steer += 1.0f;
-            steer = std::clamp(steer, -1.0f, 1.0f);
-        }
     }
 
     if (accelerate) {

@@ -1,7 +1,7 @@
 #pragma once
 // Ground driving for the car-type forms and the bike: a vehicle controller worked from its
-// on-screen panel (accelerate, brake, steer buttons, held) or the arrow keys, and the bike
-// package's chase camera.
+// on-screen panel (accelerate, brake, steer buttons, held; the keys hold them through the
+// control table), and the bike package's chase camera.
 //
 // The controller drives its own object over the ground plane: speed builds up while the
 // accelerator is held, the brake slows and then reverses, steering turns about world up in
@@ -16,7 +16,6 @@ class VehicleController : public Behaviour {
 public:
     bool can_control = true;       // false: the controls are ignored
     Ref<GameObject> panel;         // its on-screen panel; none: always counts as shown
-    bool keyboard = false;         // arrows / WASD work it too
     float max_speed = 25.0f;       // units per second, forward
     float max_reverse_speed = 8.0f;
     float acceleration = 12.0f;    // units per second per second

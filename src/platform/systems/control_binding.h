@@ -1,34 +1,104 @@
 #pragma once
-// Which on-screen button a key or a controller button presses. A scene puts a ControlBinding
-// next to a Button (fire, weapon, a form, take-off or landing, pause); the window then presses
-// the first active, interactable button bound to the action, exactly as a click on it would.
+// The game's controls: one table of which key and which controller button does what, and the
+// on-screen controls each action presses. The window's keys and a script's `key` lines both
+// arrive as keys in the input system, and this table turns them into presses of the bound
+// on-screen controls in the same frame, so a key does the same wherever it comes from and a
+// recording holds the keys the player pressed.
+//
+// A scene puts a ControlBinding next to a Button (fire, a form, take-off, pause, ...) or an
+// on-screen joystick. A key of a clicking action clicks the first bound button that is shown,
+// interactable and live, exactly as a click on it would; a held action presses it while the
+// key is held and releases it when the key goes up (or when it stops being the one to press).
+// The directions (arrows, WASD, the controller's left stick) work the first shown, live
+// control bound to steering, in the order the bindings were made: a joystick gets the
+// direction as its axes; driving buttons (accelerate, brake, left, right) are held while
+// their direction is.
 
-#include <string>
+#include <array>
+#include <functional>
+#include <vector>
 
 #include "platform/scene/behaviour.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/input.h"
 #include "platform/systems/ui.h"
 
 enum class DeviceAction {
-    Fire,     // space, controller A: click
-    Weapon,   // F or left Ctrl held, controller X held: hold, then release
-    TakeOff,  // T, controller Y: click (bind both the take-off and the landing button)
-    Form,     // number keys 1..9, controller d-pad and shoulder: click the button of that number
-    Pause,    // P, controller Start: click
+    Steer,         // a joystick: the directions are its axes
+    DriveForward,  // a held driving button: while the direction up is held
+    DriveBack,     // ... down
+    DriveLeft,     // ... left
+    DriveRight,    // ... right
+    Fire,          // click
+    Weapon,        // held
+    ChangeWeapon,  // click
+    Form,          // click the button of that form number
+    TakeOff,       // click (bind both the take-off and the landing button)
+    Hover,         // click
+    Pause,         // click (bind the pause button and the pause dialog's resume button)
+    Confirm,       // click: a dialog's button that leads on (start, next, retry)
+    Back,          // the device back key, Escape, which the game reads itself
+    FullScreen,    // the window's own
 };
+
+// One row of the control table.
+struct ControlRow {
+    DeviceAction action;
+    const char* what;              // the action, as the README's key table names it
+    std::vector<KeyCode> keys;     // the keyboard's keys; for Form the n-th picks form n
+    std::vector<KeyCode> buttons;  // the controller's buttons; for Form likewise
+    bool left_stick = false;       // the controller's left stick does it too
+};
+
+// Every row, in the order a key is offered to them: a key that appears in two rows (the
+// controller's A fires, and leads on in a dialog) does the first row's action when one of its
+// controls is shown, else the next one's.
+const std::vector<ControlRow>& control_table();
+
+// The key that key also counts as (the controller's Back is the back key, Escape); None if it
+// counts only as itself.
+KeyCode key_standing_for(KeyCode key);
+
+// Whether key is bound to action in the table.
+bool key_does(KeyCode key, DeviceAction action);
 
 class ControlBinding : public Component {
 public:
     DeviceAction action = DeviceAction::Fire;
-    int number = 0;  // for DeviceAction::Form: the number key that picks this form
+    int number = 0;               // for DeviceAction::Form: the form number the keys pick
+    std::function<bool()> live;   // the binding counts only while this is true; empty: always
 
     ControlBinding();
     ~ControlBinding() override;
     ControlBinding(const ControlBinding&) = delete;
     ControlBinding& operator=(const ControlBinding&) = delete;
 
-    // The button the action presses now: bound, active and interactable; nullptr if none.
+    // Shown (its object active), not being removed, and live.
+    bool usable() const;
+    // The button the action presses now: bound, usable, interactable; nullptr if none.
     static Button* find(DeviceAction action, int number = 0);
 };
 
-// Binds button's object to action (and form number); returns the binding.
-ControlBinding* bind_control(GameObject* button_object, DeviceAction action, int number = 0);
+// Binds object (a button or a joystick) to action (and form number); returns the binding.
+ControlBinding* bind_control(GameObject* object, DeviceAction action, int number = 0,
+                             std::function<bool()> live = {});
+
+// Turns this frame's keys into presses of the bound controls; the input system runs it at the
+// end of phase 1, and the presses and clicks it queues run in phase 4 of the same frame.
+class ControlSystem : public EngineService {
+public:
+    void take_frame(const InputSystem& input);
+
+    // The directions' axes when stick is the control they work this frame and one is held;
+    // false otherwise.
+    bool steering(const GameObject* stick, float& h, float& v) const;
+
+private:
+    enum Held { HeldWeapon, HeldForward, HeldBack, HeldLeft, HeldRight, HeldCount };
+    void click_actions(const InputSystem& input);
+    void hold(Held slot, Button* wanted);
+
+    Ref<GameObject> steered_;   // the joystick the directions work this frame
+    Vector2 direction_{0.0f};
+    std::array<Ref<Button>, HeldCount> held_;  // the buttons held down by keys now
+};

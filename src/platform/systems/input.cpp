@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/scene/engine.h"
+#include "platform/systems/control_binding.h"
 
 namespace {
 
@@ -24,6 +25,13 @@ constexpr KeyNameEntry kKeyNames[] = {
     {"ctrl", KeyCode::LeftControl},    {"control", KeyCode::LeftControl},
     {"leftctrl", KeyCode::LeftControl}, {"rightctrl", KeyCode::RightControl},
     {"f11", KeyCode::F11},
+    {"pad_a", KeyCode::PadA},          {"pad_b", KeyCode::PadB},
+    {"pad_x", KeyCode::PadX},          {"pad_y", KeyCode::PadY},
+    {"pad_back", KeyCode::PadBack},    {"pad_start", KeyCode::PadStart},
+    {"pad_up", KeyCode::PadUp},        {"pad_down", KeyCode::PadDown},
+    {"pad_left", KeyCode::PadLeft},    {"pad_right", KeyCode::PadRight},
+    {"pad_leftshoulder", KeyCode::PadLeftShoulder}, {"pad_rightshoulder", KeyCode::PadRightShoulder},
+    {"pad_leftstick", KeyCode::PadLeftStick},       {"pad_rightstick", KeyCode::PadRightStick},
 };
 
 const char* const kLetterNames[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
@@ -72,6 +80,8 @@ void InputSystem::queue_pointer(PointerPhase phase, const Vector2& screen_positi
     queued_pointer_.push_back({phase, screen_position});
 }
 
+void InputSystem::queue_pad_stick(float h, float v) { queued_pad_.push_back({h, v}); }
+
 void InputSystem::hold_stick(const std::string& name, float h, float v) { queued_sticks_.push_back({name, h, v, true}); }
 
 void InputSystem::release_stick(const std::string& name) { queued_sticks_.push_back({name, 0.0f, 0.0f, false}); }
@@ -80,6 +90,13 @@ void InputSystem::begin_frame() {
     take_keys();
     take_pointer();
     take_sticks();
+    // The analog stick has no press to lose: the latest place counts.
+    if (!queued_pad_.empty()) {
+        pad_stick_ = glm::clamp(queued_pad_.back(), Vector2(-1.0f), Vector2(1.0f));
+        queued_pad_.clear();
+    }
+    // The keys are this frame's now: the controls they are bound to are pressed in phase 4.
+    if (Engine::exists()) Engine::current().service<ControlSystem>().take_frame(*this);
 }
 
 void InputSystem::take_keys() {
@@ -94,14 +111,19 @@ void InputSystem::take_keys() {
         }
         const bool held = contains(held_, event.key);
         if (event.down == held) continue;  // a repeat of the state it is in: nothing happens
-        if (event.down) {
-            held_.push_back(event.key);
-            down_.push_back(event.key);
-        } else {
-            erase(held_, event.key);
-            up_.push_back(event.key);
+        // A key that stands in for another (the controller's Back for the back key) moves it too.
+        const KeyCode same = key_standing_for(event.key);
+        for (KeyCode key : {event.key, same}) {
+            if (key == KeyCode::None || (key != event.key && event.down == contains(held_, key))) continue;
+            if (event.down) {
+                held_.push_back(key);
+                down_.push_back(key);
+            } else {
+                erase(held_, key);
+                up_.push_back(key);
+            }
+            changed.push_back(key);
         }
-        changed.push_back(event.key);
     }
     queued_keys_ = std::move(later);
 }

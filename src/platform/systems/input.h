@@ -1,7 +1,9 @@
 #pragma once
-// Input for the frame: the primary pointer (mouse or touch), the keys, and on-screen joystick
-// overrides from scripts. The device or the script queues events; phase 1 of the next frame
-// (begin_frame) turns them into this frame's state, which stays the same for the whole frame.
+// Input for the frame: the primary pointer (mouse or touch), the keys and the game
+// controller's buttons, the controller's left stick, and on-screen joystick overrides from
+// scripts. The device or the script queues events; phase 1 of the next frame (begin_frame)
+// turns them into this frame's state, which stays the same for the whole frame, and then lets
+// the control table (control_binding.h) press the on-screen controls the keys are bound to.
 // A key, the pointer or a stick changes at most once a frame: a press and release queued
 // before one frame give one frame of "went down" and the next one of "went up".
 
@@ -17,9 +19,13 @@ enum class KeyCode {
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
     LeftShift, RightShift, LeftControl, RightControl, F11,
+    // The game controller's buttons, as keys of their own.
+    PadA, PadB, PadX, PadY, PadBack, PadStart, PadUp, PadDown, PadLeft, PadRight,
+    PadLeftShoulder, PadRightShoulder, PadLeftStick, PadRightStick,
 };
 
-// Key names as scripts write them: "escape", "left", "space", "a", "1", ...; None if unknown.
+// Key names as scripts write them: "escape", "left", "space", "a", "1", "pad_a", ...; None if
+// unknown.
 KeyCode key_from_name(const std::string& name);
 const char* key_name(KeyCode key);
 
@@ -31,6 +37,8 @@ public:
     void queue_key_down(KeyCode key);
     void queue_key_up(KeyCode key);
     void queue_pointer(PointerPhase phase, const Vector2& screen_position);
+    // The controller's left stick at h, v (each -1..1; 0, 0 is let go), from the next frame.
+    void queue_pad_stick(float h, float v);
     // A script holds the on-screen joystick name at axes h, v until release_stick(name).
     void hold_stick(const std::string& name, float h, float v);
     void release_stick(const std::string& name);
@@ -46,6 +54,8 @@ public:
     bool pointer_held() const { return pointer_held_; }
     bool pointer_up() const { return pointer_up_; }      // released this frame
     Vector2 pointer_position() const { return pointer_position_; }
+    // The controller's left stick: x right, y up, each -1..1.
+    Vector2 pad_stick() const { return pad_stick_; }
     // The scripted axes of joystick name, if a script holds it; false otherwise.
     bool stick_override(const std::string& name, float& h, float& v) const;
     // True once the stick was released by a script this frame.
@@ -86,6 +96,8 @@ private:
     Vector2 pointer_position_{0.0f};
     std::map<std::string, Stick> sticks_;
     std::vector<StickEvent> queued_sticks_;
+    Vector2 pad_stick_{0.0f};
+    std::vector<Vector2> queued_pad_;
 };
 
 // The game's way to this frame's input.

@@ -17,6 +17,7 @@ std::string quoted(const std::string& word) {
 }
 
 std::string number(float value) {
+    if (value == 0.0f) value = 0.0f;  // no "-0"
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
     return text;
@@ -37,6 +38,9 @@ std::string InputCommand::script_line() const {
             return std::string("pointer ") + phase_name + " " + number(position.x) + " " + number(position.y);
         }
         case Kind::Key: return std::string("key ") + key_name(key);
+        case Kind::KeyDown: return std::string("key ") + key_name(key) + " down";
+        case Kind::KeyUp: return std::string("key ") + key_name(key) + " up";
+        case Kind::Pad: return "pad " + number(h) + " " + number(v);
         case Kind::Stick: return "stick " + quoted(name) + " " + number(h) + " " + number(v);
         case Kind::StickRelease: return "stick " + quoted(name) + " release";
         case Kind::Click: return "click " + quoted(name);
@@ -92,10 +96,15 @@ std::optional<InputCommand> InputCommand::parse(const std::string& line) {
         if (!read_float(w[2], c.position.x) || !read_float(w[3], c.position.y)) return std::nullopt;
         return c;
     }
-    if (w[0] == "key" && w.size() == 2) {
-        c.kind = Kind::Key;
+    if (w[0] == "key" && (w.size() == 2 || (w.size() == 3 && (w[2] == "down" || w[2] == "up")))) {
+        c.kind = w.size() == 2 ? Kind::Key : w[2] == "down" ? Kind::KeyDown : Kind::KeyUp;
         c.key = key_from_name(w[1]);
         if (c.key == KeyCode::None) return std::nullopt;
+        return c;
+    }
+    if (w[0] == "pad" && w.size() == 3) {
+        c.kind = Kind::Pad;
+        if (!read_float(w[1], c.h) || !read_float(w[2], c.v)) return std::nullopt;
         return c;
     }
     if (w[0] == "stick" && w.size() == 3 && w[2] == "release") {
@@ -145,7 +154,10 @@ std::string object_path(const GameObject* object) {
 bool apply_input_command(Engine& engine, const InputCommand& command, std::string& error) {
     switch (command.kind) {
         case InputCommand::Kind::Pointer: engine.service<InputSystem>().queue_pointer(command.phase, command.position); return true;
-        case InputCommand::Kind::Key: engine.service<InputSystem>().queue_key_down(command.key); return true;
+        case InputCommand::Kind::Key:
+        case InputCommand::Kind::KeyDown: engine.service<InputSystem>().queue_key_down(command.key); return true;
+        case InputCommand::Kind::KeyUp: engine.service<InputSystem>().queue_key_up(command.key); return true;
+        case InputCommand::Kind::Pad: engine.service<InputSystem>().queue_pad_stick(command.h, command.v); return true;
         case InputCommand::Kind::Stick: engine.service<InputSystem>().hold_stick(command.name, command.h, command.v); return true;
         case InputCommand::Kind::StickRelease: engine.service<InputSystem>().release_stick(command.name); return true;
         case InputCommand::Kind::Click:
@@ -172,8 +184,13 @@ void CommandPacer::push(InputCommand command) {
                                 last.kind == InputCommand::Kind::Pointer && last.phase == PointerPhase::Move;
         const bool same_stick = command.kind == InputCommand::Kind::Stick && last.kind == InputCommand::Kind::Stick &&
                                 command.name == last.name;
-        if (both_moves || same_stick) {
+        const bool both_pad = command.kind == InputCommand::Kind::Pad && last.kind == InputCommand::Kind::Pad;
+        if (both_moves || same_stick || both_pad) {
             last = std::move(command);
+            return;
+        }
+        if (command.kind == InputCommand::Kind::KeyUp && last.kind == InputCommand::Kind::KeyDown && command.key == last.key) {
+            last.kind = InputCommand::Kind::Key;
             return;
         }
     }

@@ -1,7 +1,9 @@
 #pragma once
 // Device input as input-script commands. The window turns mouse, touch, keys and controller
 // into these and delivers at most one per frame, as a script does; written down as script
-// lines (--record), a session played in the window replays headless to the same end.
+// lines (--record), a session played in the window replays headless to the same end. Keys
+// and controller buttons stay keys ("key space down", "key pad_a"): what they do is the
+// control table's business (control_binding.h), the same for the window and for a script.
 
 #include <cstdint>
 #include <deque>
@@ -14,15 +16,22 @@ class Engine;
 class GameObject;
 
 struct InputCommand {
-    enum class Kind { Pointer, Key, Stick, StickRelease, Click, Hold, Release };
+    enum class Kind {
+        Pointer,
+        Key,      // down this frame, up the next ("key space")
+        KeyDown,  // goes down and stays down ("key space down")
+        KeyUp,    // goes up ("key space up")
+        Pad,      // the controller's left stick ("pad 0.5 -1"; "pad 0 0" lets go)
+        Stick, StickRelease, Click, Hold, Release,
+    };
     Kind kind = Kind::Pointer;
     PointerPhase phase = PointerPhase::Down;  // Pointer
     Vector2 position{0.0f};                   // Pointer, whole screen pixels
-    KeyCode key = KeyCode::None;              // Key
+    KeyCode key = KeyCode::None;              // Key, KeyDown, KeyUp
     std::string name;                         // Stick: joystick name; Click/Hold/Release: object path
-    float h = 0.0f, v = 0.0f;                 // Stick, rounded to hundredths
+    float h = 0.0f, v = 0.0f;                 // Stick and Pad, rounded to hundredths
 
-    // The command as an input-script line ("pointer down 640 360", "click Canvas/Fire", ...).
+    // The command as an input-script line ("pointer down 640 360", "key p", ...).
     std::string script_line() const;
     // Reads a line that script_line() writes; nothing for any other line (frames, expect, ...).
     static std::optional<InputCommand> parse(const std::string& line);
@@ -35,15 +44,16 @@ GameObject* find_active_path(const std::string& path);
 std::string object_path(const GameObject* object);
 
 // Hands a command to the engine for the next frame, as the script command of the same line
-// does. A Key goes down now; the caller lets it up before the following frame. False with a
-// reason when the target is gone (no such active button, not interactable).
+// does. A Key (a tap) goes down now; the caller lets it up before the following frame. False
+// with a reason when the target is gone (no such active button, not interactable).
 bool apply_input_command(Engine& engine, const InputCommand& command, std::string& error);
 
 // Delivers device commands one per frame, as the script language does, so that the live
 // session and its replay see the same input in the same frames.
 class CommandPacer {
 public:
-    // Queues a command; a pointer move or stick change replaces one still waiting behind it.
+    // Queues a command; a pointer move or stick change replaces one still waiting behind it,
+    // and a key let go while its press still waits becomes one tap ("key space").
     void push(InputCommand command);
     // Before a frame: lets up last frame's key, then applies the next command that still has a
     // target. Returns the applied command (for the recorder), or nothing.

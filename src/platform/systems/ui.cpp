@@ -125,7 +125,10 @@ void UiSystem::dispatch_clicks() {
     dispatching_.swap(queued_);
     for (const Queued& queued : dispatching_) {
         Button* button = queued.button.get();
-        if (!usable(button)) continue;
+        // A held button always hears its release, even once hidden (a key let go during a
+        // dialog): it never stays down. Everything else needs a usable button.
+        const bool release = queued.action == Action::Release && button && button->pressed();
+        if (!release && !usable(button)) continue;
         switch (queued.action) {
             case Action::Click: button->click(); break;
             case Action::Press: button->press(); break;

@@ -131,7 +131,8 @@ public:
     //   pointer up:   the pressed button is released if it is still active and enabled
     //                 (interactable or not), and clicked if it is also interactable and
     //                 still under the pointer;
-    //   queued:       in the order queued, on buttons still enabled, active and interactable.
+    //   queued:       in the order queued, on buttons still enabled, active and interactable;
+    //                 a queued release also reaches a pressed button that has been hidden.
     // Clicks queued by listeners during dispatch wait for the next frame.
     void dispatch_clicks() override;
 

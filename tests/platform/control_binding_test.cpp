@@ -1,0 +1,249 @@
+// The control table: keys and controller buttons press the on-screen controls they are bound
+// to, in the frame they go down, with the same rules for every source of keys.
+
+#include "platform/systems/control_binding.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/scene/engine.h"
+#include "platform/standins/joystick.h"
+#include "platform/systems/input.h"
+#include "platform/systems/ui.h"
+
+namespace {
+
+// A button that writes what happens to it into a journal.
+struct Journal {
+    std::vector<std::string> lines;
+    Button* button(const std::string& name, GameObject* parent = nullptr) {
+        GameObject* object = GameObject::create(name, parent);
+        object->add_component<RectTransform>();
+        Button* b = object->add_component<Button>();
+        b->add_listener([this, name] { lines.push_back(name + ".click"); });
+        b->add_press_listener([this, name] { lines.push_back(name + ".press"); });
+        b->add_release_listener([this, name] { lines.push_back(name + ".release"); });
+        return b;
+    }
+    std::vector<std::string> take() { return std::exchange(lines, {}); }
+};
+
+class ControlsTest : public ::testing::Test {
+protected:
+    InputSystem& input() { return engine.service<InputSystem>(); }
+    // The key goes down this frame and up the next, as a script's `key`.
+    void tap(KeyCode key) {
+        input().queue_key_down(key);
+        engine.step();
+        input().queue_key_up(key);
+        engine.step();
+    }
+    void press(KeyCode key) {
+        input().queue_key_down(key);
+        engine.step();
+    }
+    void let_go(KeyCode key) {
+        input().queue_key_up(key);
+        engine.step();
+    }
+
+    Engine engine{60};
+    Journal journal;
+};
+
+TEST_F(ControlsTest, EveryKeyOfAClickingRowClicksItsButton) {
+    // One bound button per clicking action (one per form number).
+    std::map<std::string, Button*> buttons;
+    engine.build([&] {
+        for (const ControlRow& row : control_table()) {
+            if (row.action == DeviceAction::Form) {
+                for (size_t n = 1; n <= row.keys.size(); ++n) {
+                    Button* b = journal.button("form" + std::to_string(n));
+                    bind_control(b->game_object(), DeviceAction::Form, static_cast<int>(n));
+                }
+            } else if (row.action != DeviceAction::Steer && row.action != DeviceAction::Weapon &&
+                       row.action != DeviceAction::Back && row.action != DeviceAction::FullScreen) {
+                bind_control(journal.button(row.what)->game_object(), row.action);
+            }
+        }
+    });
+    for (const ControlRow& row : control_table()) {
+        if (row.action == DeviceAction::Steer || row.action == DeviceAction::Weapon || row.action == DeviceAction::Back ||
+            row.action == DeviceAction::FullScreen)
+            continue;
+        for (const auto* list : {&row.keys, &row.buttons}) {
+            for (size_t i = 0; i < list->size(); ++i) {
+                const KeyCode key = (*list)[i];
+                SCOPED_TRACE(std::string(row.what) + ": " + key_name(key));
+                journal.take();
+                tap(key);
+                // The controller's A is the first row's (fire) while its button is shown.
+                const std::string expected = row.action == DeviceAction::Form ? "form" + std::to_string(i + 1)
+                                             : key == KeyCode::PadA             ? "Fire a rocket"
+                                                                                : row.what;
+                EXPECT_EQ(journal.take(), std::vector<std::string>{expected + ".click"});
+            }
+        }
+    }
+}
+
+TEST_F(ControlsTest, OnlyAShownInteractableLiveButtonIsPressedAndAKeyPressesOne) {
+    Button *hidden = nullptr, *locked = nullptr, *dead = nullptr, *fire = nullptr, *confirm = nullptr;
+    bool alive = false;
+    engine.build([&] {
+        hidden = journal.button("hidden");
+        locked = journal.button("locked");
+        dead = journal.button("dead");
+        fire = journal.button("fire");
+        confirm = journal.button("confirm");
+        for (Button* b : {hidden, locked, dead, fire}) bind_control(b->game_object(), DeviceAction::Fire);
+        bind_control(confirm->game_object(), DeviceAction::Confirm);
+        dead->game_object()->get_component<ControlBinding>()->live = [&alive] { return alive; };
+        hidden->game_object()->set_active(false);
+        locked->interactable = false;
+    });
+    tap(KeyCode::Space);
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"fire.click"}) << "the first usable one, once";
+    alive = true;
+    tap(KeyCode::Space);
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"dead.click"}) << "live again, and bound before fire";
+    // The controller's A fires while a fire button is shown, and leads on once none is.
+    tap(KeyCode::PadA);
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"dead.click"});
+    for (Button* b : {dead, fire}) b->game_object()->set_active(false);
+    tap(KeyCode::PadA);
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"confirm.click"});
+    // A held key clicks once: only going down counts.
+    press(KeyCode::Return);
+    engine.run_frames(5);
+    let_go(KeyCode::Return);
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"confirm.click"});
+}
+
+TEST_F(ControlsTest, TheWeaponIsHeldWhileAnyOfItsKeysIsAndAlwaysHearsItsRelease) {
+    Button* weapon = nullptr;
+    engine.build([&] {
+        weapon = journal.button("weapon");
+        bind_control(weapon->game_object(), DeviceAction::Weapon);
+    });
+    press(KeyCode::F);
+    press(KeyCode::LeftControl);
+    let_go(KeyCode::F);
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"weapon.press"}) << "still held by Ctrl";
+    let_go(KeyCode::LeftControl);
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"weapon.release"});
+
+    // Hidden while held (a dialog opens): it is let go, and pressed again once it is back.
+    press(KeyCode::PadX);
+    weapon->game_object()->set_active(false);
+    engine.step();
+    EXPECT_EQ(journal.take(), (std::vector<std::string>{"weapon.press", "weapon.release"}));
+    EXPECT_FALSE(weapon->pressed());
+    weapon->game_object()->set_active(true);
+    engine.step();
+    let_go(KeyCode::PadX);
+    EXPECT_EQ(journal.take(), (std::vector<std::string>{"weapon.press", "weapon.release"}));
+}
+
+TEST_F(ControlsTest, TheDirectionsWorkTheFirstShownSteeringControl) {
+    // Bound in this order: a stick that counts only while live, driving buttons, a stick.
+    Joystick *first = nullptr, *last = nullptr;
+    GameObject* pedals = nullptr;
+    bool first_live = false;
+    engine.build([&] {
+        GameObject* a = GameObject::create("first");
+        first = a->add_component<Joystick>();
+        bind_control(a, DeviceAction::Steer, 0, [&first_live] { return first_live; });
+        pedals = GameObject::create("pedals");
+        bind_control(journal.button("go", pedals)->game_object(), DeviceAction::DriveForward);
+        bind_control(journal.button("brake", pedals)->game_object(), DeviceAction::DriveBack);
+        bind_control(journal.button("left", pedals)->game_object(), DeviceAction::DriveLeft);
+        bind_control(journal.button("right", pedals)->game_object(), DeviceAction::DriveRight);
+        GameObject* b = GameObject::create("last");
+        last = b->add_component<Joystick>();
+        bind_control(b, DeviceAction::Steer);
+    });
+    // The pedals, held while their direction is: up, then up and left (a diagonal).
+    press(KeyCode::W);
+    press(KeyCode::Left);
+    let_go(KeyCode::W);
+    let_go(KeyCode::Left);
+    EXPECT_EQ(journal.take(), (std::vector<std::string>{"go.press", "left.press", "go.release", "left.release"}));
+    EXPECT_FALSE(first->touched());
+    EXPECT_FALSE(last->touched());
+
+    // The controller's stick past half way holds them too; nearer the middle it does not.
+    input().queue_pad_stick(0.3f, -0.8f);
+    engine.step();
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"brake.press"});
+    input().queue_pad_stick(0.0f, 0.0f);
+    engine.step();
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"brake.release"});
+
+    // Pedals hidden: the last stick takes the directions as its axes.
+    pedals->set_active(false);
+    press(KeyCode::Right);
+    engine.step();
+    EXPECT_TRUE(last->touched());
+    EXPECT_FLOAT_EQ(last->axis_x(), 1.0f);
+    EXPECT_FLOAT_EQ(last->axis_y(), 0.0f);
+    // The live stick comes first once it counts; the other one is let go.
+    first_live = true;
+    engine.run_frames(2);
+    EXPECT_TRUE(first->touched());
+    EXPECT_FALSE(last->touched());
+    let_go(KeyCode::Right);
+    engine.step();
+    EXPECT_FALSE(first->touched());
+    // The keys win over the controller's stick while one is held.
+    input().queue_pad_stick(0.0f, 1.0f);
+    press(KeyCode::Down);
+    engine.step();
+    EXPECT_FLOAT_EQ(first->axis_y(), -1.0f);
+    let_go(KeyCode::Down);
+    engine.step();
+    EXPECT_FLOAT_EQ(first->axis_y(), 1.0f);
+    EXPECT_TRUE(journal.take().empty());
+}
+
+TEST_F(ControlsTest, TheControllersBackIsTheBackKey) {
+    struct Case {
+        KeyCode key;
+        bool back;
+    };
+    for (const Case c : {Case{KeyCode::Escape, true}, Case{KeyCode::PadBack, true}, Case{KeyCode::PadB, false}}) {
+        SCOPED_TRACE(key_name(c.key));
+        input().queue_key_down(c.key);
+        engine.step();
+        EXPECT_EQ(input().key_down(KeyCode::Escape), c.back);
+        EXPECT_EQ(input().key(KeyCode::Escape), c.back);
+        input().queue_key_up(c.key);
+        engine.step();
+        EXPECT_EQ(input().key_up(KeyCode::Escape), c.back);
+        EXPECT_FALSE(input().key(KeyCode::Escape));
+    }
+}
+
+TEST(ControlTable, NoKeyDoesTwoThingsExceptTheControllersAInADialog) {
+    // A key in two rows does the second only where the first has nothing shown; the only
+    // such key is the controller's A (fire in play, start or retry in a dialog).
+    std::map<KeyCode, std::vector<DeviceAction>> rows_of;
+    for (const ControlRow& row : control_table())
+        for (const auto* list : {&row.keys, &row.buttons})
+            for (KeyCode key : *list) rows_of[key].push_back(row.action);
+    for (const auto& [key, actions] : rows_of) {
+        SCOPED_TRACE(key_name(key));
+        if (key == KeyCode::PadA) EXPECT_EQ(actions, (std::vector<DeviceAction>{DeviceAction::Fire, DeviceAction::Confirm}));
+        else EXPECT_EQ(actions.size(), 1u);
+    }
+    EXPECT_TRUE(key_does(KeyCode::F11, DeviceAction::FullScreen));
+    EXPECT_FALSE(key_does(KeyCode::F11, DeviceAction::Pause));
+    EXPECT_EQ(key_standing_for(KeyCode::PadBack), KeyCode::Escape);
+    EXPECT_EQ(key_standing_for(KeyCode::Escape), KeyCode::None);
+    EXPECT_EQ(key_standing_for(KeyCode::Space), KeyCode::None);
+}
+
+}  // namespace
