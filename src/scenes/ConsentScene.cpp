@@ -11,6 +11,7 @@
 #include "platform/io/settings.h"
 #include "platform/scene/engine.h"
 #include "platform/standins/ad_service.h"
+#include "platform/systems/control_binding.h"
 #include "scenes/ConsentLayout.h"
 #include "scenes/PromotionScenes.h"
 #include "scenes/SceneUi.h"
@@ -112,12 +113,15 @@ void build_consent_scene() {
     PrivacyPanel privacy = privacy_panel(controller);
     privacy_text->privacyUI.push_back(privacy.text);
 
-    hotspot("btn_tick", unticked, kTickRow)->add_listener([controller] { controller->On_tickbutton(); });
+    Button* tick = hotspot("btn_tick", unticked, kTickRow);
+    tick->add_listener([controller] { controller->On_tickbutton(); });
     // Consent is given with the box ticked only: the unticked dialog's confirm button is drawn
     // greyed on its picture and does nothing.
     hotspot("btn_consent_ok", unticked, kConfirm)->interactable = false;
-    hotspot("btn_untick", ticked, kTickRow)->add_listener([controller] { controller->On_Untickbutton(); });
-    hotspot("btn_consent_ok", ticked, kConfirm)->add_listener([controller, ads = Ref<GameObject>(ads)] {
+    Button* untick = hotspot("btn_untick", ticked, kTickRow);
+    untick->add_listener([controller] { controller->On_Untickbutton(); });
+    Button* confirm = hotspot("btn_consent_ok", ticked, kConfirm);
+    confirm->add_listener([controller, ads = Ref<GameObject>(ads)] {
         // The facade wakes first, so it is there to take the consent, and starts the ad
         // service with it in the next frame. (It is gone only if a facade of an earlier
         // scene lives on, which then takes the consent.)
@@ -129,12 +133,23 @@ void build_consent_scene() {
     auto reading_from = std::make_shared<Ref<GameObject>>();
     for (GameObject* dialog : {unticked, ticked}) {
         GameObject* panel = privacy.panel;
-        hotspot("btn_privacy", dialog, kPrivacy)->add_listener([panel, dialog, reading_from] {
+        Button* open = hotspot("btn_privacy", dialog, kPrivacy);
+        open->add_listener([panel, dialog, reading_from] {
             *reading_from = dialog;
             dialog->set_active(false);
             panel->set_active(true);
         });
+        bind_control(open->game_object(), DeviceAction::TakeOff);
     }
+    bind_control(privacy.close->game_object(), DeviceAction::TakeOff);
+
+    // Keys and the controller: Space or A ticks and unticks, Return or Start confirms (A is
+    // the tick's, so the controller confirms with Start), T or Y opens and closes the
+    // privacy text.
+    bind_control(tick->game_object(), DeviceAction::Fire);
+    bind_control(untick->game_object(), DeviceAction::Fire);
+    bind_control(confirm->game_object(), DeviceAction::Confirm);
+    bind_control(confirm->game_object(), DeviceAction::Pause);
     privacy.close->add_listener([panel = privacy.panel, reading_from] {
         panel->set_active(false);
         if (GameObject* dialog = reading_from->get()) dialog->set_active(true);

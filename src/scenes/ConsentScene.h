@@ -24,6 +24,8 @@
 //     PrivacyText                  Text: filled by Privacy_PolicyUIText
 //     btn_privacy_close            back to the dialog
 //     btn_privacy_online           opens the configured privacy-policy link (only when one is set)
+// Keys: Space or the controller's A ticks and unticks, Return or Start confirms, T or Y
+// opens and closes the privacy text.
 
 #include "platform/core/math.h"
 

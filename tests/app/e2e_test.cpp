@@ -353,7 +353,7 @@ TEST_F(E2eProgram, DumpSceneAfterTheFirstFrameOrTheScript) {
     EXPECT_EQ(run.out.rfind("scene 0 \"Consent\"\n\"ConsentController\" tag=Untagged self=on scene=on [GameId "
                             "AdsConsentFirstController Privacy_PolicyUIText WQN_AnalyticsHandler]\n", 0), 0u)
         << run.out;
-    EXPECT_NE(run.out.find("  \"btn_tick\" tag=Untagged self=on scene=on [RectTransform Image Button]\n"), std::string::npos)
+    EXPECT_NE(run.out.find("  \"btn_tick\" tag=Untagged self=on scene=on [RectTransform Image Button ControlBinding]\n"), std::string::npos)
         << run.out;
 
     run = run_shiftbot({"--headless", "--data-dir", data(), "--dump-scene", "--script",
