@@ -13,6 +13,7 @@
 #include "platform/standins/ad_service.h"
 #include "platform/systems/control_binding.h"
 #include "scenes/ConsentLayout.h"
+#include "scenes/PromotionScenes.h"
 #include "scenes/SceneUi.h"
 #include "state/StoredKeys.h"
 
@@ -91,7 +92,8 @@ void build_consent_scene() {
     auto* controller = control->add_component<AdsConsentFirstController>();
     auto* privacy_text = control->add_component<Privacy_PolicyUIText>();
     control->add_component<WQN_AnalyticsHandler>();
-    // The remote configuration's reader joins the controller here once the game has one.
+    // The reader removes its own object when it is done, so it has one of its own.
+    build_remote_config_reader();
 
     GameObject* ads = GameObject::create("AdsManager");
     ads->add_component<AdService>();

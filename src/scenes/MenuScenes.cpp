@@ -26,6 +26,7 @@
 #include "platform/systems/ui.h"
 #include "platform/systems/visuals.h"
 #include "scenes/ConsentScene.h"
+#include "scenes/PromotionScenes.h"
 #include "scenes/SceneAds.h"
 #include "scenes/SceneUi.h"
 #include "state/SceneList.h"
@@ -258,6 +259,8 @@ void build_main_menu() {
     exitStyle.tint = kRed;
     exitStyle.caption_size = 24;
     Button* exit = menu_button("btn_exit", nullptr, {1.0f, 0.0f}, {-100.0f, 50.0f}, {150.0f, 56.0f}, "Exit", exitStyle);
+    // The cross-promotion icon, under the exit button: it hides with the menu.
+    build_promotion_icon(mainPanel);
 
     // The exit dialog: yes and no, and the ad service's rate and more-games links.
     GameObject* dialog = nullptr;

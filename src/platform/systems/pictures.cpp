@@ -1,5 +1,6 @@
 #include "platform/systems/pictures.h"
 
+#include <climits>
 #include <fstream>
 #include <iterator>
 
@@ -20,6 +21,16 @@ std::shared_ptr<Texture2D> decode_picture(const std::vector<unsigned char>& byte
         return nullptr;
     }
     int width = 0, height = 0, channels = 0;
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+        error = "too many bytes for a picture";
+        return nullptr;
+    }
+    // The header says how large the picture is before any pixel memory is taken.
+    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) &&
+        static_cast<long long>(width) * height > kMaxPicturePixels) {
+        error = "picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
+        return nullptr;
+    }
     unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
                                                   &channels, 4);
     if (!pixels) {

@@ -11,8 +11,12 @@
 #include "platform/scene/engine.h"
 #include "platform/systems/ui.h"
 
+// The largest picture decoded, in pixels: 4096 x 4096. Downloaded pictures come from outside,
+// and a few compressed bytes can claim a picture of gigabytes.
+inline constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
+
 // Decodes a picture (PNG, JPEG, BMP, ...) into RGBA pixels; nullptr with a reason when the
-// bytes are not a picture.
+// bytes are not a picture or it has more than kMaxPicturePixels.
 std::shared_ptr<Texture2D> decode_picture(const std::vector<unsigned char>& bytes, std::string& error);
 // Reads and decodes the picture file at path; nullptr with a reason on failure.
 std::shared_ptr<Texture2D> load_picture_file(const std::string& path, std::string& error);
