@@ -30,7 +30,7 @@ GameObject* build_remote_config_reader() {
 }
 
 GameObject* build_promotion_icon(GameObject* parent) {
-    GameObject* icon = ui_element("PromotionIcon", parent, {1.0f, 0.0f}, {-kIconInset, kIconInset + 70.0f},
+    GameObject* icon = ui_element("PromotionIcon", parent, {1.0f, 0.0f}, {-kIconInset, kIconInset + 95.0f},
                                   {kIconSize, kIconSize});
     // A dark frame shows through until a picture is loaded over it.
     icon->add_component<Image>()->color = {0.08f, 0.09f, 0.12f, 0.55f};
