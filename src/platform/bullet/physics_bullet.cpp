@@ -1,6 +1,7 @@
 #include "platform/bullet/physics_bullet.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <btBulletDynamicsCommon.h>
@@ -621,12 +622,35 @@ void BulletPhysics::set_in_world(ColliderRecord& collider, bool in) {
 // ---- One fixed step ---------------------------------------------------------------------
 
 void BulletPhysics::fixed_step(float dt) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point t0, t1, t2;
+    if (timing_) t0 = Clock::now();
     take_new_components();  // 1
     sync_colliders();       // 2
     sync_bodies();
+    if (timing_) t1 = Clock::now();
     world_->stepSimulation(dt, 0, dt);  // 3
+    if (timing_) t2 = Clock::now();
     write_back();           // 4
     collect_pairs();        // 5
+    if (timing_) {
+        const double bullet = std::chrono::duration<double>(t2 - t1).count();
+        const double all = std::chrono::duration<double>(Clock::now() - t0).count();
+        step_times_.bullet += bullet;
+        step_times_.bridge += std::max(0.0, all - bullet - 2.0 * clock_read_);
+        ++step_times_.steps;
+    }
+}
+
+void BulletPhysics::set_step_timing(bool on) {
+    timing_ = on;
+    step_times_ = StepTimes{};
+    if (!on) return;
+    using Clock = std::chrono::steady_clock;
+    constexpr int kReads = 1000;
+    const Clock::time_point from = Clock::now();
+    for (int i = 0; i < kReads; ++i) (void)Clock::now();
+    clock_read_ = std::chrono::duration<double>(Clock::now() - from).count() / kReads;
 }
 
 void BulletPhysics::sync_colliders() {

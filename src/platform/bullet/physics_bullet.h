@@ -60,8 +60,18 @@ public:
     // ---- For tests and benchmarks -------------------------------------------------------
     // Bodies and solo collision objects in the world now.
     int objects_in_world() const;
-    // The Bullet world itself: the benchmark steps it bare to compare.
+    // The Bullet world itself.
     btDiscreteDynamicsWorld& world() { return *world_; }
+    // Where the time of the fixed steps went since timing was switched on: Bullet's own step,
+    // and the rest (taking new components, sync, write-back, contact collection). Off, it
+    // costs a branch a step.
+    struct StepTimes {
+        double bullet = 0.0;  // seconds
+        double bridge = 0.0;  // seconds
+        uint64_t steps = 0;
+    };
+    void set_step_timing(bool on);
+    const StepTimes& step_times() const { return step_times_; }
 
     struct BodyRecord;
     struct ColliderRecord;
@@ -111,4 +121,8 @@ private:
     std::vector<PairContact> touching_;        // pairs touching after this step, by key
     std::vector<PairContact> touched_before_;  // the same for the step before
     std::vector<Event> events_;                // new pairs of the last step, delivered next
+
+    bool timing_ = false;
+    double clock_read_ = 0.0;  // seconds one clock read costs, taken off the bridge's time
+    StepTimes step_times_;
 };
