@@ -1,6 +1,7 @@
 // shiftbot_bench: runs every registered benchmark, then the target checks, and ends with one
 // line per target. --smoke runs each benchmark only briefly (for CI, which checks that they
-// run, not how fast).
+// run, not how fast). --checks=NAME,NAME runs only those target checks (by the names their
+// files give them: city, combat, scaling, ...), --checks= none.
 
 #include <benchmark/benchmark.h>
 
@@ -95,8 +96,13 @@ bool register_target_check(const char* name, TargetCheck check) {
 int main(int argc, char** argv) {
     std::vector<char*> args;
     static char smoke_time[] = "--benchmark_min_time=0.001";
+    bool some_checks = false;
+    std::string wanted_checks;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--smoke") == 0) {
+        if (std::strncmp(argv[i], "--checks=", 9) == 0) {
+            some_checks = true;
+            wanted_checks.assign(",").append(argv[i] + 9).append(",");
+        } else if (std::strcmp(argv[i], "--smoke") == 0) {
             g_smoke = true;
             args.push_back(smoke_time);
         } else {
@@ -111,7 +117,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    for (const Check& check : checks()) check.run();
+    for (const Check& check : checks())
+        if (!some_checks || wanted_checks.find(std::string(",").append(check.name).append(",")) != std::string::npos)
+            check.run();
 
     // A missed target is a finding for the reader, not a failure of the program.
     std::fflush(stdout);

@@ -29,10 +29,12 @@ void Transform::set_position(const Vector3& world) {
         local_position_ = Vector3(glm::inverse(p->local_to_world()) * glm::vec4(world, 1.0f));
     else
         local_position_ = world;
+    changed();
 }
 
 void Transform::set_local_position(const Vector3& local) {
     local_position_ = local;
+    changed();
 }
 
 Quaternion Transform::rotation() const {
@@ -45,10 +47,12 @@ void Transform::set_rotation(const Quaternion& world) {
         local_rotation_ = glm::normalize(glm::inverse(p->rotation()) * world);
     else
         local_rotation_ = glm::normalize(world);
+    changed();
 }
 
 void Transform::set_local_rotation(const Quaternion& local) {
     local_rotation_ = glm::normalize(local);
+    changed();
 }
 
 Vector3 Transform::euler_angles() const { return math::euler_angles(rotation()); }
@@ -58,6 +62,7 @@ void Transform::set_local_euler_angles(const Vector3& degrees) { set_local_rotat
 
 void Transform::set_local_scale(const Vector3& scale) {
     local_scale_ = scale;
+    changed();
 }
 
 Vector3 Transform::lossy_scale() const {
@@ -125,6 +130,33 @@ size_t Transform::child_count() const { return owner_->children_.size(); }
 
 Transform* Transform::child(size_t index) const { return owner_->children_.at(index)->transform(); }
 
+void Transform::add_watcher(TransformWatcher* watcher) {
+    watcher->next_watcher_ = watchers_;
+    watchers_ = watcher;
+    add_watched(1);
+}
+
+void Transform::remove_watcher(TransformWatcher* watcher) {
+    for (TransformWatcher** link = &watchers_; *link; link = &(*link)->next_watcher_) {
+        if (*link != watcher) continue;
+        *link = watcher->next_watcher_;
+        watcher->next_watcher_ = nullptr;
+        add_watched(-1);
+        return;
+    }
+}
+
+void Transform::add_watched(int count) {
+    for (Transform* t = this; t; t = t->parent()) t->watched_ += count;
+}
+
+void Transform::tell_watchers() {
+    // Only the branches that hold a watcher are walked.
+    for (TransformWatcher* w = watchers_; w; w = w->next_watcher_) w->transform_changed(*this);
+    for (GameObject* child : owner_->children_)
+        if (child->transform_.watched_ > 0) child->transform_.tell_watchers();
+}
+
 // ---- GameObject -------------------------------------------------------------------------
 
 GameObject* GameObject::create(std::string name, GameObject* parent) {
@@ -139,12 +171,18 @@ GameObject::~GameObject() = default;
 
 void GameObject::set_parent_object(GameObject* new_parent) {
     if (parent_ == new_parent) return;
+    const int watched = transform_.watched_;
     if (parent_) {
+        if (watched) parent_->transform_.add_watched(-watched);
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = new_parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        if (watched) parent_->transform_.add_watched(watched);
+    }
+    transform_.changed();
     refresh_active(parent_ ? parent_->active_in_hierarchy_ : true);
 }
 
@@ -158,6 +196,7 @@ void GameObject::refresh_active(bool parent_active) {
     const bool now = parent_active && active_self_;
     if (now == active_in_hierarchy_) return;
     active_in_hierarchy_ = now;
+    for (TransformWatcher* w = transform_.watchers_; w; w = w->next_watcher_) w->transform_changed(transform_);
     Engine& engine = Engine::current();
     if (now && !removal_pending_) engine.object_became_active(this);
     // A behaviour's on_enable may change the children; walk them by index.

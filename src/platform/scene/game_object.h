@@ -13,8 +13,25 @@ class Behaviour;
 class Component;
 class Engine;
 class GameObject;
+class Transform;
 
 enum class Space { Self, World };
+
+// Hears when a watched transform's world pose or its object's activity may have changed: its
+// own pose or scale, an ancestor's, its parent, or an active flag on the way up. The physics
+// system watches its bodies and colliders this way, so that it touches only what changed.
+class TransformWatcher {
+public:
+    virtual void transform_changed(Transform& transform) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+
+private:
+    friend class Transform;
+    friend class GameObject;
+    TransformWatcher* next_watcher_ = nullptr;  // the transform's next watcher
+};
 
 // Position, rotation and scale of a scene object relative to its parent.
 // World values are derived from the parent chain each time they are read.
@@ -72,10 +89,23 @@ public:
     // The world matrix: parent chain times translation, rotation and scale.
     glm::mat4 local_to_world() const;
 
+    // Adds or removes a watcher of this transform (see TransformWatcher); a watcher watches
+    // one transform at a time.
+    void add_watcher(TransformWatcher* watcher);
+    void remove_watcher(TransformWatcher* watcher);
+
 private:
     friend class GameObject;
+    // Tells the watchers of this transform and of its descendants.
+    void changed() {
+        if (watched_ > 0) tell_watchers();
+    }
+    void tell_watchers();
+    void add_watched(int count);  // to this transform's count and every ancestor's
 
     GameObject* owner_;
+    TransformWatcher* watchers_ = nullptr;  // a list through TransformWatcher::next_watcher_
+    int watched_ = 0;  // watchers on this transform and its descendants
     Vector3 local_position_{0.0f};
     Quaternion local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 local_scale_{1.0f};

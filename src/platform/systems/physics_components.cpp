@@ -28,7 +28,9 @@ PhysicsComponent::PhysicsComponent() {
     list.push_back({Ref<PhysicsComponent>(this), Engine::exists() ? &Engine::current() : nullptr});
 }
 
-PhysicsComponent::~PhysicsComponent() = default;
+PhysicsComponent::~PhysicsComponent() {
+    if (physics_record) physics_record->component_gone();
+}
 
 void Rigidbody::set_velocity(const Vector3& velocity) {
     velocity_ = velocity;
