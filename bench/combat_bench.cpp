@@ -64,6 +64,17 @@ void BM_CityCombatFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CityCombatFrame)->Arg(10)->Unit(benchmark::kMicrosecond);
 
+// The idle city with extra static colliders.
+void BM_CityPostsFrame(benchmark::State& state) {
+    CityLoad load;
+    load.extra_static_colliders = int(state.range(0));
+    CityInPlay city(load);
+    city.run(kFps);
+    for (auto _ : state) city.frame();
+    if (!city.in_play()) state.SkipWithError("the level left play");
+}
+BENCHMARK(BM_CityPostsFrame)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
 SHIFTBOT_TARGET_CHECK(combat) {
     const Rounds r = rounds();
 
@@ -110,14 +121,27 @@ SHIFTBOT_TARGET_CHECK(combat) {
         report_target("city_allocs_per_frame", played ? double(all_allocations() - before) / frames : missed, 0.0, true);
     }
 
-    // The same city with 4,000 extra static colliders.
-    CityLoad posts;
-    posts.extra_static_colliders = 4000;
-    CityInPlay crowded(posts);
-    crowded.run(r.warm_up);
-    const double crowded_idle = frame_cost(crowded, r.windows, r.frames);
-    std::printf("city with 4000 extra static colliders: idle frame %.2f us\n", crowded_idle * 1e6);
-    report_target("static_collider_scaling", crowded.in_play() && idle > 0.0 ? crowded_idle / idle : missed, 1.25, true);
+    std::fflush(stdout);
+}
+
+// The idle city alone, then with 4,000 extra static colliders, each in a fresh level, by turns.
+SHIFTBOT_TARGET_CHECK(static_colliders) {
+    const Rounds r = rounds();
+    std::vector<double> plain_costs, crowded_costs;
+    bool played = true;
+    for (int round = 0; round < (smoke_mode() ? 1 : 3); ++round) {
+        for (int posts : {0, 4000}) {
+            CityLoad load;
+            load.extra_static_colliders = posts;
+            CityInPlay city(load);
+            city.run(r.warm_up);
+            (posts ? crowded_costs : plain_costs).push_back(frame_cost(city, r.windows, r.frames));
+            played = played && city.in_play();
+        }
+    }
+    const double plain = median(plain_costs), crowded = median(crowded_costs);
+    std::printf("city idle frame %.2f us, with 4000 extra static colliders %.2f us\n", plain * 1e6, crowded * 1e6);
+    report_target("static_collider_scaling", played && plain > 0.0 ? crowded / plain : 1e9, 1.25, true);
     std::fflush(stdout);
 }
 

@@ -58,12 +58,40 @@ Vector3 world_scale(const Transform* t) {
 const btVector3 kParkMin(-1.0f, -60000.0f, -1.0f);
 const btVector3 kParkMax(1.0f, -59998.0f, 1.0f);
 
-// Bullet's dynamic AABB tree, with a step and queries of our own. Every proxy stays in the
-// one tree: Bullet's own step moves proxies that rest into a second tree and back when they
-// move, which allocates tree nodes each time. Queries walk the tree with stacks kept here, so
-// that sweeps, rays and overlaps never allocate.
+// Bullet's dynamic AABB tree, with a step and queries of our own. Static solids live in the
+// second tree and everything else in the first, for good: Bullet's own step moves proxies
+// that rest into the second tree and back when they move, which allocates tree nodes each
+// time. A moving proxy that never pairs with static solids (a kinematic car) does not look
+// into their tree at all. Queries walk the trees with stacks kept here, so that sweeps, rays
+// and overlaps never allocate.
 class TreeBroadphase : public btDbvtBroadphase {
 public:
+    btBroadphaseProxy* createProxy(const btVector3& aabb_min, const btVector3& aabb_max, int shape_type, void* user,
+                                   int group, int mask, btDispatcher* dispatcher) override {
+        btBroadphaseProxy* proxy =
+            btDbvtBroadphase::createProxy(aabb_min, aabb_max, shape_type, user, group, mask, dispatcher);
+        sort_into_tree(proxy);
+        return proxy;
+    }
+
+    void destroyProxy(btBroadphaseProxy* handle, btDispatcher* dispatcher) override {
+        auto* proxy = static_cast<btDbvtProxy*>(handle);
+        if (in_static_tree(proxy)) move(proxy, m_sets[FIXED_SET], m_sets[DYNAMIC_SET], false);  // where Bullet looks
+        btDbvtBroadphase::destroyProxy(handle, dispatcher);
+    }
+
+    // Puts a proxy into the tree its group belongs to (after its group changed).
+    void sort_into_tree(btBroadphaseProxy* handle) {
+        auto* proxy = static_cast<btDbvtProxy*>(handle);
+        const bool solid = proxy->m_collisionFilterGroup == kStatic;
+        if (solid && !in_static_tree(proxy)) {
+            move(proxy, m_sets[DYNAMIC_SET], m_sets[FIXED_SET], true);
+            ++statics_added_;
+        } else if (!solid && in_static_tree(proxy) && proxy->m_collisionFilterGroup != 0) {
+            move(proxy, m_sets[FIXED_SET], m_sets[DYNAMIC_SET], false);
+        }
+    }
+
     // A proxy's box in the tree is its own box grown by a margin and stretched along its
     // motion by this many steps of it, so that most steps find it still inside and leave the
     // tree, and the pairs, as they are.
@@ -81,7 +109,7 @@ public:
         btDbvtVolume grown = box;
         grown.Expand(btVector3(kMargin, kMargin, kMargin));
         if (Intersect(proxy->leaf->volume, box)) grown.SignedExpand(motion * kStepsAhead);  // not a jump
-        m_sets[DYNAMIC_SET].update(proxy->leaf, grown);
+        m_sets[in_static_tree(proxy) ? FIXED_SET : DYNAMIC_SET].update(proxy->leaf, grown);
         // The pairs of the new box.
         struct Pairing : btDbvt::ICollide {
             btOverlappingPairCache* pairs;
@@ -91,11 +119,16 @@ public:
             }
         } pairing;
         pairing.pairs = m_paircache;
-        for (btDbvt& set : m_sets) set.collideTTpersistentStack(set.m_root, proxy->leaf, pairing);
+        m_sets[DYNAMIC_SET].collideTTpersistentStack(m_sets[DYNAMIC_SET].m_root, proxy->leaf, pairing);
+        if (proxy->m_collisionFilterMask & kStatic)
+            m_sets[FIXED_SET].collideTTpersistentStack(m_sets[FIXED_SET].m_root, proxy->leaf, pairing);
     }
 
     void calculateOverlappingPairs(btDispatcher* dispatcher) override {
         m_sets[DYNAMIC_SET].optimizeIncremental(1);
+        // A level's worth of static solids went in one by one: the tree is built again once.
+        if (statics_added_ > 64) m_sets[FIXED_SET].optimizeTopDown();
+        statics_added_ = 0;
         // New pairs were found as proxies moved; those whose boxes came apart go.
         btBroadphasePairArray& pairs = m_paircache->getOverlappingPairArray();
         for (int i = 0; i < pairs.size();) {
@@ -133,6 +166,19 @@ public:
     }
 
 private:
+    // The collision object's third user index marks a proxy in the static tree.
+    static bool in_static_tree(const btDbvtProxy* proxy) {
+        return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3() == 1;
+    }
+    static void move(btDbvtProxy* proxy, btDbvt& from, btDbvt& to, bool to_static) {
+        const btDbvtVolume volume = proxy->leaf->volume;
+        from.remove(proxy->leaf);
+        proxy->leaf = to.insert(volume, proxy);
+        static_cast<btCollisionObject*>(proxy->m_clientObject)->setUserIndex3(to_static ? 1 : 0);
+    }
+
+    int statics_added_ = 0;
+
     // The kept stack, or a fresh one for a query made from inside another query's callback.
     struct Stack {
         explicit Stack(TreeBroadphase& owner) : owner(owner), nodes(owner.busy_ ? own : owner.stack_) { owner.busy_ = true; }
@@ -823,6 +869,7 @@ void BulletPhysics::unpark(btCollisionObject& object, int group, int mask) {
     btBroadphaseProxy* proxy = object.getBroadphaseHandle();
     proxy->m_collisionFilterGroup = group;
     proxy->m_collisionFilterMask = mask;
+    static_cast<TreeBroadphase*>(broadphase_.get())->sort_into_tree(proxy);
     // Back from the parking place: the broadphase looks for its pairs there.
     world_->updateSingleAabb(&object);
 }

@@ -395,6 +395,7 @@ void Engine::collect_subtree(GameObject* root, std::vector<GameObject*>& out) {
     // Marking as we go keeps an object listed once when it and an ancestor are both removed.
     if (root->removal_pending_) return;
     root->removal_pending_ = true;
+    root->recount_tag();
     out.push_back(root);
     for (GameObject* child : root->children_) collect_subtree(child, out);
 }
@@ -567,6 +568,21 @@ void Engine::end_frame() {
     }
     for (size_t i = 0; i < services_.size(); ++i)
         if (services_[i]) services_[i]->end_frame();
+}
+
+// ---- Tags -------------------------------------------------------------------------------
+
+size_t Engine::tag_slot(const std::string& tag) {
+    for (size_t i = 0; i < tag_counts_.size(); ++i)
+        if (tag_counts_[i].tag == tag) return i;
+    tag_counts_.push_back({tag, 0});
+    return tag_counts_.size() - 1;
+}
+
+size_t Engine::active_with_tag(const std::string& tag) const {
+    for (const TagCount& count : tag_counts_)
+        if (count.tag == tag) return count.active;
+    return 0;
 }
 
 // ---- Services ---------------------------------------------------------------------------

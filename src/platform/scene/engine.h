@@ -174,6 +174,11 @@ public:
     void stop_routines(Behaviour* owner);
     void schedule_invoke(Behaviour* owner, void (Behaviour::*operation)(), float seconds);
     bool building() const { return build_depth_ > 0; }
+    // Active scene objects by tag, counted as objects are tagged, shown, hidden and removed,
+    // so that asking costs nothing per object. A tag's slot is made on first use.
+    size_t tag_slot(const std::string& tag);
+    size_t active_with_tag(const std::string& tag) const;
+    void count_tag(size_t slot, int delta) { tag_counts_[slot].active += static_cast<size_t>(delta); }
     // Routines waiting at the moment (for tests and benchmarks).
     size_t waiting_routines() const;
 
@@ -270,6 +275,12 @@ private:
     std::vector<GameObject*> teardown_;
     std::vector<GameObject*> doomed_;  // tear_down's list, kept so removals need no allocation
     bool removed_this_frame_ = false;
+
+    struct TagCount {
+        std::string tag;
+        size_t active = 0;
+    };
+    std::vector<TagCount> tag_counts_{TagCount{"Untagged", 0}};  // slot 0: the default tag
 
     std::unique_ptr<DeveloperLog> log_;
     std::unique_ptr<RandomSource> random_;

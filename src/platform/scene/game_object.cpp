@@ -163,8 +163,25 @@ GameObject* GameObject::create(std::string name, GameObject* parent) {
     std::unique_ptr<GameObject> object(new GameObject(std::move(name)));
     GameObject* raw = object.get();
     Engine::current().register_object(std::move(object));
+    raw->recount_tag();
     if (parent) raw->set_parent_object(parent);
     return raw;
+}
+
+void GameObject::set_tag(std::string tag) {
+    if (tag == tag_) return;
+    Engine& engine = Engine::current();
+    if (tag_counted_) engine.count_tag(tag_slot_, -1);
+    tag_ = std::move(tag);
+    tag_slot_ = engine.tag_slot(tag_);
+    if (tag_counted_) engine.count_tag(tag_slot_, 1);
+}
+
+void GameObject::recount_tag() {
+    const bool counted = active_in_hierarchy_ && !removal_pending_;
+    if (counted == tag_counted_) return;
+    tag_counted_ = counted;
+    Engine::current().count_tag(tag_slot_, counted ? 1 : -1);
 }
 
 GameObject::~GameObject() = default;
@@ -196,6 +213,7 @@ void GameObject::refresh_active(bool parent_active) {
     const bool now = parent_active && active_self_;
     if (now == active_in_hierarchy_) return;
     active_in_hierarchy_ = now;
+    recount_tag();
     for (TransformWatcher* w = transform_.watchers_; w; w = w->next_watcher_) w->transform_changed(transform_);
     Engine& engine = Engine::current();
     if (now && !removal_pending_) engine.object_became_active(this);
@@ -224,6 +242,7 @@ GameObject* GameObject::find(const std::string& name) {
 }
 
 GameObject* GameObject::find_with_tag(const std::string& tag) {
+    if (Engine::current().active_with_tag(tag) == 0) return nullptr;
     for (const auto& object : Engine::current().objects())
         if (object->active_in_hierarchy_ && !object->removal_pending_ && object->tag_ == tag) return object.get();
     return nullptr;
@@ -237,16 +256,12 @@ std::vector<GameObject*> GameObject::find_objects_with_tag(const std::string& ta
 
 void GameObject::find_objects_with_tag(const std::string& tag, std::vector<GameObject*>& out) {
     out.clear();
+    if (Engine::current().active_with_tag(tag) == 0) return;
     for (const auto& object : Engine::current().objects())
         if (object->active_in_hierarchy_ && !object->removal_pending_ && object->tag_ == tag) out.push_back(object.get());
 }
 
-size_t GameObject::count_with_tag(const std::string& tag) {
-    size_t count = 0;
-    for (const auto& object : Engine::current().objects())
-        if (object->active_in_hierarchy_ && !object->removal_pending_ && object->tag_ == tag) ++count;
-    return count;
-}
+size_t GameObject::count_with_tag(const std::string& tag) { return Engine::current().active_with_tag(tag); }
 
 // ---- Behaviour --------------------------------------------------------------------------
 

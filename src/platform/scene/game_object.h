@@ -122,7 +122,7 @@ public:
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    void set_tag(std::string tag);
     bool compare_tag(const std::string& tag) const { return tag_ == tag; }
 
     Transform* transform() { return &transform_; }
@@ -197,6 +197,8 @@ private:
     void attach(std::unique_ptr<Component> component, UpdateFlags flags);
     void set_parent_object(GameObject* parent);
     void refresh_active(bool parent_active);
+    // Counts the object in its engine's tag counts while it is active and not being removed.
+    void recount_tag();
 
     std::string name_;
     std::string tag_ = "Untagged";
@@ -205,6 +207,8 @@ private:
     bool outlives_loads_ = false;
     bool removal_pending_ = false;
     bool build_pending_ = false;  // made or given behaviours by a build that has not ended
+    bool tag_counted_ = false;    // in the tag counts
+    size_t tag_slot_ = 0;         // its tag's slot in the tag counts
     uint64_t creation_order_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
