@@ -46,4 +46,18 @@ uint32_t HandleTable::revision(uint32_t index) { return slots()[index].revision;
 EngineObject::EngineObject()
     : handle_index_(HandleTable::acquire(this)), handle_revision_(HandleTable::revision(handle_index_)) {}
 
-EngineObject::~EngineObject() { HandleTable::release(handle_index_); }
+EngineObject::~EngineObject() {
+    if (handle_index_ != 0) HandleTable::release(handle_index_);
+}
+
+void EngineObject::release_handle() {
+    if (handle_index_ != 0) HandleTable::release(handle_index_);
+    handle_index_ = 0;  // slot 0 is never used: Refs made now read as empty
+    handle_revision_ = 0;
+}
+
+void EngineObject::renew_handle() {
+    release_handle();
+    handle_index_ = HandleTable::acquire(this);
+    handle_revision_ = HandleTable::revision(handle_index_);
+}

@@ -49,6 +49,7 @@ Engine::~Engine() {
     // Free the objects now, before the services they may reach in their destructors go.
     forget_removed();
     objects_.clear();
+    pools_.clear();
     physics_.reset();
     services_.clear();
     g_current = outer == this ? previous_ : outer;
@@ -268,8 +269,18 @@ void Engine::run_delayed_calls() {
 
 // ---- Lifecycle --------------------------------------------------------------------------
 
+std::unique_ptr<GameObject> Engine::take_kept_object() {
+    if (building_pool_ == 0) return nullptr;
+    std::vector<std::unique_ptr<GameObject>>& kept = pools_[building_pool_ - 1].kept;
+    if (kept.empty()) return nullptr;
+    std::unique_ptr<GameObject> object = std::move(kept.back());
+    kept.pop_back();
+    return object;
+}
+
 void Engine::register_object(std::unique_ptr<GameObject> object) {
     object->creation_order_ = next_order_++;
+    object->pool_ = building_pool_;
     if (build_depth_ > 0) {
         object->build_pending_ = true;
         build_batch_.push_back(object.get());
@@ -342,23 +353,50 @@ void Engine::build(const SceneBuilder& builder) {
 
 void Engine::end_build() {
     if (--build_depth_ > 0) return;
-    // Create and enable, object by object in creation order, everything the build made.
-    std::vector<GameObject*> batch;
+    // Create and enable, object by object in creation order, everything the build made. The
+    // kept lists serve the outermost end; one reached from inside it gets lists of its own.
+    std::vector<GameObject*> own_batch;
+    std::vector<Ref<GameObject>> own_refs;
+    const bool nested = ending_build_;
+    std::vector<GameObject*>& batch = nested ? own_batch : end_batch_;
+    std::vector<Ref<GameObject>>& refs = nested ? own_refs : end_refs_;
+    ending_build_ = true;
+    batch.clear();
     batch.swap(build_batch_);
-    std::stable_sort(batch.begin(), batch.end(),
-                     [](const GameObject* a, const GameObject* b) { return a->creation_order_ < b->creation_order_; });
-    std::vector<Ref<GameObject>> refs(batch.begin(), batch.end());
+    // Creation orders are unique: a plain sort keeps the order without a buffer.
+    std::sort(batch.begin(), batch.end(),
+              [](const GameObject* a, const GameObject* b) { return a->creation_order_ < b->creation_order_; });
+    refs.assign(batch.begin(), batch.end());
     for (const Ref<GameObject>& ref : refs) {
         GameObject* object = ref.get();
         if (!object) continue;
         object->build_pending_ = false;
         if (object->active_in_hierarchy_ && !object->removal_pending_) object_became_active(object);
     }
+    refs.clear();
+    ending_build_ = nested;
 }
 
 GameObject* Engine::instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation) {
     ++build_depth_;
-    GameObject* root = prefab.build();
+    const uint32_t outer_pool = building_pool_;
+    building_pool_ = 0;
+    if (prefab.keep_removed > 0) {
+        for (size_t i = 0; i < pools_.size() && !building_pool_; ++i)
+            if (pools_[i].prefab == &prefab) building_pool_ = static_cast<uint32_t>(i + 1);
+        if (!building_pool_) {
+            pools_.push_back({&prefab, prefab.keep_removed, {}});
+            building_pool_ = static_cast<uint32_t>(pools_.size());
+        }
+    }
+    GameObject* root = nullptr;
+    try {
+        root = prefab.build();
+    } catch (...) {
+        building_pool_ = outer_pool;
+        throw;
+    }
+    building_pool_ = outer_pool;
     if (root) {
         root->transform()->set_position(position);
         root->transform()->set_rotation(rotation);
@@ -444,6 +482,14 @@ void Engine::forget_removed() {
     for (auto& object : objects_)
         if (object->removal_pending_) graveyard_.push_back(std::move(object));
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+    // Objects of pooled copies are kept for the next copies, the rest freed.
+    for (std::unique_ptr<GameObject>& object : graveyard_) {
+        if (object->pool_ == 0) continue;
+        CopyPool& pool = pools_[object->pool_ - 1];
+        if (pool.kept.size() >= pool.limit) continue;
+        object->keep_for_reuse();
+        pool.kept.push_back(std::move(object));
+    }
     graveyard_.clear();
 }
 

@@ -30,6 +30,11 @@ using SceneBuilder = std::function<void()>;
 struct Prefab {
     std::string name;
     std::function<GameObject*()> build;
+    // Up to this many removed objects of its copies are kept, and the next copies are built
+    // in them (objects and component storage), so that copies made and removed all the time
+    // allocate nothing. A copy is still built afresh: builder, constructors and lifecycle
+    // calls all run again, and Refs to a removed copy read as empty.
+    size_t keep_removed = 0;
 };
 
 // Physics, attached by the level code; the engine only schedules its fixed steps.
@@ -165,6 +170,8 @@ public:
 
     // ---- Used by behaviours and objects -------------------------------------------------
     void register_object(std::unique_ptr<GameObject> object);
+    // An object kept from a removed copy of the template being copied now, or nullptr.
+    std::unique_ptr<GameObject> take_kept_object();
     void behaviour_attached(Behaviour* behaviour, GameObject::UpdateFlags flags);
     void object_became_active(GameObject* object);
     void object_became_inactive(GameObject* object);
@@ -274,6 +281,18 @@ private:
     std::vector<DelayedRemoval> delayed_removals_;
     std::vector<GameObject*> teardown_;
     std::vector<GameObject*> doomed_;  // tear_down's list, kept so removals need no allocation
+    std::vector<GameObject*> end_batch_;        // end_build's lists, kept so copies need no
+    std::vector<Ref<GameObject>> end_refs_;     // allocation
+    bool ending_build_ = false;
+
+    // Objects of removed copies, kept for the next copies of their template.
+    struct CopyPool {
+        const Prefab* prefab = nullptr;
+        size_t limit = 0;  // the prefab's keep_removed
+        std::vector<std::unique_ptr<GameObject>> kept;
+    };
+    std::vector<CopyPool> pools_;
+    uint32_t building_pool_ = 0;  // 1 + the pool of the copy being built; 0: none
     bool removed_this_frame_ = false;
 
     struct TagCount {

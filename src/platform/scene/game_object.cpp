@@ -160,9 +160,14 @@ void Transform::tell_watchers() {
 // ---- GameObject -------------------------------------------------------------------------
 
 GameObject* GameObject::create(std::string name, GameObject* parent) {
-    std::unique_ptr<GameObject> object(new GameObject(std::move(name)));
+    Engine& engine = Engine::current();
+    std::unique_ptr<GameObject> object = engine.take_kept_object();
+    if (object)
+        object->reuse(std::move(name));
+    else
+        object.reset(new GameObject(std::move(name)));
     GameObject* raw = object.get();
-    Engine::current().register_object(std::move(object));
+    engine.register_object(std::move(object));
     raw->recount_tag();
     if (parent) raw->set_parent_object(parent);
     return raw;
@@ -184,7 +189,51 @@ void GameObject::recount_tag() {
     Engine::current().count_tag(tag_slot_, counted ? 1 : -1);
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    for (const SpareComponent& spare : spare_components_) ::operator delete(spare.storage);
+}
+
+void GameObject::keep_for_reuse() {
+    // Removed and torn down already: its behaviours have had on_destroy, physics has let go.
+    constexpr size_t kMostSpares = 8;
+    for (std::unique_ptr<Component>& component : components_) {
+        Component* c = component.release();
+        const std::type_info& type = typeid(*c);
+        void* storage = dynamic_cast<void*>(c);  // where the whole object starts
+        c->~Component();
+        if (spare_components_.size() < kMostSpares)
+            spare_components_.push_back({&type, storage});
+        else
+            ::operator delete(storage);
+    }
+    components_.clear();
+    children_.clear();
+    parent_ = nullptr;
+    release_handle();  // every Ref to it reads as empty from here
+}
+
+void GameObject::reuse(std::string name) {
+    renew_handle();
+    name_ = std::move(name);
+    tag_ = "Untagged";
+    tag_slot_ = 0;
+    tag_counted_ = false;
+    active_self_ = active_in_hierarchy_ = true;
+    outlives_loads_ = removal_pending_ = build_pending_ = false;
+    transform_.local_position_ = Vector3(0.0f);
+    transform_.local_rotation_ = Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+    transform_.local_scale_ = Vector3(1.0f);
+}
+
+void* GameObject::take_spare_component(const std::type_info& type) {
+    for (size_t i = 0; i < spare_components_.size(); ++i) {
+        if (*spare_components_[i].type != type) continue;
+        void* storage = spare_components_[i].storage;
+        spare_components_.erase(spare_components_.begin() + static_cast<std::ptrdiff_t>(i));
+        return storage;
+    }
+    return nullptr;
+}
 
 void GameObject::set_parent_object(GameObject* new_parent) {
     if (parent_ == new_parent) return;

@@ -2,8 +2,10 @@
 // Scene objects and their transforms.
 
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -145,9 +147,20 @@ public:
     // enabled at once.
     template <class T, class... Args>
     T* add_component(Args&&... args) {
-        auto component = std::make_unique<T>(std::forward<Args>(args)...);
-        T* raw = component.get();
-        attach(std::move(component), update_flags<T>());
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "components are not over-aligned");
+        T* raw = nullptr;
+        // A kept object builds its components in the storage of its earlier life's.
+        if (void* storage = spare_components_.empty() ? nullptr : take_spare_component(typeid(T))) {
+            try {
+                raw = new (storage) T(std::forward<Args>(args)...);
+            } catch (...) {
+                ::operator delete(storage);
+                throw;
+            }
+        } else {
+            raw = new T(std::forward<Args>(args)...);
+        }
+        attach(std::unique_ptr<Component>(raw), update_flags<T>());
         return raw;
     }
     // The first component of type T (or derived from it), or nullptr.
@@ -197,6 +210,11 @@ private:
     void attach(std::unique_ptr<Component> component, UpdateFlags flags);
     void set_parent_object(GameObject* parent);
     void refresh_active(bool parent_active);
+    // For the engine's copy pools (Prefab::keep_removed): a removed object destroys its
+    // components but keeps their storage and its own lists, and is later made again.
+    void keep_for_reuse();
+    void reuse(std::string name);
+    void* take_spare_component(const std::type_info& type);
     // Counts the object in its engine's tag counts while it is active and not being removed.
     void recount_tag();
 
@@ -209,6 +227,12 @@ private:
     bool build_pending_ = false;  // made or given behaviours by a build that has not ended
     bool tag_counted_ = false;    // in the tag counts
     size_t tag_slot_ = 0;         // its tag's slot in the tag counts
+    uint32_t pool_ = 0;           // 1 + the engine's copy pool it was built for; 0: none
+    struct SpareComponent {
+        const std::type_info* type;
+        void* storage;
+    };
+    std::vector<SpareComponent> spare_components_;  // storage of destroyed components
     uint64_t creation_order_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

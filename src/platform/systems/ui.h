@@ -100,7 +100,11 @@ public:
     void awake() override;
 
 private:
+    void run(const std::vector<std::function<void()>>& listeners);
+
     std::vector<std::function<void()>> on_click_, on_press_, on_release_;
+    std::vector<std::function<void()>> running_copy_;  // the listeners being run
+    bool running_ = false;
     bool pressed_ = false;
 };
 
