@@ -47,6 +47,15 @@ std::map<std::string, double>& timings() {
 
 bool g_smoke = false;
 
+struct ChildEntry {
+    const char* flag;
+    ChildMode mode;
+};
+std::vector<ChildEntry>& child_modes() {
+    static std::vector<ChildEntry> list;
+    return list;
+}
+
 // Prints as the console reporter does and keeps each benchmark's time per iteration.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
@@ -75,6 +84,19 @@ std::string format_figure(double value) {
     return text;
 }
 
+// Whether name is one of the comma-separated words of list.
+bool listed(const char* list, const char* name) {
+    const size_t length = std::strlen(name);
+    for (const char* word = list; *word;) {
+        const char* end = std::strchr(word, ',');
+        const size_t size = end ? size_t(end - word) : std::strlen(word);
+        if (size == length && std::strncmp(word, name, length) == 0) return true;
+        if (!end) break;
+        word = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 void report_target(const std::string& name, double measured, double limit, bool is_maximum) {
@@ -88,20 +110,29 @@ double seconds_per_iteration(const std::string& benchmark_name) {
 
 bool smoke_mode() { return g_smoke; }
 
+bool register_child_mode(const char* flag, ChildMode mode) {
+    child_modes().push_back({flag, mode});
+    return true;
+}
+
 bool register_target_check(const char* name, TargetCheck check) {
     checks().push_back({name, check});
     return true;
 }
 
 int main(int argc, char** argv) {
+    if (argc >= 2)
+        for (const ChildEntry& child : child_modes())
+            if (std::strcmp(argv[1], child.flag) == 0) {
+                g_smoke = argc >= 3 && std::strcmp(argv[2], "--smoke") == 0;
+                return child.mode();
+            }
     std::vector<char*> args;
     static char smoke_time[] = "--benchmark_min_time=0.001";
-    bool some_checks = false;
-    std::string wanted_checks;
+    const char* wanted_checks = nullptr;  // a comma-separated list, or nullptr: every check
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--checks=", 9) == 0) {
-            some_checks = true;
-            wanted_checks.assign(",").append(argv[i] + 9).append(",");
+            wanted_checks = argv[i] + 9;
         } else if (std::strcmp(argv[i], "--smoke") == 0) {
             g_smoke = true;
             args.push_back(smoke_time);
@@ -118,8 +149,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     for (const Check& check : checks())
-        if (!some_checks || wanted_checks.find(std::string(",").append(check.name).append(",")) != std::string::npos)
-            check.run();
+        if (!wanted_checks || listed(wanted_checks, check.name)) check.run();
 
     // A missed target is a finding for the reader, not a failure of the program.
     std::fflush(stdout);

@@ -26,6 +26,7 @@ public:
     const UiDrawList& backdrop_draw_list() const { return backdrop_list_; }
     size_t last_draw_calls() const { return scene_.last_draw_calls() + ui_.last_draw_calls(); }
     size_t last_instances() const { return scene_.last_instances(); }
+    size_t last_triangles() const { return scene_.last_triangles(); }
     const std::string& font_error() const { return font_error_; }
     const std::string& gl_description() const { return gl_description_; }
 
