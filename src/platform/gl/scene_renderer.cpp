@@ -79,10 +79,14 @@ uniform vec3 u_sun_color;
 out vec4 frag_color;
 void main() {
     vec3 ray = normalize(v_ray);
-    vec3 color = ray.y >= 0.0 ? mix(u_horizon, u_zenith, pow(ray.y, 0.5))
+    vec3 color = ray.y >= 0.0 ? mix(u_horizon, u_zenith, sqrt(max(ray.y, 0.0)))
                               : mix(u_horizon, u_ground, min(-ray.y * 4.0, 1.0));
+    // The sun's glow, glow^400 and glow^12, by squaring: pow costs an exp and a log a pixel,
+    // which a software rasteriser feels over the whole sky.
     float glow = max(dot(ray, u_to_sun), 0.0);
-    color += u_sun_color * (pow(glow, 400.0) + 0.25 * pow(glow, 12.0));
+    float g2 = glow * glow, g4 = g2 * g2, g8 = g4 * g4, g16 = g8 * g8;
+    float g32 = g16 * g16, g64 = g32 * g32, g128 = g64 * g64, g256 = g128 * g128;
+    color += u_sun_color * (g256 * g128 * g16 + 0.25 * g8 * g4);
     frag_color = vec4(color, 1.0);
 }
 )";
