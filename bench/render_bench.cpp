@@ -6,17 +6,22 @@
 // render_one_thread_fps: the same with the rasteriser on one thread (LP_NUM_THREADS=1, in a
 //   child process, since Mesa reads it once), for machines with few cores.
 // city_triangles_per_frame: triangles the city view asks the rasteriser for (a count).
+// first_frame_sound_wait_ms: how much later the window's first frame of the city comes when
+//   the sound device is searched for (as on a machine without a sound card) than with SDL's
+//   dummy driver; each in a fresh child process, from its start to the frame drawn.
 
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/ScriptRunner.h"
 #include "city_play.h"
@@ -24,6 +29,7 @@
 #include "platform/gl/scene_renderer.h"
 #include "platform/scene/engine.h"
 #include "platform/sdl/window.h"
+#include "platform/sdl/window_session.h"
 #include "platform/systems/visuals.h"
 #include "scenes/BuildList.h"
 #include "state/GlobalScripts.h"
@@ -91,8 +97,31 @@ int render_fps_child() {
 }
 [[maybe_unused]] const bool g_child = register_child_mode("--render-fps-child", &render_fps_child);
 
-// Runs this program again as the child above with LP_NUM_THREADS=1; 0 if it fails.
-double one_thread_fps() {
+// The child's side of the first-frame time: a window session as the program opens it (sound
+// included, though the window is off-screen), the city level loaded, its first frame drawn.
+int first_frame_child() {
+    const auto start = std::chrono::steady_clock::now();
+    Engine engine(60);
+    engine.set_physics(std::make_unique<BulletPhysics>(engine));
+    WindowSession session;
+    WindowOptions options;
+    options.offscreen = true;
+    options.sound_off_screen = true;
+    std::string error;
+    if (!session.open(engine, options, 60, error)) return 1;
+    GlobalScripts::CurrLevelIndex = 0;
+    register_build_list(engine);
+    engine.load_scene_now(SceneList::CityLevel);
+    engine.step();  // presents
+    gl.Finish();
+    std::printf("%f\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    return 0;
+}
+[[maybe_unused]] const bool g_first_frame_child = register_child_mode("--first-frame-child", &first_frame_child);
+
+// Runs this program again in child mode flag with one environment variable set (value
+// nullptr: unset) and reads the number it prints; 0 if it fails.
+double run_child(const char* flag, const char* variable, const char* value) {
     int fds[2];
     if (pipe(fds) != 0) return 0.0;
     const pid_t pid = fork();
@@ -101,9 +130,14 @@ double one_thread_fps() {
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);
-        setenv("LP_NUM_THREADS", "1", 1);
+        // The game's own lines (no sound, and so on) are not the figure.
+        if (FILE* quiet = std::fopen("/dev/null", "w")) dup2(fileno(quiet), STDERR_FILENO);
+        if (value)
+            setenv(variable, value, 1);
+        else
+            unsetenv(variable);
         const char* smoke = smoke_mode() ? "--smoke" : nullptr;
-        execl("/proc/self/exe", "shiftbot_bench", "--render-fps-child", smoke, static_cast<char*>(nullptr));
+        execl("/proc/self/exe", "shiftbot_bench", flag, smoke, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -126,10 +160,27 @@ SHIFTBOT_TARGET_CHECK(city_render_fps) {
                     city.window.renderer().last_triangles(), city.window.renderer().gl_description().c_str());
         report_target("city_render_fps", fps, 60.0, false);
     }
-    const double one = one_thread_fps();
+    const double one = run_child("--render-fps-child", "LP_NUM_THREADS", "1");
     std::printf("render_one_thread_fps: llvmpipe on 1 thread (this machine has %u cores)\n",
                 std::thread::hardware_concurrency());
     report_target("render_one_thread_fps", one, 60.0, false);
+}
+
+SHIFTBOT_TARGET_CHECK(first_frame) {
+    // The median of a few runs of each: a process start is noisy.
+    std::vector<double> searched, dummy;
+    for (int i = 0; i < (smoke_mode() ? 1 : 5); ++i) {
+        searched.push_back(run_child("--first-frame-child", "SDL_AUDIODRIVER", nullptr));
+        dummy.push_back(run_child("--first-frame-child", "SDL_AUDIODRIVER", "dummy"));
+    }
+    std::sort(searched.begin(), searched.end());
+    std::sort(dummy.begin(), dummy.end());
+    const double with_search = searched[searched.size() / 2], with_dummy = dummy[dummy.size() / 2];
+    std::printf("first frame of the city in a window: %.1f ms searching for a sound device, %.1f ms with "
+                "SDL_AUDIODRIVER=dummy\n",
+                with_search, with_dummy);
+    if (with_search > 0.0 && with_dummy > 0.0)
+        report_target("first_frame_sound_wait_ms", std::max(0.0, with_search - with_dummy), 30.0, true);
 }
 
 // Headless: the shapes the renderer would gather for the city view, as a count.
