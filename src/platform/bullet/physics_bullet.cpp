@@ -193,6 +193,24 @@ private:
     bool busy_ = false;
 };
 
+// The narrow phase of a pair, only while the two objects' own boxes meet: the tree pairs them
+// by their stretched boxes, well before they can touch. Apart, no contact can be within the
+// breaking distance (each box holds it already), so the pair's contacts are dropped, as the
+// narrow phase would.
+void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const btBroadphaseProxy* a = pair.m_pProxy0;
+    const btBroadphaseProxy* b = pair.m_pProxy1;
+    if (TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax)) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    if (!pair.m_algorithm) return;
+    static btManifoldArray manifolds;  // kept: no allocation per pair
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+}
+
 }  // namespace
 
 // The settings a collider's shape was made from; a change means a new shape.
@@ -392,6 +410,7 @@ BulletPhysics::BulletPhysics(Engine& engine, const Vector3& gravity)
                                                        configuration_.get())),
       statics_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get())) {
     world_->setGravity(to_bt(gravity));
+    dispatcher_->setNearCallback(&near_callback);
     // Sleeping and static objects keep their bounds; moved ones are updated one by one.
     world_->setForceUpdateAllAabbs(false);
     touching_.reserve(256);
@@ -755,14 +774,12 @@ void BulletPhysics::apply_settings(BodyRecord& body) {
             b.setCollisionFlags(b.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
                                                           btCollisionObject::CF_STATIC_OBJECT));
             if (body.in_world) b.activate(true);
-            // Only fast bodies sweep: faster than their own size in one step. Slower ones
-            // overlap every object on their way in one step or the next, so the discrete
-            // test finds it.
+            // Only fast bodies sweep: faster than their own size in one step.
             btVector3 centre;
             btScalar radius = 0.0f;
             shape->getBoundingSphere(centre, radius);
             if (shape->getShapeType() != EMPTY_SHAPE_PROXYTYPE && radius > 0.0f) {
-                b.setCcdMotionThreshold(2.0f * radius);
+                b.setCcdMotionThreshold(radius);
                 b.setCcdSweptSphereRadius(radius * 0.5f);
             }
         }
