@@ -193,6 +193,21 @@ private:
     bool busy_ = false;
 };
 
+// Bullet's dynamics world, except that the list of the last step's predictive contacts (fast
+// bodies about to touch something) keeps its memory from step to step: Bullet's own empties
+// it by freeing it, so that every step with such a contact allocated.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void createPredictiveContacts(btScalar dt) override {
+        for (int i = 0; i < m_predictiveManifolds.size(); ++i) m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
+        m_predictiveManifolds.resize(0);
+        if (m_nonStaticRigidBodies.size() > 0)
+            createPredictiveContactsInternal(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), dt);
+    }
+};
+
 // The narrow phase of a pair, only while the two objects' own boxes meet: the tree pairs them
 // by their stretched boxes, well before they can touch. Apart, no contact can be within the
 // breaking distance (each box holds it already), so the pair's contacts are dropped, as the
@@ -406,8 +421,8 @@ BulletPhysics::BulletPhysics(Engine& engine, const Vector3& gravity)
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
       broadphase_(std::make_unique<TreeBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       configuration_.get())),
+      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                             configuration_.get())),
       statics_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get())) {
     world_->setGravity(to_bt(gravity));
     dispatcher_->setNearCallback(&near_callback);
