@@ -35,15 +35,26 @@ SdlAudio::~SdlAudio() { close(); }
 void SdlAudio::open_in_background() {
     close();
     opener_done_ = false;
-    opener_ = std::thread([this] {
+    // An SDL thread: SDL frees what it keeps per thread (its error text) when one ends.
+    opener_ = SDL_CreateThread(&SdlAudio::open_on_thread, "sound search", this);
+    if (!opener_) {  // no thread to be had: search here and now
         opener_ok_ = open(opener_error_);
         opener_done_ = true;
-    });
+    }
+}
+
+int SdlAudio::open_on_thread(void* self) {
+    auto* audio = static_cast<SdlAudio*>(self);
+    audio->opener_ok_ = audio->open(audio->opener_error_);
+    audio->opener_done_ = true;
+    return 0;
 }
 
 bool SdlAudio::opened(bool& ok, std::string& error) {
-    if (!opener_.joinable() || !opener_done_) return false;
-    opener_.join();
+    if (!opener_done_) return false;
+    if (opener_) SDL_WaitThread(opener_, nullptr);
+    opener_ = nullptr;
+    opener_done_ = false;
     ok = opener_ok_;
     error = opener_error_;
     return true;
@@ -77,7 +88,9 @@ bool SdlAudio::open(std::string& error) {
 }
 
 void SdlAudio::close() {
-    if (opener_.joinable()) opener_.join();
+    if (opener_) SDL_WaitThread(opener_, nullptr);
+    opener_ = nullptr;
+    opener_done_ = false;
     release_device();
 }
 

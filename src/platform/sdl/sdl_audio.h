@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/systems/audio.h"
@@ -61,7 +60,8 @@ private:
 
     SDL_AudioDeviceID device_ = 0;
     bool audio_started_ = false;
-    std::thread opener_;
+    static int open_on_thread(void* self);
+    SDL_Thread* opener_ = nullptr;
     std::atomic<bool> opener_done_{false};
     bool opener_ok_ = false;
     std::string opener_error_;
