@@ -157,9 +157,15 @@ double loaded_cost(const CityLoad& load, int rockets, const Rounds& r) {
 void print_series(const char* what, const std::vector<int>& values, const std::vector<double>& costs, double base) {
     std::printf("  %-24s %8s %12s %18s\n", what, "count", "frame (us)", "added growth x2");
     for (size_t i = 0; i < values.size(); ++i) {
+        // An added cost within the noise (2 % of the idle frame) says nothing of growth.
         char growth[32] = "-";
-        if (i > 0 && values[i] == 2 * values[i - 1] && costs[i - 1] - base > 0.0)
-            std::snprintf(growth, sizeof growth, "%.2f", (costs[i] - base) / (costs[i - 1] - base));
+        const double noise = 0.02 * base;
+        if (i > 0 && values[i] == 2 * values[i - 1]) {
+            if (costs[i] - base < noise && costs[i - 1] - base < noise)
+                std::snprintf(growth, sizeof growth, "flat");
+            else if (costs[i - 1] - base > noise)
+                std::snprintf(growth, sizeof growth, "%.2f", (costs[i] - base) / (costs[i - 1] - base));
+        }
         std::printf("  %-24s %8d %12.2f %18s\n", "", values[i], costs[i] * 1e6, growth);
     }
 }
