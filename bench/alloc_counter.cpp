@@ -3,12 +3,25 @@
 
 #include "alloc_counter.h"
 
+#include <LinearMath/btAlignedAllocator.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 std::atomic<uint64_t> g_allocations{0};
+std::atomic<uint64_t> g_bullet_allocations{0};
+
+void* bullet_alloc(size_t size) {
+    g_bullet_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+void bullet_free(void* p) { std::free(p); }
+[[maybe_unused]] const bool g_bullet_counted = [] {
+    btAlignedAllocSetCustom(bullet_alloc, bullet_free);
+    return true;
+}();
 
 void* allocate(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -36,6 +49,9 @@ void* allocate_aligned(std::size_t size, std::align_val_t alignment) {
 }  // namespace
 
 uint64_t heap_allocations() { return g_allocations.load(std::memory_order_relaxed); }
+uint64_t all_allocations() {
+    return g_allocations.load(std::memory_order_relaxed) + g_bullet_allocations.load(std::memory_order_relaxed);
+}
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }

@@ -20,28 +20,11 @@
 #include <memory>
 #include <string>
 
-#include "alloc_counter.h"
-#include "app/ScriptRunner.h"
-#include "missions/GameDialogs_KRQ.h"
-#include "missions/TimeController.h"
-#include "platform/scene/engine.h"
-#include "player/RoboTransformControler.h"
-#include "scenes/BuildList.h"
+#include "city_play.h"
 #include "missions/TrafficSystem.h"
-#include "state/GlobalScripts.h"
-#include "state/SceneList.h"
 #include "targets.h"
-#include "platform/bullet/physics_bullet.h"
 
 namespace {
-
-constexpr int kFps = 60;
-
-double thread_seconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // A kibibyte figure from /proc/self/status ("VmRSS", "VmHWM"); 0 if it can't be read.
 long status_kib(const char* key) {
@@ -52,37 +35,6 @@ long status_kib(const char* key) {
         if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
     return 0;
 }
-
-// The level, loaded through the build list as the program loads it, with the mission
-// started and a few seconds played so every car, walker and drone is under way.
-struct CityInPlay {
-    Engine engine{kFps};
-    TimeController* clock = nullptr;
-    TrafficSystem* traffic = nullptr;
-
-    CityInPlay() {
-        engine.set_physics(std::make_unique<BulletPhysics>(engine));
-        GlobalScripts::CurrLevelIndex = 0;
-        register_build_list(engine);
-        engine.load_scene_now(SceneList::CityLevel);
-        ScriptRunner runner(engine);
-        const ScriptResult started = runner.run("seconds 3\nclick btn_StartMission\nseconds 5\n");
-        if (!started.ok) std::fprintf(stderr, "city bench: %s\n", started.message.c_str());
-        clock = engine.find_object_of_type<TimeController>();
-        traffic = engine.find_object_of_type<TrafficSystem>();
-    }
-
-    // One frame of play. The clock is wound back before it runs out, so the level never
-    // leaves play however many frames are measured.
-    void frame() {
-        if (clock && clock->timeToCompleteLevel < 30.0f) clock->timeToCompleteLevel = 200.0f;
-        engine.step();
-    }
-
-    bool in_play() const {
-        return clock && clock->enabled() && traffic && !TimeController::isGamePaused && engine.time_scale() == 1.0f;
-    }
-};
 
 void BM_CityFrame(benchmark::State& state) {
     CityInPlay city;
@@ -139,17 +91,6 @@ SHIFTBOT_TARGET_CHECK(city) {
         seconds = city.in_play() ? (thread_seconds() - from) / frames : 0.0;
     }
     report_target("city_headless_fps", seconds > 0.0 ? 1.0 / seconds : 0.0, 2000.0, false);
-
-    // Not a target: heap allocations in steady play, for the note (a spawn may allocate).
-    {
-        CityInPlay city;
-        const int frames = smoke_mode() ? 60 : 1200;
-        for (int i = 0; i < frames; ++i) city.frame();
-        const uint64_t before = heap_allocations();
-        for (int i = 0; i < frames; ++i) city.frame();
-        std::printf("city_headless heap allocations per frame: %.3f\n",
-                    static_cast<double>(heap_allocations() - before) / frames);
-    }
 
     ChildFigures figures;
     if (measure_child(smoke_mode() ? 120 : 3600, figures))

@@ -1,6 +1,7 @@
 // shiftbot_bench: runs every registered benchmark, then the target checks, and ends with one
 // line per target. --smoke runs each benchmark only briefly (for CI, which checks that they
-// run, not how fast).
+// run, not how fast). --checks=NAME,NAME runs only those target checks (by the names their
+// files give them: city, combat, scaling, ...), --checks= none.
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +47,15 @@ std::map<std::string, double>& timings() {
 
 bool g_smoke = false;
 
+struct ChildEntry {
+    const char* flag;
+    ChildMode mode;
+};
+std::vector<ChildEntry>& child_modes() {
+    static std::vector<ChildEntry> list;
+    return list;
+}
+
 // Prints as the console reporter does and keeps each benchmark's time per iteration.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
@@ -74,6 +84,19 @@ std::string format_figure(double value) {
     return text;
 }
 
+// Whether name is one of the comma-separated words of list.
+bool listed(const char* list, const char* name) {
+    const size_t length = std::strlen(name);
+    for (const char* word = list; *word;) {
+        const char* end = std::strchr(word, ',');
+        const size_t size = end ? size_t(end - word) : std::strlen(word);
+        if (size == length && std::strncmp(word, name, length) == 0) return true;
+        if (!end) break;
+        word = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 void report_target(const std::string& name, double measured, double limit, bool is_maximum) {
@@ -87,16 +110,30 @@ double seconds_per_iteration(const std::string& benchmark_name) {
 
 bool smoke_mode() { return g_smoke; }
 
+bool register_child_mode(const char* flag, ChildMode mode) {
+    child_modes().push_back({flag, mode});
+    return true;
+}
+
 bool register_target_check(const char* name, TargetCheck check) {
     checks().push_back({name, check});
     return true;
 }
 
 int main(int argc, char** argv) {
+    if (argc >= 2)
+        for (const ChildEntry& child : child_modes())
+            if (std::strcmp(argv[1], child.flag) == 0) {
+                g_smoke = argc >= 3 && std::strcmp(argv[2], "--smoke") == 0;
+                return child.mode();
+            }
     std::vector<char*> args;
     static char smoke_time[] = "--benchmark_min_time=0.001";
+    const char* wanted_checks = nullptr;  // a comma-separated list, or nullptr: every check
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--smoke") == 0) {
+        if (std::strncmp(argv[i], "--checks=", 9) == 0) {
+            wanted_checks = argv[i] + 9;
+        } else if (std::strcmp(argv[i], "--smoke") == 0) {
             g_smoke = true;
             args.push_back(smoke_time);
         } else {
@@ -111,7 +148,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    for (const Check& check : checks()) check.run();
+    for (const Check& check : checks())
+        if (!wanted_checks || listed(wanted_checks, check.name)) check.run();
 
     // A missed target is a finding for the reader, not a failure of the program.
     std::fflush(stdout);

@@ -24,6 +24,11 @@ double seconds_per_iteration(const std::string& benchmark_name);
 // timings are rough; checks may use fewer rounds for their own measurements.
 bool smoke_mode();
 
+// A mode the program runs instead of the benchmarks when its first argument is flag (for a
+// measurement made in a child process); returns the exit code.
+using ChildMode = int (*)();
+bool register_child_mode(const char* flag, ChildMode mode);
+
 using TargetCheck = void (*)();
 // Adds a check to run after the benchmarks; returns true so it can initialise a static.
 bool register_target_check(const char* name, TargetCheck check);

@@ -25,21 +25,37 @@
 #include "scenes/BuildList.h"
 #include "state/GlobalScripts.h"
 #include "state/SceneList.h"
+#include "state/StoredKeys.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-// The built-in demo for a run without a script: walks the placeholder menus from the
-// consent scene to the first level, accepts the briefing, and fires rockets up the lane of
-// traffic ahead until the car target is reached and the success dialog opens.
-constexpr const char* kDemoFromConsent = R"(expect scene Consent
-click Agree
+// The built-in demo for a run without a script: gives consent on a first launch (or waits
+// out the splash of a later one), walks the menus to the first level (accepting the privacy
+// policy on a first visit and waiting out the loading bar), accepts the briefing, and fires
+// rockets up the lane of traffic ahead until the car target is reached and the success
+// dialog opens.
+constexpr const char* kDemoConsent = R"(expect scene Consent
+frames 2
+click btn_tick
+click btn_consent_ok
+)";
+constexpr const char* kDemoSplash = R"(expect scene Consent
+frames 1
+)";
+constexpr const char* kDemoToMainMenu = R"(seconds 5
 expect scene MainKRQ
-click Play
+frames 1
+)";
+constexpr const char* kDemoAcceptPolicy = "click btn_accept\n";
+constexpr const char* kDemoFromMainMenu = R"(click btn_play
 expect scene ModeSelection
+frames 1
 click MissionOne
 expect scene MissionOneSelection
+frames 1
 click Level1
+seconds 10
 expect scene "The City KRQ"
 seconds 3
 click btn_StartMission
@@ -288,7 +304,12 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
             out << "demo: " << command << "  -> scene " << quote_arg(engine.active_scene_name()) << ", frame "
                 << engine.frame_count() << "\n";
         });
-        result = runner.run(from_consent ? kDemoFromConsent : kDemoElsewhere);
+        // A first launch asks for consent; a later one only shows the splash.
+        const bool asks_consent = Settings::get_int(StoredKeys::ConsentAd, 0) == 0;
+        const bool shows_policy = Settings::get_int(StoredKeys::PrivacyPolicy, 0) == 0;
+        const std::string demo = std::string(asks_consent ? kDemoConsent : kDemoSplash) + kDemoToMainMenu +
+                                 (shows_policy ? kDemoAcceptPolicy : "") + kDemoFromMainMenu;
+        result = runner.run(from_consent ? demo : kDemoElsewhere);
         if (result.ok) out << "demo: done: " << demo_summary(engine) << "\n";
     }
     recorder.close();

@@ -16,6 +16,22 @@ void RocketColisionChecker::show_damgaecar(GameObject* colinfo) {
     if (colinfo) destroycar(colinfo);
 }
 
+namespace {
+
+size_t subtree_size(const GameObject* root) {
+    size_t n = 1;
+    for (const GameObject* child : root->children()) n += subtree_size(child);
+    return n;
+}
+
+// root, then each child's subtree in child order.
+void list_subtree(GameObject* root, GameObject** out, size_t& listed) {
+    out[listed++] = root;
+    for (GameObject* child : root->children()) list_subtree(child, out, listed);
+}
+
+}  // namespace
+
 void RocketColisionChecker::destroycar(GameObject* car) {
     RoboTransformControler::carshitcount += 1;
     car->set_active(false);
@@ -27,13 +43,18 @@ void RocketColisionChecker::destroycar(GameObject* car) {
     if (!wreck) return;
 
     // The copy first, then its descendants in hierarchy order; listed before anything is
-    // detached, since detaching changes the hierarchy being walked.
-    std::vector<GameObject*> pieces{wreck};
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const std::vector<GameObject*>& children = pieces[i]->children();
-        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1, children.begin(), children.end());
-    }
-    for (GameObject* piece : pieces) {
+    // detached, since detaching changes the hierarchy being walked. A wreck has a handful of
+    // pieces: the list lives on the stack unless there are many.
+    constexpr size_t kOnStack = 32;
+    GameObject* on_stack[kOnStack];
+    std::vector<GameObject*> on_heap;
+    const size_t count = subtree_size(wreck);
+    if (count > kOnStack) on_heap.resize(count);
+    GameObject** pieces = count > kOnStack ? on_heap.data() : on_stack;
+    size_t listed = 0;
+    list_subtree(wreck, pieces, listed);
+    for (size_t i = 0; i < listed; ++i) {
+        GameObject* piece = pieces[i];
         piece->transform()->detach();
         Rigidbody* body = piece->get_component<Rigidbody>();
         if (!body) body = piece->add_component<Rigidbody>();

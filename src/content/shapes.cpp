@@ -113,6 +113,33 @@ GameObject* quadruped(GameObject* parent, const std::string& name, const Vector3
     return root;
 }
 
+GameObject* horse(GameObject* parent, const std::string& name, const Vector3& at, float length, const Color& coat,
+                  const Color& mane, const Color& saddle) {
+    GameObject* root = group(parent, name, at);
+    const float u = length / 10.0f;
+    part(root, "body", PrimitiveMesh::Capsule, {0.0f, 6.2f * u, 0.0f}, {2.6f * u, 7.0f * u, 2.8f * u}, coat)
+        ->transform()->set_local_euler_angles({90.0f, 0.0f, 0.0f});
+    part(root, "neck", PrimitiveMesh::Capsule, {0.0f, 8.0f * u, 3.6f * u}, {1.4f * u, 4.4f * u, 1.8f * u}, coat)
+        ->transform()->set_local_euler_angles({35.0f, 0.0f, 0.0f});
+    part(root, "mane", PrimitiveMesh::Box, {0.0f, 8.6f * u, 3.0f * u}, {0.4f * u, 3.8f * u, 0.8f * u}, mane)
+        ->transform()->set_local_euler_angles({35.0f, 0.0f, 0.0f});
+    part(root, "head", PrimitiveMesh::Capsule, {0.0f, 9.6f * u, 5.4f * u}, {1.2f * u, 3.4f * u, 1.4f * u}, coat)
+        ->transform()->set_local_euler_angles({110.0f, 0.0f, 0.0f});
+    for (float side : {-1.0f, 1.0f}) {
+        for (float end : {-1.0f, 1.0f}) {
+            part(root, "leg", PrimitiveMesh::Capsule, {side * 0.8f * u, 2.6f * u, end * 2.6f * u}, {0.7f * u, 5.2f * u, 0.7f * u},
+                 shade(coat, 0.85f));
+            part(root, "hoof", PrimitiveMesh::Cylinder, {side * 0.8f * u, 0.2f * u, end * 2.6f * u}, {0.8f * u, 0.4f * u, 0.8f * u},
+                 kTyre);
+        }
+    }
+    part(root, "tail", PrimitiveMesh::Capsule, {0.0f, 5.6f * u, -4.6f * u}, {0.6f * u, 4.0f * u, 0.6f * u}, mane)
+        ->transform()->set_local_euler_angles({-30.0f, 0.0f, 0.0f});
+    if (saddle.a > 0.0f)
+        part(root, "saddle", PrimitiveMesh::Box, {0.0f, 7.5f * u, 0.2f * u}, {2.8f * u, 0.5f * u, 2.4f * u}, saddle);
+    return root;
+}
+
 GameObject* bike(GameObject* parent, const std::string& name, const Vector3& at, const Color& frame) {
     GameObject* root = group(parent, name, at);
     wheel(root, "wheel_front", {0.0f, 0.33f, 0.7f}, 0.66f, 0.12f);

@@ -29,6 +29,10 @@ GameObject* robot(GameObject* parent, const std::string& name, const Vector3& lo
 // A four-legged runner (the leopard): body, head, legs and tail, length along Z.
 GameObject* quadruped(GameObject* parent, const std::string& name, const Vector3& local_position, float length,
                       const Color& fur);
+// A horse: long legs, a raised neck with its mane, a long head and a tail, length along Z;
+// saddle adds a saddle of that colour (alpha 0: none).
+GameObject* horse(GameObject* parent, const std::string& name, const Vector3& local_position, float length,
+                  const Color& coat, const Color& mane, const Color& saddle = {0.0f, 0.0f, 0.0f, 0.0f});
 // A motorbike: two wheels, frame and seat.
 GameObject* bike(GameObject* parent, const std::string& name, const Vector3& local_position, const Color& frame);
 // A helicopter: cabin, tail boom, main rotor and tail rotor (children "rotor" and "tailrotor").

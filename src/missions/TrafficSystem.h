@@ -38,6 +38,7 @@ public:
 
     // ---- For the level builder, tests and benchmarks ----------------------------------------
     size_t carCount() const { return cars_.size(); }
+    size_t routeCount() const { return routes_.size(); }
     GameObject* car(size_t index) const { return cars_[index].object.get(); }
     float routeLength(int route) const { return routes_[static_cast<size_t>(route)].length; }
     // Where car index drives: its distance along its route, and the pose there.

@@ -31,7 +31,8 @@ const Prefab& Rocket() {
                                    checker->dummyCar = &Wreck();
                                    destroy(rocket, kRocketLifetime);
                                    return rocket;
-                               }};
+                               },
+                               kKeptRockets};
     return prefab;
 }
 
@@ -40,7 +41,8 @@ const Prefab& CarExplosion() {
                                    GameObject* effect = GameObject::create("CarExplosion");
                                    destroy(effect, kExplosionLifetime);
                                    return effect;
-                               }};
+                               },
+                               kKeptExplosions};
     return prefab;
 }
 
@@ -59,7 +61,8 @@ const Prefab& Wreck() {
                                    for (const Piece& p : pieces)
                                        GameObject::create(p.name, root)->transform()->set_local_position(p.at);
                                    return root;
-                               }};
+                               },
+                               kKeptWreckObjects};
     return prefab;
 }
 

@@ -7,6 +7,7 @@
 //   "DummyCar"      the wreck: a root with five pieces ("Body", "Hood", "Door_L", "Door_R",
 //                   "Trunk"); the pieces have no colliders, so debris never deflects a
 //                   rocket still in flight
+// Rockets, explosions and wrecks are built in the objects of removed ones (Prefab::keep_removed).
 //   "TrafficCar"    tag "TrafficCar", Rigidbody (5 kg), box collider, DamageManager
 //   "Target"        a static box with a DamageManager
 //
@@ -34,6 +35,11 @@ const Prefab& TrafficCar();
 const Prefab& Target();
 
 inline constexpr float kRocketLifetime = 5.0f;
+// Removed objects of the rockets, explosions and wrecks kept for the next copies (a wreck
+// is six objects), so that firing and destroying allocate nothing once a level has warmed up.
+inline constexpr size_t kKeptRockets = 48;
+inline constexpr size_t kKeptExplosions = 16;
+inline constexpr size_t kKeptWreckObjects = 96;
 inline constexpr float kExplosionLifetime = 2.0f;
 inline constexpr float kTrafficCarMass = 5.0f;
 }  // namespace CombatTemplates

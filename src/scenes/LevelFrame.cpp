@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdPlacements.h"
 #include "combat/PlayerHealth.h"
 #include "combat/Rocketbombing.h"
 #include "missions/AmbientScripts.h"
@@ -21,6 +22,7 @@
 #include "content/sounds.h"
 #include "player/RoboTransformControler.h"
 #include "camera/SmoothFollow.h"
+#include "scenes/SceneAds.h"
 #include "state/Tags.h"
 
 // ---- UI pieces ------------------------------------------------------------------------------
@@ -127,6 +129,7 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     Engine& engine = Engine::current();
     AudioSystem& sounds = engine.service<AudioSystem>();
     LevelFrame frame;
+    build_scene_ads();
 
     GameObject* sun = GameObject::create("Sun");
     static_cast<LightingSettings&>(*sun->add_component<SceneLighting>()) = options.lighting;
@@ -237,6 +240,13 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     dialogs->paused = frame.pausePanel;
     dialogs->DiagetHealth = frame.healthPanel;
     dialogs->GetMoreNitros = frame.nitroPanel;
+    // A level end or the pause brings its interstitial and banner; closing it leaves the
+    // level's banner.
+    for (GameObject* panel : {frame.successPanel, frame.failPanel, frame.timesUpPanel, frame.gameOverPanel, frame.pausePanel}) {
+        auto* ads = panel->add_component<WQN_PanelAds>();
+        ads->PanelAdsIndex = panel == frame.pausePanel ? ScenePlacements::Pause : ScenePlacements::LevelEnd;
+        ads->SmartBannerIndex = ScenePlacements::Level;
+    }
     return frame;
 }
 

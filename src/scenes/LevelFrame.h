@@ -24,6 +24,7 @@
 //     "PausePanel"    "btn_pause_home", "btn_pause_restart", "btn_pause_resume"
 //     "HealthPanel"   "btn_health_resume", "btn_health_decline"
 //     "NitroPanel"    "btn_nitro_resume", "btn_nitro_decline"
+//   the level-end and pause panels carry WQN_PanelAds; "AdsManager" (SceneAds.h) the ads
 // The control layer (GameControls, btn_Paused, timebg) starts hidden: the briefing or the
 // intro has the screen until the mission starts. The pause button and the pause dialog's
 // resume button answer the pause key; Next and Retry on the end panels the confirm key;

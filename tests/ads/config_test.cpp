@@ -63,8 +63,8 @@ remote_config = "abcdEFGH1234567"
 [analytics]
 available = false
 
-[promotion]
-asset_folder_id = "folder-7"
+[assets]
+folder_id = "folder-7/"
 
 [ads]
 app_key = "key-1"
@@ -101,7 +101,7 @@ TEST_F(ConfigTest, ReadsEverySetting) {
     EXPECT_EQ(c.privacy_passphrase, "abcdEFGH12345678");
     EXPECT_EQ(c.config_passphrase, "abcdEFGH1234567");
     EXPECT_FALSE(c.analytics_available);
-    EXPECT_EQ(c.asset_folder_id, "folder-7");
+    EXPECT_EQ(c.asset_folder_id, "folder-7/");
     EXPECT_EQ(c.ads.app_key, "key-1");
     EXPECT_EQ(c.ads.rate_us_link, "https://example.com/rate");
     EXPECT_EQ(c.ads.more_apps_link, "https://example.com/ads-more");

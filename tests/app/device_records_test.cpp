@@ -66,6 +66,12 @@ TEST_F(DeviceTest, LinksFileGetsEveryLinkOneALineAndNothingIsOpened) {
     EXPECT_EQ(device().links().size(), 3u);
     EXPECT_EQ(device().links()[2], "https://example.com/with\nbreak");
     EXPECT_TRUE(engine.log().lines().empty());
+    // An unset link is not a link: nothing recorded, nothing opened, one line in the log.
+    Application::open_url("");
+    EXPECT_EQ(device().links().size(), 3u);
+    ASSERT_EQ(engine.log().lines().size(), 1u);
+    EXPECT_FALSE(engine.log().lines()[0].error);
+    EXPECT_EQ(engine.log().lines()[0].text, "no link to open: it is not configured");
     std::remove(path.c_str());
 }
 

@@ -9,6 +9,11 @@
 //   # stdout: ...                                    text the standard output must contain
 // Each key may appear more than once; args lines add up. The runner always passes
 // --headless --data-dir $TMP/data --script FILE.
+//
+// A line "# restart" ends one launch of the program and begins the next, on the same data
+// folder and with the same options: a script can play a first launch and then a later one.
+// Every launch but the last must end with 0; the exit code, stderr and stdout checks are of
+// the last (the outputs of all of them are searched).
 
 #include <gtest/gtest.h>
 
@@ -167,6 +172,28 @@ std::vector<std::string> e2e_scripts() {
     return names;
 }
 
+// The launches of a script, split at its "# restart" lines. Each keeps the script's line
+// numbers: the lines of the other launches are left blank.
+std::vector<std::string> split_launches(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::vector<size_t> starts{0};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string trimmed = lines[i];
+        if (!trimmed.empty() && trimmed.back() == '\r') trimmed.pop_back();
+        if (trimmed == "# restart") starts.push_back(i + 1);
+    }
+    std::vector<std::string> launches;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : lines.size();
+        std::string launch;
+        for (size_t i = 0; i < lines.size(); ++i) launch += (i >= starts[k] && i < end ? lines[i] : "") + "\n";
+        launches.push_back(launch);
+    }
+    return launches;
+}
+
 class E2eScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(E2eScript, RunsHeadlessToItsExpectedEnd) {
@@ -174,12 +201,32 @@ TEST_P(E2eScript, RunsHeadlessToItsExpectedEnd) {
     TempDir tmp;
     const ScriptHeader header = read_header(script, tmp.path());
     ASSERT_TRUE(header.error.empty()) << header.error;
-    std::vector<std::string> args{"--headless", "--data-dir", (tmp.path() / "data").string(), "--script", script.string()};
-    args.insert(args.end(), header.args.begin(), header.args.end());
-    const ProgramRun run = run_shiftbot(args, tmp.path());
-    EXPECT_EQ(run.exit_code, header.exit_code) << "stderr:\n" << run.err << "stdout:\n" << run.out;
-    for (const std::string& text : header.stderr_has) EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
-    for (const std::string& text : header.stdout_has) EXPECT_NE(run.out.find(text), std::string::npos) << run.out;
+    const std::vector<std::string> launches = split_launches(read_file(script));
+    std::string out, err;
+    for (size_t k = 0; k < launches.size(); ++k) {
+        SCOPED_TRACE("launch " + std::to_string(k + 1) + " of " + std::to_string(launches.size()));
+        fs::path file = script;
+        if (launches.size() > 1) {
+            file = tmp.path() / ("launch" + std::to_string(k + 1) + ".script");
+            write_file(file, launches[k]);
+        }
+        std::vector<std::string> args{"--headless", "--data-dir", (tmp.path() / "data").string(), "--script", file.string()};
+        args.insert(args.end(), header.args.begin(), header.args.end());
+        const ProgramRun run = run_shiftbot(args, tmp.path());
+        out += run.out;
+        err += run.err;
+        const bool last = k + 1 == launches.size();
+        EXPECT_EQ(run.exit_code, last ? header.exit_code : 0) << "stderr:\n" << run.err << "stdout:\n" << run.out;
+        if (!last && run.exit_code != 0) return;
+    }
+    for (const std::string& text : header.stderr_has) EXPECT_NE(err.find(text), std::string::npos) << err;
+    for (const std::string& text : header.stdout_has) EXPECT_NE(out.find(text), std::string::npos) << out;
+}
+
+TEST(E2eLaunches, RestartLinesSplitAScriptKeepingItsLineNumbers) {
+    EXPECT_EQ(split_launches("a\nb\n"), std::vector<std::string>{"a\nb\n"});
+    EXPECT_EQ(split_launches("# args: x\na\n# restart\nb\nc\n# restart\nd\n"),
+              (std::vector<std::string>{"# args: x\na\n\n\n\n\n\n", "\n\n\nb\nc\n\n\n", "\n\n\n\n\n\nd\n"}));
 }
 
 std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
@@ -213,7 +260,8 @@ TEST_F(E2eProgram, WithoutAWindowItSaysSoOnceAndRunsHeadless) {
 TEST_F(E2eProgram, WithoutAScriptTheDemoPlaysTheFirstLevelToSuccessAndEndsWithZero) {
     const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data()}, tmp.path());
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(run.out.find("demo: click Agree  -> scene MainKRQ"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("demo: click btn_consent_ok  -> scene Consent"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("demo: seconds 5  -> scene MainKRQ"), std::string::npos) << run.out;
     EXPECT_TRUE(has_line(run.out, "demo: done: scene \"The City KRQ\", cars 5/5, level won")) << run.out;
     EXPECT_TRUE(run.err.empty()) << run.err;
 
@@ -281,13 +329,14 @@ TEST_F(E2eProgram, ACorruptStoreIsOneErrorLineAndTheRunGoesOn) {
 
 TEST_F(E2eProgram, LogFileHasEveryDeveloperLogLine) {
     const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--log", file("log.txt"), "--script",
-                                  script("a.script", "frames 1\nclick Agree\nframes 1\n")},
+                                  script("a.script", "frames 1\nclick btn_tick\nclick btn_consent_ok\nseconds 5\nframes 1\n"
+                                                     "click btn_accept\nclick btn_play\nframes 1\n")},
                                  tmp.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::string log = read_file(file("log.txt"));
-    EXPECT_TRUE(has_line(log, "Placeholder scene Consent started")) << log;
-    EXPECT_TRUE(has_line(log, "Placeholder scene MainKRQ started")) << log;
-    EXPECT_LT(log.find("Consent started"), log.find("MainKRQ started"));
+    EXPECT_TRUE(has_line(log, "Enabling data collection.")) << log;
+    EXPECT_TRUE(has_line(log, "Levlssss0")) << log;  // the mode screen reads its open count
+    EXPECT_LT(log.find("Enabling data collection."), log.find("Levlssss0"));
 }
 
 TEST_F(E2eProgram, RecordFilesAreOpenedAtLaunch) {
@@ -302,12 +351,14 @@ TEST_F(E2eProgram, RecordFilesAreOpenedAtLaunch) {
 TEST_F(E2eProgram, DumpSceneAfterTheFirstFrameOrTheScript) {
     ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--dump-scene"}, tmp.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("scene 0 \"Consent\"\n\"Canvas\" tag=Untagged self=on scene=on [RectTransform PlaceholderScene]\n", 0), 0u)
+    EXPECT_EQ(run.out.rfind("scene 0 \"Consent\"\n\"ConsentController\" tag=Untagged self=on scene=on [GameId "
+                            "AdsConsentFirstController Privacy_PolicyUIText WQN_AnalyticsHandler]\n", 0), 0u)
         << run.out;
-    EXPECT_NE(run.out.find("    \"Agree\" tag=Untagged self=on scene=on [RectTransform Image Button]\n"), std::string::npos)
+    EXPECT_NE(run.out.find("  \"btn_tick\" tag=Untagged self=on scene=on [RectTransform Image Button ControlBinding]\n"), std::string::npos)
         << run.out;
 
-    run = run_shiftbot({"--headless", "--data-dir", data(), "--dump-scene", "--script", script("a.script", "click Agree\n")},
+    run = run_shiftbot({"--headless", "--data-dir", data(), "--dump-scene", "--script",
+                        script("a.script", "click btn_tick\nclick btn_consent_ok\nseconds 5\n")},
                        tmp.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.rfind("scene 1 \"MainKRQ\"\n", 0), 0u) << run.out;
@@ -315,8 +366,9 @@ TEST_F(E2eProgram, DumpSceneAfterTheFirstFrameOrTheScript) {
 
 TEST_F(E2eProgram, ARecordingReplaysToTheSameEnd) {
     const std::string walk = script("walk.script",
-                                    "click Agree\nframes 3\nclick Play\nclick MissionTwo\nseconds 0.5\nclick Level4\n"
-                                    "key escape\ndrag 10 10 200 300 5\npointer down 5 5\npointer up 5 5\nseconds 3\nclick btn_StartMission\n");
+                                    "click btn_tick\nclick btn_consent_ok\nseconds 5\nframes 3\nclick btn_accept\nclick btn_play\n"
+                                    "frames 1\nclick MissionOne\nseconds 0.5\nclick Level1\nseconds 10\nkey escape\n"
+                                    "drag 10 10 200 300 5\npointer down 5 5\npointer up 5 5\nseconds 3\nclick btn_StartMission\n");
     const ProgramRun first = run_shiftbot({"--headless", "--data-dir", data(), "--level", "2", "--record", file("rec.script"),
                                     "--dump-scene", "--script", walk},
                                    tmp.path());
@@ -335,10 +387,80 @@ TEST_F(E2eProgram, ARecordingReplaysToTheSameEnd) {
 
 TEST_F(E2eProgram, AFailingCommandNamesItsLineAndEndsWithOne) {
     const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--script",
-                                  script("a.script", "# walk\nclick Agree\n\nexpect text Title \"Consent\"\n")},
+                                  script("a.script", "# walk\nclick btn_tick\n\nexpect active consentad_untickpanel on\n")},
                                  tmp.path());
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "shiftbot: script line 4: expect text Title \"Consent\": found \"MainKRQ\"\n");
+    EXPECT_EQ(run.err, "shiftbot: script line 4: expect active consentad_untickpanel on: found off\n");
+}
+
+// ---- The menus' links and ads, as the files of --links and --ads hold them ------------------
+
+std::vector<std::string> file_lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(path));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(E2eProgram, TheMenusLinksComeFromTheConfigurationAndAnEmptyOneOpensNothing) {
+    std::string config = read_file(SHIFTBOT_SOURCE_DIR "/assets/shiftbot.toml");
+    const struct {
+        const char* from;
+        const char* to;
+    } links[] = {{"store_page = \"market://details?id=com.shiftbot.game\"", "store_page = \"https://store.example/shiftbot\""},
+                 {"more_apps = \"\"", "more_apps = \"https://store.example/more\""},
+                 {"rate_us_link = \"\"", "rate_us_link = \"https://ads.example/rate\""},
+                 {"more_apps_link = \"\"", "more_apps_link = \"https://ads.example/more\""}};
+    for (const auto& l : links) {
+        const size_t at = config.find(l.from);
+        ASSERT_NE(at, std::string::npos) << l.from;
+        config.replace(at, std::string(l.from).size(), l.to);
+    }
+    write_file(tmp.path() / "links.toml", config);
+    // Rate and more apps on the menu, the privacy policy (not configured), then the exit
+    // dialog's rate-us and more-games buttons, which open the ad service's links.
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--start-scene", "MainKRQ", "--config",
+                                         file("links.toml"), "--links", file("links.txt"), "--log", file("log.txt"),
+                                         "--script",
+                                         script("a.script", "frames 1\nclick btn_accept\nclick btn_rate\nclick btn_moreapps\n"
+                                                            "click btn_privacy\nclick btn_privacy_link\nclick btn_privacy_close\n"
+                                                            "click btn_exit\nframes 1\nclick btn_rateus\nclick btn_moregames\n"
+                                                            "click btn_no\nexpect event \"MainMenu_Rate _\"\n"
+                                                            "expect event \"MainMenu_More _\"\n")},
+                                        tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(file_lines(file("links.txt")),
+              (std::vector<std::string>{"https://store.example/shiftbot", "https://store.example/more",
+                                        "https://ads.example/rate", "https://ads.example/more"}));
+    EXPECT_TRUE(has_line(read_file(file("log.txt")), "no link to open: it is not configured"));
+}
+
+TEST_F(E2eProgram, TheMenusAdsOnAVisitAndOnEveryReturnToTheMainMenu) {
+    // The main menu (its privacy panel first), the mode screen, back, and once more: coming
+    // back to the menu shows an interstitial from the second visit on.
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--start-scene", "MainKRQ", "--ads",
+                                         file("ads.txt"), "--script",
+                                         script("a.script", "frames 1\nclick btn_accept\nclick btn_play\nframes 1\n"
+                                                            "click btn_back\nframes 1\nclick btn_play\nframes 1\n"
+                                                            "click btn_back\nframes 1\n")},
+                                        tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    EXPECT_EQ(file_lines(file("ads.txt")),
+              (std::vector<std::string>{
+                  "init consent=0",
+                  // the menu's banner once the privacy panel is accepted
+                  "banner.hide view=bottom", "banner.show placement=2 view=bottom",
+                  // on to the mode screen: the menu's banner goes, the screen's comes
+                  "banner.hide view=bottom", "banner.hide view=bottom", "banner.show placement=3 view=bottom",
+                  // back to the menu, the second visit: an interstitial, then its banner
+                  "banner.hide view=bottom", "interstitial.show placement=2", "banner.hide view=bottom",
+                  "banner.show placement=2 view=bottom",
+                  "banner.hide view=bottom", "banner.hide view=bottom", "banner.show placement=3 view=bottom",
+                  "banner.hide view=bottom", "interstitial.show placement=2", "banner.hide view=bottom",
+                  "banner.show placement=2 view=bottom",
+                  // the program's end takes the menu's banner down
+                  "banner.hide view=bottom"}));
 }
 
 }  // namespace

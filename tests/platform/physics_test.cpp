@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,6 +178,77 @@ TEST(Physics, TransformsMovedByCodeMoveTheirBodies) {
         EXPECT_EQ(hit.game_object, moved);
         EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
     }
+}
+
+// Colliders are read again only when their transforms tell of a change: each change that
+// reaches a collider from code, its own object's or an ancestor's, must be seen.
+TEST(Physics, CollidersFollowWhatCodeDoesToThemOrTheirAncestors) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject* holder, GameObject* post, GameObject* other)> act;
+        bool found_at_start;  // at x = 0
+        bool found_moved;     // at x = 30
+    };
+    const Case cases[] = {
+        {"parent moved", [](GameObject* h, GameObject*, GameObject*) { h->transform()->set_position({30, 0, 0}); },
+         false, true},
+        {"parent hidden", [](GameObject* h, GameObject*, GameObject*) { h->set_active(false); }, false, false},
+        {"parent hidden and shown", [](GameObject* h, GameObject*, GameObject*) {
+             h->set_active(false);
+             h->set_active(true);
+         },
+         true, false},
+        {"moved under another parent", [](GameObject*, GameObject* p, GameObject* o) {
+             p->transform()->set_parent(o->transform(), false);
+         },
+         false, true},
+        {"scaled parent", [](GameObject* h, GameObject*, GameObject*) { h->transform()->set_local_scale({1, 1, 1}); },
+         true, false},
+        {"collider removed", [](GameObject*, GameObject* p, GameObject*) { Engine::current().destroy(p->get_component<BoxCollider>()); },
+         false, false},
+        {"collider removed, then its object",
+         [](GameObject*, GameObject* p, GameObject*) {
+             Engine::current().destroy(p->get_component<BoxCollider>());
+             destroy(p);
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        GameObject *holder = nullptr, *post = nullptr, *other = nullptr;
+        w.engine.build([&] {
+            holder = GameObject::create("Holder");
+            post = w.box("Post", Vector3(0.0f), false);
+            post->transform()->set_parent(holder->transform());
+            other = GameObject::create("Other");
+            other->transform()->set_position({30, 0, 0});
+        });
+        w.engine.run_frames(3);
+        c.act(holder, post, other);
+        w.engine.run_frames(2);
+        RaycastHit hit;
+        EXPECT_EQ(Physics::raycast(Vector3(0, 10, 0), -math::kUp, hit, 20.0f), c.found_at_start);
+        EXPECT_EQ(Physics::raycast(Vector3(30, 10, 0), -math::kUp, hit, 20.0f), c.found_moved);
+    }
+}
+
+TEST(Physics, ABodyMovesWithAnAncestorThatCodeMoves) {
+    PhysicsWorld w;
+    GameObject *rig = nullptr, *rider = nullptr;
+    w.engine.build([&] {
+        rig = GameObject::create("Rig");
+        rider = w.box("Rider", Vector3(0.0f));
+        rider->transform()->set_parent(rig->transform());
+        rider->get_component<Rigidbody>()->use_gravity = false;
+    });
+    w.engine.run_frames(3);
+    rig->transform()->set_position({0, 0, 40});
+    w.engine.step();
+    EXPECT_NEAR(rider->transform()->position().z, 40.0f, 1e-3f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(Vector3(0, 10, 40), -math::kUp, hit, 20.0f));
+    EXPECT_EQ(hit.game_object, rider);
 }
 
 TEST(Physics, ContactsArriveOncePerTouchingPairAfterTheStepBeforeUpdates) {

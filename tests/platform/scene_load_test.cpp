@@ -199,6 +199,27 @@ TEST(SceneLoad, RemovalsRequestedWhileTheOldSceneGoesAreCarriedOut) {
     EXPECT_NE(GameObject::find("B1"), nullptr);
 }
 
+TEST(SceneLoad, AtTheEngineEndTheSceneGoesBeforeWhatOutlivesLoads) {
+    // A scene's behaviour saying goodbye to a long-lived service still finds it.
+    Journal journal;
+    bool found_keeper = false;
+    {
+        Engine engine(60);
+        engine.add_scene("A", [&] {
+            add_probe(journal, "Scene");
+            engine.dont_destroy_on_load(add_probe(journal, "Keeper")->game_object());
+        });
+        engine.load_scene_now("A");
+        engine.step();
+        GameObject::find("Scene")->get_component<Probe>()->on_destroy_hook = [&](Probe&) {
+            found_keeper = engine.find_object_of_type<Probe>() != nullptr;
+        };
+        journal.clear();
+    }
+    EXPECT_TRUE(found_keeper);
+    EXPECT_EQ(journal, (Journal{"Scene.on_disable", "Scene.on_destroy", "Keeper.on_disable", "Keeper.on_destroy"}));
+}
+
 TEST(SceneLoad, AComponentRemovedWhileTheOldSceneGoesIsNotTouchedLater) {
     TwoScenes s;
     Probe* a2 = s.probe("A2");

@@ -49,7 +49,9 @@ TEST(ProgramScreenshots, AHeadlessScriptTakesPicturesOfEachSceneOffscreen) {
     fs::create_directories(dir);
     std::ofstream(dir / "shots.script") << "frames 2\n"
                                            "screenshot " << (dir / "first.png").string() << "\n"
-                                           "click Agree\n"
+                                           "click btn_tick\n"
+                                           "click btn_consent_ok\n"
+                                           "seconds 5\n"
                                            "frames 2\n"
                                            "screenshot " << (dir / "second.png").string() << "\n";
     const std::string command = std::string(SHIFTBOT_BINARY) + " --headless --screen 960x540 --data-dir " +

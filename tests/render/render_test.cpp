@@ -31,9 +31,17 @@ const MeshCase kMeshes[] = {{PrimitiveMesh::Box, "box"},
                             {PrimitiveMesh::Plane, "plane"}};
 
 TEST(PrimitiveMeshes, FitTheUnitCubeAndFaceOutwards) {
-    for (const MeshCase& c : kMeshes) {
-        SCOPED_TRACE(c.name);
-        const MeshData m = build_primitive_mesh(c.mesh);
+    for (const MeshCase& c : kMeshes)
+    for (int detail = 0; detail < kMeshDetails; ++detail) {
+        SCOPED_TRACE(std::string(c.name) + " detail " + std::to_string(detail));
+        const MeshData m = build_primitive_mesh(c.mesh, detail);
+        EXPECT_EQ(primitive_triangles(c.mesh, detail), m.indices.size() / 3);
+        const bool round = c.mesh != PrimitiveMesh::Box && c.mesh != PrimitiveMesh::Plane;
+        if (detail > 0 && round) {
+            EXPECT_LT(m.indices.size(), build_primitive_mesh(c.mesh, detail - 1).indices.size()) << "coarser";
+        } else if (detail > 0) {
+            EXPECT_EQ(m.indices.size(), build_primitive_mesh(c.mesh).indices.size());
+        }
         ASSERT_FALSE(m.indices.empty());
         ASSERT_EQ(m.indices.size() % 3, 0u);
         Vector3 low(1e9f), high(-1e9f);
@@ -90,6 +98,34 @@ TEST(SceneBatches, AWholeCityIsOneDrawPerMeshKindAndHiddenShapesAreCulled) {
     EXPECT_EQ(batches.see_through[size_t(PrimitiveMesh::Box)].size(), 1u);
     EXPECT_EQ(batches.culled, 1u);  // only the one behind the camera; the inactive one is not counted at all
     EXPECT_EQ(batches.solid[size_t(PrimitiveMesh::Box)].size(), 400u);
+}
+
+TEST(SceneBatches, RoundShapesGetCoarserWithDistanceAndWhatIsUnderAPixelIsLeftOut) {
+    Engine engine(60);
+    engine.build([] {
+        const float distances[] = {5.0f, 30.0f, 80.0f, 400.0f, 3000.0f};
+        for (float z : distances) {
+            GameObject* wheel = GameObject::create("wheel");
+            wheel->transform()->set_position({0.0f, 0.0f, z});
+            wheel->add_component<MeshRenderer>()->mesh = PrimitiveMesh::Cylinder;
+        }
+        GameObject* cam = GameObject::create("cam");
+        cam->add_component<Camera>()->far_clip = 5000.0f;
+    });
+    const ViewSetup view = view_for_scene(16.0f / 9.0f);
+    SceneBatches batches;
+    batches.gather(view.projection * view.view, view.eye, 720);
+    const auto& at = batches.solid_details[size_t(PrimitiveMesh::Cylinder)];
+    // 1 m across fills ~125 px at 5 m, ~21 at 30 m, ~8 at 80 m, ~1.6 at 400 m, under one at 3 km.
+    for (int d = 0; d < kMeshDetails; ++d) EXPECT_EQ(at[size_t(d) + 1] - at[size_t(d)], 1u) << "detail " << d;
+    EXPECT_EQ(batches.too_small, 1u);
+    size_t expected = 0;
+    for (int d = 0; d < kMeshDetails; ++d) expected += primitive_triangles(PrimitiveMesh::Cylinder, d);
+    EXPECT_EQ(batches.triangles(), expected);
+    // Without a picture size every shape is drawn in full detail.
+    batches.gather(view.projection * view.view, view.eye);
+    EXPECT_EQ(at[1] - at[0], 5u);
+    EXPECT_EQ(batches.too_small, 0u);
 }
 
 TEST_F(OffscreenTest, AScreenshotHasTheWindowsSizeAndShowsTheScene) {

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/systems/audio.h"
@@ -129,6 +132,43 @@ TEST(Font, Utf8DecodingTakesWholeCharactersAndMarksBrokenOnes) {
         {"\xFF!", {0xFFFD, '!'}},
     };
     for (const Case& c : cases) EXPECT_EQ(decode_utf8(c.text), c.code_points) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+// Opens in the background and waits for the outcome (the opener thread is the one waited on).
+bool open_and_wait(SdlAudio& audio, std::string& error) {
+    audio.open_in_background();
+    bool ok = false;
+    while (!audio.opened(ok, error)) std::this_thread::yield();
+    return ok;
+}
+
+TEST(SdlAudio, OpensInTheBackgroundAndSearchesQuietlyWithoutASoundCard) {
+    {
+        // A named driver is honoured: the dummy one always opens.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SdlAudio audio;
+        std::string error;
+        EXPECT_TRUE(open_and_wait(audio, error)) << error;
+        EXPECT_TRUE(audio.is_open());
+        audio.close();
+        EXPECT_FALSE(audio.is_open());
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    // Whatever this machine has, the search writes nothing of ALSA's own to stderr, and a
+    // failure comes back as one reason.
+    testing::internal::CaptureStderr();
+    SdlAudio audio;
+    std::string error;
+    const bool ok = open_and_wait(audio, error);
+    const std::string noise = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(noise.find("ALSA lib"), std::string::npos) << noise;
+    if (!ok) {
+        EXPECT_EQ(error.rfind("no sound: ", 0), 0u) << error;
+    }
 }
 
 }  // namespace

@@ -113,6 +113,52 @@ TEST_F(OffscreenTest, ButtonsLookPressedAndDisabledAndImagesFillFromTheLeft) {
     EXPECT_NEAR(red.x, 440.0f, 2.0f);
 }
 
+TEST_F(OffscreenTest, ABackdropIsDrawnBehindTheSceneAndPicturesShowTheirPixels) {
+    // A picture: left half red, right half blue.
+    auto texture = std::make_shared<Texture2D>();
+    texture->width = 4;
+    texture->height = 2;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const bool left = x < 2;
+            texture->rgba.insert(texture->rgba.end(), {static_cast<unsigned char>(left ? 255 : 0), 0,
+                                                       static_cast<unsigned char>(left ? 0 : 255), 255});
+        }
+    Sprite sprite{"halves", {}, texture};
+    GameObject* backdrop = nullptr;
+    engine.build([&] {
+        camera_at({0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f});
+        backdrop = ui_element("backdrop", {0.5f, 0.5f}, {0.0f, 0.0f}, {1280.0f, 720.0f});
+        backdrop->add_component<UiBackdrop>();
+        backdrop->add_component<Image>()->sprite = &sprite;
+        // A green box in front of it, and a white label over everything.
+        shape("box", PrimitiveMesh::Box, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.1f, 0.9f, 0.1f, 1.0f})->emission = 1.0f;
+        ui_element("over", {0.5f, 0.0f}, {0.0f, 60.0f}, {200.0f, 60.0f})->add_component<Image>()->color = {1.0f, 1.0f, 1.0f, 1.0f};
+    });
+    engine.step();
+    const Picture seen = picture();
+    const unsigned char* left = seen.at(100, 360);
+    const unsigned char* right = seen.at(1180, 360);
+    const unsigned char* middle = seen.at(640, 360);
+    EXPECT_GT(left[0], 200);  // the picture's own pixels, not its tint
+    EXPECT_LT(left[2], 60);
+    EXPECT_GT(right[2], 200);
+    EXPECT_LT(right[0], 60);
+    EXPECT_GT(middle[1], 150);  // the box stands in front of the backdrop
+    EXPECT_LT(middle[0], 100);
+    EXPECT_GT(seen.at(640, 60)[0], 240);  // the overlay is over both
+    EXPECT_GT(seen.at(640, 60)[2], 240);
+    EXPECT_EQ(window.renderer().backdrop_draw_list().commands.size(), 1u);
+
+    // Without the marker the same picture covers the scene.
+    engine.destroy(backdrop->get_component<UiBackdrop>());
+    engine.step();
+    const Picture plain = picture();
+    const unsigned char* covered = plain.at(640, 360);
+    EXPECT_LT(covered[1], 60);  // no green box: the picture's halves meet there
+    EXPECT_GT(covered[0] + covered[2], 200);
+}
+
 TEST_F(OffscreenTest, LabelsAreDrawnInTheirColourInsideTheirRectangle) {
     Text* label = nullptr;
     engine.build([&] {

@@ -1,6 +1,7 @@
 #include "platform/bullet/physics_bullet.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <btBulletDynamicsCommon.h>
@@ -53,6 +54,178 @@ Vector3 world_scale(const Transform* t) {
     return Vector3(glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2])));
 }
 
+// Where parked objects wait: far below the world, out of the way of every query.
+const btVector3 kParkMin(-1.0f, -60000.0f, -1.0f);
+const btVector3 kParkMax(1.0f, -59998.0f, 1.0f);
+
+// Bullet's dynamic AABB tree, with a step and queries of our own. Static solids live in the
+// second tree and everything else in the first, for good: Bullet's own step moves proxies
+// that rest into the second tree and back when they move, which allocates tree nodes each
+// time. A moving proxy that never pairs with static solids (a kinematic car) does not look
+// into their tree at all. Queries walk the trees with stacks kept here, so that sweeps, rays
+// and overlaps never allocate.
+class TreeBroadphase : public btDbvtBroadphase {
+public:
+    btBroadphaseProxy* createProxy(const btVector3& aabb_min, const btVector3& aabb_max, int shape_type, void* user,
+                                   int group, int mask, btDispatcher* dispatcher) override {
+        btBroadphaseProxy* proxy =
+            btDbvtBroadphase::createProxy(aabb_min, aabb_max, shape_type, user, group, mask, dispatcher);
+        sort_into_tree(proxy);
+        return proxy;
+    }
+
+    void destroyProxy(btBroadphaseProxy* handle, btDispatcher* dispatcher) override {
+        auto* proxy = static_cast<btDbvtProxy*>(handle);
+        if (in_static_tree(proxy)) move(proxy, m_sets[FIXED_SET], m_sets[DYNAMIC_SET], false);  // where Bullet looks
+        btDbvtBroadphase::destroyProxy(handle, dispatcher);
+    }
+
+    // Puts a proxy into the tree its group belongs to (after its group changed).
+    void sort_into_tree(btBroadphaseProxy* handle) {
+        auto* proxy = static_cast<btDbvtProxy*>(handle);
+        const bool solid = proxy->m_collisionFilterGroup == kStatic;
+        if (solid && !in_static_tree(proxy)) {
+            move(proxy, m_sets[DYNAMIC_SET], m_sets[FIXED_SET], true);
+            ++statics_added_;
+        } else if (!solid && in_static_tree(proxy) && proxy->m_collisionFilterGroup != 0) {
+            move(proxy, m_sets[FIXED_SET], m_sets[DYNAMIC_SET], false);
+        }
+    }
+
+    // A proxy's box in the tree is its own box grown by a margin and stretched along its
+    // motion by this many steps of it, so that most steps find it still inside and leave the
+    // tree, and the pairs, as they are.
+    static constexpr btScalar kMargin = 0.05f;
+    static constexpr btScalar kStepsAhead = 8.0f;
+
+    void setAabb(btBroadphaseProxy* handle, const btVector3& aabb_min, const btVector3& aabb_max,
+                 btDispatcher*) override {
+        auto* proxy = static_cast<btDbvtProxy*>(handle);
+        const btVector3 motion = aabb_min - proxy->m_aabbMin;  // since the last update
+        proxy->m_aabbMin = aabb_min;
+        proxy->m_aabbMax = aabb_max;
+        const btDbvtVolume box = btDbvtVolume::FromMM(aabb_min, aabb_max);
+        if (proxy->leaf->volume.Contain(box)) return;
+        btDbvtVolume grown = box;
+        grown.Expand(btVector3(kMargin, kMargin, kMargin));
+        if (Intersect(proxy->leaf->volume, box)) grown.SignedExpand(motion * kStepsAhead);  // not a jump
+        m_sets[in_static_tree(proxy) ? FIXED_SET : DYNAMIC_SET].update(proxy->leaf, grown);
+        // The pairs of the new box.
+        struct Pairing : btDbvt::ICollide {
+            btOverlappingPairCache* pairs;
+            void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+                if (a != b)
+                    pairs->addOverlappingPair(static_cast<btBroadphaseProxy*>(a->data), static_cast<btBroadphaseProxy*>(b->data));
+            }
+        } pairing;
+        pairing.pairs = m_paircache;
+        m_sets[DYNAMIC_SET].collideTTpersistentStack(m_sets[DYNAMIC_SET].m_root, proxy->leaf, pairing);
+        if (proxy->m_collisionFilterMask & kStatic)
+            m_sets[FIXED_SET].collideTTpersistentStack(m_sets[FIXED_SET].m_root, proxy->leaf, pairing);
+    }
+
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override {
+        m_sets[DYNAMIC_SET].optimizeIncremental(1);
+        // A level's worth of static solids went in one by one: the tree is built again once.
+        if (statics_added_ > 64) m_sets[FIXED_SET].optimizeTopDown();
+        statics_added_ = 0;
+        // New pairs were found as proxies moved; those whose boxes came apart go.
+        btBroadphasePairArray& pairs = m_paircache->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size();) {
+            auto* a = static_cast<btDbvtProxy*>(pairs[i].m_pProxy0);
+            auto* b = static_cast<btDbvtProxy*>(pairs[i].m_pProxy1);
+            if (Intersect(a->leaf->volume, b->leaf->volume))
+                ++i;
+            else
+                m_paircache->removeOverlappingPair(a, b, dispatcher);  // the last pair comes to i
+        }
+    }
+
+    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                 const btVector3& aabb_min, const btVector3& aabb_max) override {
+        struct Visit : btDbvt::ICollide {
+            btBroadphaseRayCallback* callback;
+            void Process(const btDbvtNode* leaf) override { callback->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+        } visit;
+        visit.callback = &callback;
+        Stack stack(*this);
+        for (btDbvt& set : m_sets)
+            set.rayTestInternal(set.m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs,
+                                callback.m_lambda_max, aabb_min, aabb_max, stack.nodes, visit);
+    }
+
+    void aabbTest(const btVector3& aabb_min, const btVector3& aabb_max, btBroadphaseAabbCallback& callback) override {
+        struct Visit : btDbvt::ICollide {
+            btBroadphaseAabbCallback* callback;
+            void Process(const btDbvtNode* leaf) override { callback->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+        } visit;
+        visit.callback = &callback;
+        const btDbvtVolume bounds = btDbvtVolume::FromMM(aabb_min, aabb_max);
+        Stack stack(*this);
+        for (btDbvt& set : m_sets) set.collideTVNoStackAlloc(set.m_root, bounds, stack.nodes, visit);
+    }
+
+private:
+    // The collision object's third user index marks a proxy in the static tree.
+    static bool in_static_tree(const btDbvtProxy* proxy) {
+        return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3() == 1;
+    }
+    static void move(btDbvtProxy* proxy, btDbvt& from, btDbvt& to, bool to_static) {
+        const btDbvtVolume volume = proxy->leaf->volume;
+        from.remove(proxy->leaf);
+        proxy->leaf = to.insert(volume, proxy);
+        static_cast<btCollisionObject*>(proxy->m_clientObject)->setUserIndex3(to_static ? 1 : 0);
+    }
+
+    int statics_added_ = 0;
+
+    // The kept stack, or a fresh one for a query made from inside another query's callback.
+    struct Stack {
+        explicit Stack(TreeBroadphase& owner) : owner(owner), nodes(owner.busy_ ? own : owner.stack_) { owner.busy_ = true; }
+        ~Stack() {
+            if (&nodes == &owner.stack_) owner.busy_ = false;
+        }
+        TreeBroadphase& owner;
+        btAlignedObjectArray<const btDbvtNode*> own;
+        btAlignedObjectArray<const btDbvtNode*>& nodes;
+    };
+    btAlignedObjectArray<const btDbvtNode*> stack_;
+    bool busy_ = false;
+};
+
+// Bullet's dynamics world, except that the list of the last step's predictive contacts (fast
+// bodies about to touch something) keeps its memory from step to step: Bullet's own empties
+// it by freeing it, so that every step with such a contact allocated.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void createPredictiveContacts(btScalar dt) override {
+        for (int i = 0; i < m_predictiveManifolds.size(); ++i) m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
+        m_predictiveManifolds.resize(0);
+        if (m_nonStaticRigidBodies.size() > 0)
+            createPredictiveContactsInternal(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), dt);
+    }
+};
+
+// The narrow phase of a pair, only while the two objects' own boxes meet: the tree pairs them
+// by their stretched boxes, well before they can touch. Apart, no contact can be within the
+// breaking distance (each box holds it already), so the pair's contacts are dropped, as the
+// narrow phase would.
+void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const btBroadphaseProxy* a = pair.m_pProxy0;
+    const btBroadphaseProxy* b = pair.m_pProxy1;
+    if (TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax)) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    if (!pair.m_algorithm) return;
+    static btManifoldArray manifolds;  // kept: no allocation per pair
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+}
+
 }  // namespace
 
 // The settings a collider's shape was made from; a change means a new shape.
@@ -64,7 +237,22 @@ struct ShapeSettings {
     bool operator==(const ShapeSettings&) const = default;
 };
 
-struct BulletPhysics::ColliderRecord {
+struct BulletPhysics::ColliderRecord final : PhysicsRecord, TransformWatcher {
+    BulletPhysics* system = nullptr;
+    bool queued = false;    // in changed_colliders_
+    bool watching = false;  // watches its object's transform
+    void transform_changed(Transform&) override {
+        // A solid part of a body moves with the body that the simulation just moved.
+        if (system->writing_back_ && body && !made_from.is_trigger) return;
+        system->queue(this);
+    }
+    void component_gone() override {
+        // The object may go right after its component: let go of its transform now.
+        if (watching) object->transform()->remove_watcher(this);
+        watching = false;
+        system->queue(this);
+    }
+
     uint32_t id = 0;
     size_t index = 0;  // place in colliders_
     Ref<Collider> ref;
@@ -80,12 +268,26 @@ struct BulletPhysics::ColliderRecord {
     // Static colliders and all triggers are collision objects of their own.
     std::unique_ptr<btCollisionObject> solo;
     int solo_group = 0;
-    bool solo_in_world = false;
+    bool solo_in_world = false;  // simulated (otherwise parked, once added)
+    bool solo_added = false;     // in solo_world
+    btCollisionWorld* solo_world = nullptr;
     Vector3 solo_position{0.0f};
     Quaternion solo_rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
-struct BulletPhysics::BodyRecord {
+struct BulletPhysics::BodyRecord final : PhysicsRecord, TransformWatcher {
+    BulletPhysics* system = nullptr;
+    bool moved = false;     // code moved its transform since the last step
+    bool watching = false;  // watches its object's transform
+    void transform_changed(Transform&) override {
+        if (!system->writing_back_) moved = true;
+    }
+    void component_gone() override {
+        // Seen by its Ref at the next step; the object may go before that.
+        if (watching) object->transform()->remove_watcher(this);
+        watching = false;
+    }
+
     size_t index = 0;  // place in bodies_
     Ref<Rigidbody> ref;
     Rigidbody* rigidbody = nullptr;
@@ -100,7 +302,8 @@ struct BulletPhysics::BodyRecord {
     btTransform offset = btTransform::getIdentity();
     btTransform offset_inverse = btTransform::getIdentity();
     bool shape_dirty = true;
-    bool in_world = false;
+    bool in_world = false;  // simulated (otherwise parked, once added)
+    bool added = false;     // in Bullet's world
     // The settings last given to Bullet.
     float mass = -1.0f;
     float drag = -1.0f;
@@ -216,20 +419,20 @@ BulletPhysics::BulletPhysics(Engine& engine, const Vector3& gravity)
     : engine_(engine),
       configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
-      // Sweep and prune over fixed bounds: its handles are made once, so bodies that come and
-      // go (rockets, wreck pieces, hidden cars) never allocate in the broadphase.
-      broadphase_(std::make_unique<bt32BitAxisSweep3>(btVector3(-kWorldHalfSize, -kWorldHalfSize, -kWorldHalfSize),
-                                                      btVector3(kWorldHalfSize, kWorldHalfSize, kWorldHalfSize),
-                                                      kMaxObjects, nullptr, true)),
+      broadphase_(std::make_unique<TreeBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       configuration_.get())) {
+      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                             configuration_.get())),
+      statics_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get())) {
     world_->setGravity(to_bt(gravity));
+    dispatcher_->setNearCallback(&near_callback);
     // Sleeping and static objects keep their bounds; moved ones are updated one by one.
     world_->setForceUpdateAllAabbs(false);
     touching_.reserve(256);
     touched_before_.reserve(256);
     events_.reserve(64);
+    changed_colliders_.reserve(256);
+    changed_batch_.reserve(256);
     spare_bodies_.reserve(kSpareRecords);
     spare_colliders_.reserve(kSpareRecords);
     refill_spares();
@@ -243,8 +446,15 @@ BulletPhysics::BulletPhysics(Engine& engine, const Vector3& gravity)
 BulletPhysics::~BulletPhysics() {
     while (!bodies_.empty()) drop_body(bodies_.back());
     while (!colliders_.empty()) drop_collider(colliders_.back());
-    for (BodyRecord* spare : spare_bodies_) delete spare;
-    for (ColliderRecord* spare : spare_colliders_) delete spare;
+    for (BodyRecord* spare : spare_bodies_) {
+        if (spare->added) world_->removeRigidBody(spare->body.get());
+        delete spare;
+    }
+    for (ColliderRecord* spare : spare_colliders_) {
+        if (spare->solo_added) spare->solo_world->removeCollisionObject(spare->solo.get());
+        delete spare;
+    }
+    statics_.reset();
     world_.reset();
 }
 
@@ -259,7 +469,10 @@ int BulletPhysics::objects_in_world() const {
 
 void BulletPhysics::refill_spares() {
     while (spare_bodies_.size() < kSpareReserve) spare_bodies_.push_back(new_body_record());
-    while (spare_colliders_.size() < kSpareReserve) spare_colliders_.push_back(new ColliderRecord);
+    while (spare_colliders_.size() < kSpareReserve) {
+        spare_colliders_.push_back(new ColliderRecord);
+        spare_colliders_.back()->system = this;
+    }
 }
 
 void BulletPhysics::take_new_components() {
@@ -280,6 +493,7 @@ void BulletPhysics::take_new_components() {
 
 BulletPhysics::BodyRecord* BulletPhysics::new_body_record() {
     auto* record = new BodyRecord;
+    record->system = this;
     record->empty = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, record->empty.get());
     record->body = std::make_unique<btRigidBody>(info);
@@ -306,7 +520,10 @@ void BulletPhysics::add_rigidbody(Rigidbody* rigidbody) {
     record->shape_dirty = true;
     record->mass = record->drag = record->angular_drag = -1.0f;  // every setting is applied
     record->written = false;
+    record->moved = false;
     rigidbody->physics_record = record;
+    record->object->transform()->add_watcher(record);
+    record->watching = true;
     bodies_.push_back(record);
     // Colliders already known below it may belong to it now.
     walk_.clear();
@@ -339,10 +556,12 @@ void BulletPhysics::add_collider(Collider* collider) {
     if (!record && !spare_colliders_.empty()) {
         record = spare_colliders_.back();
         spare_colliders_.pop_back();
-        record->solo.reset();
-        record->shape.reset();
+        record->shape.reset();  // its parked collision object gets the new one
     }
-    if (!record) record = new ColliderRecord;
+    if (!record) {
+        record = new ColliderRecord;
+        record->system = this;
+    }
     record->id = next_collider_id_++;  // never reused: pairs are known by ids
     record->index = colliders_.size();
     record->ref = collider;
@@ -356,7 +575,16 @@ void BulletPhysics::add_collider(Collider* collider) {
     record->needs_resolve = false;
     collider->physics_record = record;
     colliders_.push_back(record);
+    record->object->transform()->add_watcher(record);
+    record->watching = true;
     resolve_owner(*record);
+    queue(record);
+}
+
+void BulletPhysics::queue(ColliderRecord* record) {
+    if (record->queued) return;
+    record->queued = true;
+    changed_colliders_.push_back(record);
 }
 
 void BulletPhysics::resolve_owner(ColliderRecord& record) {
@@ -383,21 +611,36 @@ void BulletPhysics::resolve_owner(ColliderRecord& record) {
     // A solo collision object for static colliders and triggers.
     const bool wants_solo = !body || record.made_from.is_trigger;
     const int group = record.made_from.is_trigger ? (body ? kBodyTrigger : kStaticTrigger) : kStatic;
-    if (record.solo && (!wants_solo || record.solo_group != group)) {
-        set_in_world(record, false);
-        record.solo.reset();
+    if (!wants_solo) {
+        set_in_world(record, false);  // kept, parked, should it be wanted again
+        record.solo_group = 0;
+    } else if (!record.solo || record.solo_group != group) {
+        make_solo(record, group);
     }
-    if (wants_solo && !record.solo) {
+}
+
+void BulletPhysics::make_solo(ColliderRecord& record, int group) {
+    // A parked object of an earlier life is taken as it is: a new one would cost a new entry
+    // in the broadphase.
+    set_in_world(record, false);
+    if (!record.solo) {
         record.solo = std::make_unique<btCollisionObject>();
-        record.solo->setCollisionShape(record.shape.get());
-        record.solo->setUserPointer(&record);
         record.solo->setUserIndex(kSoloObject);
-        int flags = btCollisionObject::CF_STATIC_OBJECT;
-        if (group == kBodyTrigger) flags = btCollisionObject::CF_KINEMATIC_OBJECT;
-        if (record.made_from.is_trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        record.solo->setCollisionFlags(flags);
-        record.solo_group = group;
     }
+    record.solo->setCollisionShape(record.shape.get());
+    record.solo->setUserPointer(&record);
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (group == kBodyTrigger) flags = btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (record.made_from.is_trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    record.solo->setCollisionFlags(flags);
+    record.solo_group = group;
+    // A trigger that moves with a body is updated by the dynamics world; the rest are static.
+    btCollisionWorld* home = group == kBodyTrigger ? static_cast<btCollisionWorld*>(world_.get()) : statics_.get();
+    if (record.solo_added && record.solo_world != home) {
+        record.solo_world->removeCollisionObject(record.solo.get());
+        record.solo_added = false;
+    }
+    record.solo_world = home;
 }
 
 void BulletPhysics::drop_body(BodyRecord* body) {
@@ -407,6 +650,8 @@ void BulletPhysics::drop_body(BodyRecord* body) {
         member->needs_resolve = true;
     }
     if (Rigidbody* rb = body->ref.get()) rb->physics_record = nullptr;
+    if (body->watching) body->object->transform()->remove_watcher(body);
+    body->watching = false;
     BodyRecord* last = bodies_.back();
     bodies_[body->index] = last;
     last->index = body->index;
@@ -414,6 +659,7 @@ void BulletPhysics::drop_body(BodyRecord* body) {
 
     set_in_world(*body, false);
     if (spare_bodies_.size() >= kSpareRecords) {
+        if (body->added) world_->removeRigidBody(body->body.get());
         delete body;
         return;
     }
@@ -440,12 +686,16 @@ void BulletPhysics::drop_collider(ColliderRecord* collider) {
         }
     }
     if (Collider* c = collider->ref.get()) c->physics_record = nullptr;
+    if (collider->watching) collider->object->transform()->remove_watcher(collider);
+    collider->watching = false;
     ColliderRecord* last = colliders_.back();
     colliders_[collider->index] = last;
     last->index = collider->index;
     colliders_.pop_back();
 
-    if (spare_colliders_.size() >= kSpareRecords) {
+    // A record still queued is kept, so that the queue never points at freed memory.
+    if (spare_colliders_.size() >= kSpareRecords && !collider->queued) {
+        if (collider->solo_added) collider->solo_world->removeCollisionObject(collider->solo.get());
         delete collider;
         return;
     }
@@ -574,7 +824,7 @@ void BulletPhysics::set_in_world(BodyRecord& body, bool in) {
     body.in_world = in;
     btRigidBody& b = *body.body;
     if (!in) {
-        world_->removeRigidBody(&b);
+        park(b);
         return;
     }
     const Transform* t = body.object->transform();
@@ -590,27 +840,36 @@ void BulletPhysics::set_in_world(BodyRecord& body, bool in) {
     body.written = true;
     body.written_position = t->local_position();
     body.written_rotation = t->local_rotation();
+    body.moved = false;
     const bool hollow = b.getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
     const int group = hollow ? 0 : (body.kinematic ? kKinematic : kDynamic);
-    world_->addRigidBody(&b, group, hollow ? 0 : mask_of(group));
-    world_->updateSingleAabb(&b);  // sweep and prune keeps a new proxy's bounds only from here
+    if (body.added) {
+        unpark(b, group, hollow ? 0 : mask_of(group));
+    } else {
+        world_->addRigidBody(&b, group, hollow ? 0 : mask_of(group));
+        body.added = true;
+    }
     if (body.kinematic)
         b.forceActivationState(DISABLE_DEACTIVATION);
     else
-        b.activate(true);
+        b.forceActivationState(ACTIVE_TAG);
 }
 
 void BulletPhysics::set_in_world(ColliderRecord& collider, bool in) {
     if (!collider.solo || collider.solo_in_world == in) return;
     collider.solo_in_world = in;
     if (!in) {
-        world_->removeCollisionObject(collider.solo.get());
+        if (collider.solo_added) park(*collider.solo);
         return;
     }
     shape_pose(collider.collider, collider.solo_position, collider.solo_rotation);
     collider.solo->setWorldTransform(pose_of(collider.solo_position, collider.solo_rotation));
-    world_->addCollisionObject(collider.solo.get(), collider.solo_group, mask_of(collider.solo_group));
-    world_->updateSingleAabb(collider.solo.get());  // sweep and prune keeps a new proxy's bounds only from here
+    if (collider.solo_added) {
+        unpark(*collider.solo, collider.solo_group, mask_of(collider.solo_group));
+    } else {
+        collider.solo_world->addCollisionObject(collider.solo.get(), collider.solo_group, mask_of(collider.solo_group));
+        collider.solo_added = true;
+    }
     // A static collider sleeps and is updated when it moves; a body's trigger moves with it.
     if (collider.solo_group == kBodyTrigger)
         collider.solo->forceActivationState(DISABLE_DEACTIVATION);
@@ -618,58 +877,119 @@ void BulletPhysics::set_in_world(ColliderRecord& collider, bool in) {
         collider.solo->forceActivationState(ISLAND_SLEEPING);
 }
 
+void BulletPhysics::park(btCollisionObject& object) {
+    // Hidden and spare objects stay in Bullet's world, out of every pair and query and out of
+    // the simulation, so that showing them again makes no new broadphase entry.
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    proxy->m_collisionFilterGroup = 0;
+    proxy->m_collisionFilterMask = 0;
+    world_->getBroadphase()->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, dispatcher_.get());
+    world_->getBroadphase()->setAabb(proxy, kParkMin, kParkMax, dispatcher_.get());
+    object.forceActivationState(DISABLE_SIMULATION);
+    if (btRigidBody* body = btRigidBody::upcast(&object)) {
+        body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        body->clearForces();
+        // Static for the world's loops over its bodies, which then pass it by.
+        body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+    }
+}
+
+void BulletPhysics::unpark(btCollisionObject& object, int group, int mask) {
+    if (btRigidBody* body = btRigidBody::upcast(&object))
+        body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    proxy->m_collisionFilterGroup = group;
+    proxy->m_collisionFilterMask = mask;
+    static_cast<TreeBroadphase*>(broadphase_.get())->sort_into_tree(proxy);
+    // Back from the parking place: the broadphase looks for its pairs there.
+    world_->updateSingleAabb(&object);
+}
+
 // ---- One fixed step ---------------------------------------------------------------------
 
 void BulletPhysics::fixed_step(float dt) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point t0, t1, t2;
+    if (timing_) t0 = Clock::now();
     take_new_components();  // 1
     sync_colliders();       // 2
     sync_bodies();
+    if (timing_) t1 = Clock::now();
     world_->stepSimulation(dt, 0, dt);  // 3
+    if (timing_) t2 = Clock::now();
     write_back();           // 4
     collect_pairs();        // 5
+    if (timing_) {
+        const double bullet = std::chrono::duration<double>(t2 - t1).count();
+        const double all = std::chrono::duration<double>(Clock::now() - t0).count();
+        step_times_.bullet += bullet;
+        step_times_.bridge += std::max(0.0, all - bullet - 2.0 * clock_read_);
+        ++step_times_.steps;
+    }
+}
+
+void BulletPhysics::set_step_timing(bool on) {
+    timing_ = on;
+    step_times_ = StepTimes{};
+    if (!on) return;
+    using Clock = std::chrono::steady_clock;
+    constexpr int kReads = 1000;
+    const Clock::time_point from = Clock::now();
+    for (int i = 0; i < kReads; ++i) (void)Clock::now();
+    clock_read_ = std::chrono::duration<double>(Clock::now() - from).count() / kReads;
 }
 
 void BulletPhysics::sync_colliders() {
-    for (size_t i = 0; i < colliders_.size();) {
-        ColliderRecord& record = *colliders_[i];
-        Collider* collider = record.ref.get();
-        if (!collider) {
-            drop_collider(&record);  // the last record moved into place i
-            continue;
+    // Only the colliders whose transforms told of a change; the rest are as they were.
+    while (!changed_colliders_.empty()) {
+        changed_batch_.swap(changed_colliders_);
+        for (ColliderRecord* record : changed_batch_) {
+            record->queued = false;
+            if (record->collider) sync_collider(*record);  // a spare has none
         }
-        ++i;
-        const ShapeSettings now = settings_of(collider, record.made_from.kind);
-        if (!(now == record.made_from)) {
-            set_in_world(record, false);
-            record.solo.reset();  // the group may change with the trigger flag
-            record.made_from = now;
-            record.shape = make_shape(now, world_scale(record.object->transform()));
-            if (record.body) record.body->shape_dirty = true;
-            record.needs_resolve = true;
-        }
-        if (record.needs_resolve || record.parent_seen != record.object->parent()) resolve_owner(record);
-
-        if (record.body) {
-            const bool active = active_below(record.object, record.body->object);
-            if (active != record.active) {
-                record.active = active;
-                record.body->shape_dirty = true;
-            }
-        }
-        if (!record.solo) continue;
-        const bool active = usable(record.object);
-        if (!record.body) record.active = active;
-        if (active != record.solo_in_world) set_in_world(record, active);
-        if (!record.solo_in_world) continue;
-        Vector3 position;
-        Quaternion rotation;
-        shape_pose(collider, position, rotation);
-        if (position == record.solo_position && rotation == record.solo_rotation) continue;
-        record.solo_position = position;
-        record.solo_rotation = rotation;
-        record.solo->setWorldTransform(pose_of(position, rotation));
-        if (record.solo_group != kBodyTrigger) world_->updateSingleAabb(record.solo.get());
+        changed_batch_.clear();
     }
+}
+
+void BulletPhysics::sync_collider(ColliderRecord& record) {
+    Collider* collider = record.ref.get();
+    if (!collider) {
+        drop_collider(&record);
+        return;
+    }
+    const ShapeSettings now = settings_of(collider, record.made_from.kind);
+    if (!(now == record.made_from)) {
+        set_in_world(record, false);
+        record.made_from = now;
+        record.shape = make_shape(now, world_scale(record.object->transform()));
+        if (record.solo) record.solo->setCollisionShape(record.shape.get());
+        record.solo_group = -1;  // the group may change with the trigger flag
+        if (record.body) record.body->shape_dirty = true;
+        record.needs_resolve = true;
+    }
+    if (record.needs_resolve || record.parent_seen != record.object->parent()) resolve_owner(record);
+
+    if (record.body) {
+        const bool active = active_below(record.object, record.body->object);
+        if (active != record.active) {
+            record.active = active;
+            record.body->shape_dirty = true;
+        }
+    }
+    if (!record.solo || record.solo_group == 0) return;
+    const bool active = usable(record.object);
+    if (!record.body) record.active = active;
+    if (active != record.solo_in_world) set_in_world(record, active);
+    if (!record.solo_in_world) return;
+    Vector3 position;
+    Quaternion rotation;
+    shape_pose(collider, position, rotation);
+    if (position == record.solo_position && rotation == record.solo_rotation) return;
+    record.solo_position = position;
+    record.solo_rotation = rotation;
+    record.solo->setWorldTransform(pose_of(position, rotation));
+    if (record.solo_group != kBodyTrigger) world_->updateSingleAabb(record.solo.get());
 }
 
 void BulletPhysics::sync_bodies() {
@@ -690,17 +1010,18 @@ void BulletPhysics::sync_bodies() {
         if (!active) continue;
 
         btRigidBody& b = *body.body;
-        const Transform* t = body.object->transform();
-        if (body.kinematic) {
-            b.setWorldTransform(pose_of(t->position(), t->rotation()) * body.offset);
-        } else if (t->local_position() != body.written_position || t->local_rotation() != body.written_rotation) {
-            // Code moved it: the body goes where the transform is.
+        if (body.moved) {
+            body.moved = false;
+            const Transform* t = body.object->transform();
             const btTransform pose = pose_of(t->position(), t->rotation()) * body.offset;
             b.setWorldTransform(pose);
-            b.setInterpolationWorldTransform(pose);
-            body.written_position = t->local_position();
-            body.written_rotation = t->local_rotation();
-            b.activate(true);
+            if (!body.kinematic) {
+                // Code moved it: the body goes where the transform is.
+                b.setInterpolationWorldTransform(pose);
+                body.written_position = t->local_position();
+                body.written_rotation = t->local_rotation();
+                b.activate(true);
+            }
         }
         if (rb->velocity_dirty) {
             rb->velocity_dirty = false;
@@ -721,6 +1042,7 @@ void BulletPhysics::sync_bodies() {
 }
 
 void BulletPhysics::write_back() {
+    writing_back_ = true;  // these moves are the simulation's, not code's
     for (BodyRecord* body : bodies_) {
         if (!body->in_world || body->kinematic) continue;
         const btRigidBody& b = *body->body;
@@ -733,6 +1055,7 @@ void BulletPhysics::write_back() {
         body->written_rotation = t->local_rotation();
         body->rigidbody->write_back(from_bt(b.getLinearVelocity()), from_bt(b.getAngularVelocity()));
     }
+    writing_back_ = false;
 }
 
 BulletPhysics::ColliderRecord* BulletPhysics::collider_of(const btCollisionObject* object, int child) const {

@@ -4,7 +4,8 @@
 //
 // One fixed step (fixed_step), like the frame, reads top to bottom:
 //   1. take the physics components made since the last step and make their records
-//   2. colliders, then bodies, read their settings, active flags and transforms
+//   2. the colliders whose transforms changed (moved, shown, hidden, new parent; each record
+//      watches its transform) read their settings and poses; then the bodies read theirs
 //   3. Bullet advances the world by dt
 //   4. dynamic bodies write their poses and velocities back to their transforms
 //   5. touching pairs are compared with the last step's; new pairs become events
@@ -13,10 +14,12 @@
 // Records: a Rigidbody becomes a btRigidBody whose shape holds the solid colliders of its
 // object and of descendants that have no nearer body. A collider without a body, and every
 // trigger, is a collision object of its own that follows its transform. Records are made
-// when the system first meets the component and kept while the object is inactive (out of
-// Bullet's world); they go when the object or component is removed, and are kept for the
-// next new component, so that rockets and wrecks that come and go cost no allocation once
-// the level runs. The broadphase is sweep and prune over +-10 km, 16384 objects at most.
+// when the system first meets the component and kept while the object is inactive (parked:
+// in Bullet's world, out of every pair and query); they go when the object or component is
+// removed, and are kept, parked, for the next new component, so that rockets and wrecks that
+// come and go cost no allocation once the level runs. The broadphase is a dynamic AABB tree,
+// so sweeps, rays and overlaps visit only what is near them, and static colliders are kept
+// apart from the dynamics world's own loops, so a step does not grow with their number.
 //
 // Receivers: the enabled behaviours of the collider's object, and of the body's object when
 // that is another one. Disabled behaviours and inactive objects get nothing, and a pair
@@ -32,15 +35,13 @@
 class btBroadphaseInterface;
 class btCollisionDispatcher;
 class btCollisionObject;
+class btCollisionWorld;
 class btDefaultCollisionConfiguration;
 class btDiscreteDynamicsWorld;
 class btSequentialImpulseConstraintSolver;
 
 class BulletPhysics : public PhysicsSystem, public PhysicsQueries {
 public:
-    static constexpr float kWorldHalfSize = 10000.0f;  // broadphase bounds; beyond, only slower
-    static constexpr unsigned kMaxObjects = 16384;      // bodies and colliders in the world at once
-
     // Simulates the bodies of engine's scene; gravity in world units per second squared.
     explicit BulletPhysics(Engine& engine, const Vector3& gravity = Vector3(0.0f, -9.81f, 0.0f));
     ~BulletPhysics() override;
@@ -60,8 +61,18 @@ public:
     // ---- For tests and benchmarks -------------------------------------------------------
     // Bodies and solo collision objects in the world now.
     int objects_in_world() const;
-    // The Bullet world itself: the benchmark steps it bare to compare.
+    // The Bullet world itself.
     btDiscreteDynamicsWorld& world() { return *world_; }
+    // Where the time of the fixed steps went since timing was switched on: Bullet's own step,
+    // and the rest (taking new components, sync, write-back, contact collection). Off, it
+    // costs a branch a step.
+    struct StepTimes {
+        double bullet = 0.0;  // seconds
+        double bridge = 0.0;  // seconds
+        uint64_t steps = 0;
+    };
+    void set_step_timing(bool on);
+    const StepTimes& step_times() const { return step_times_; }
 
     struct BodyRecord;
     struct ColliderRecord;
@@ -71,6 +82,11 @@ private:
     struct Event;
 
     void take_new_components();
+    void queue(ColliderRecord* record);
+    void sync_collider(ColliderRecord& record);
+    void make_solo(ColliderRecord& record, int group);
+    void park(btCollisionObject& object);
+    void unpark(btCollisionObject& object, int group, int mask);
     void refill_spares();
     BodyRecord* new_body_record();
     void add_rigidbody(Rigidbody* rigidbody);
@@ -96,6 +112,10 @@ private:
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    // Static colliders live in a world of their own on the same broadphase and dispatcher:
+    // bodies still meet them, but the dynamics world's loops over its objects, which run
+    // every step, never see them, so a step costs the same however many there are.
+    std::unique_ptr<btCollisionWorld> statics_;
 
     std::vector<BodyRecord*> bodies_;          // owned; order of registration
     std::vector<ColliderRecord*> colliders_;   // owned; order of registration
@@ -108,7 +128,15 @@ private:
     std::vector<ColliderRecord*> spare_colliders_;
     uint32_t next_collider_id_ = 1;
 
+    std::vector<ColliderRecord*> changed_colliders_;  // to read again at the next step
+    std::vector<ColliderRecord*> changed_batch_;      // the ones being read
+    bool writing_back_ = false;  // poses written back are not code moving transforms
+
     std::vector<PairContact> touching_;        // pairs touching after this step, by key
     std::vector<PairContact> touched_before_;  // the same for the step before
     std::vector<Event> events_;                // new pairs of the last step, delivered next
+
+    bool timing_ = false;
+    double clock_read_ = 0.0;  // seconds one clock read costs, taken off the bridge's time
+    StepTimes step_times_;
 };

@@ -28,5 +28,18 @@ void EngineObject::take_handle(HandleTable& table) {
 }
 
 EngineObject::~EngineObject() {
-    if (table_) table_->release(handle_index_);
+    if (table_ && handle_index_ != 0) table_->release(handle_index_);
+}
+
+void EngineObject::release_handle() {
+    if (table_ && handle_index_ != 0) table_->release(handle_index_);
+    handle_index_ = 0;  // slot 0 is never used: Refs made now read as empty
+    handle_revision_ = 0;
+}
+
+void EngineObject::renew_handle() {
+    release_handle();
+    if (!table_) return;
+    handle_index_ = table_->acquire(this);
+    handle_revision_ = table_->revision(handle_index_);
 }

@@ -58,6 +58,12 @@ public:
     uint32_t handle_index() const { return handle_index_; }
     uint32_t handle_revision() const { return handle_revision_; }
 
+protected:
+    // For objects the engine keeps to use again: letting go of the handle makes every Ref to
+    // the object read as empty; renewing gives it a fresh handle.
+    void release_handle();
+    void renew_handle();
+
 private:
     friend class GameObject;  // takes slots for itself and for the components it is given
     // Takes a slot in table, once.

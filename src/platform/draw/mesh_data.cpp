@@ -1,5 +1,6 @@
 #include "platform/draw/mesh_data.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -7,9 +8,15 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-// Few segments: a city holds thousands of shapes and llvmpipe transforms every vertex on the CPU.
-constexpr int kRoundSegments = 16;
-constexpr int kSphereRings = 10;
+
+// Segments round and rings from pole to pole, by detail level: few even at the finest, since a
+// city holds thousands of shapes and llvmpipe transforms every vertex on the CPU.
+struct Roundness {
+    int segments;
+    int rings;
+};
+// Segments stay a multiple of four, so every level spans the unit cube.
+constexpr Roundness kRoundness[kMeshDetails] = {{16, 10}, {12, 6}, {8, 4}, {4, 2}};
 
 void add_quad(MeshData& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 normal) {
     // a b c d go round the quad; flip the order if it would face inwards.
@@ -68,28 +75,28 @@ struct ProfilePoint {
     float radius, y, normal_r, normal_y;
 };
 
-void add_revolution(MeshData& m, const std::vector<ProfilePoint>& profile) {
+void add_revolution(MeshData& m, const std::vector<ProfilePoint>& profile, int segments) {
     const auto base = static_cast<uint32_t>(m.vertices.size());
     for (const ProfilePoint& p : profile) {
-        for (int s = 0; s <= kRoundSegments; ++s) {
-            const float a = 2.0f * kPi * static_cast<float>(s) / kRoundSegments;
+        for (int s = 0; s <= segments; ++s) {
+            const float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
             const float cx = std::cos(a), sz = std::sin(a);
             m.vertices.push_back({{p.radius * cx, p.y, p.radius * sz},
                                   glm::normalize(Vector3(p.normal_r * cx, p.normal_y, p.normal_r * sz))});
         }
     }
-    add_grid(m, base, static_cast<int>(profile.size()) - 1, kRoundSegments);
+    add_grid(m, base, static_cast<int>(profile.size()) - 1, segments);
 }
 
-void add_disc(MeshData& m, float y, float normal_y) {
+void add_disc(MeshData& m, float y, float normal_y, int segments) {
     const auto centre = static_cast<uint32_t>(m.vertices.size());
     const Vector3 n(0.0f, normal_y, 0.0f);
     m.vertices.push_back({{0.0f, y, 0.0f}, n});
-    for (int s = 0; s <= kRoundSegments; ++s) {
-        const float a = 2.0f * kPi * static_cast<float>(s) / kRoundSegments;
+    for (int s = 0; s <= segments; ++s) {
+        const float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
         m.vertices.push_back({{0.5f * std::cos(a), y, 0.5f * std::sin(a)}, n});
     }
-    for (uint32_t s = 0; s < static_cast<uint32_t>(kRoundSegments); ++s) {
+    for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
         uint32_t a = centre, b = centre + 1 + s, c = centre + 2 + s;
         if (glm::dot(glm::cross(m.vertices[b].position - m.vertices[a].position,
                                 m.vertices[c].position - m.vertices[a].position), n) < 0.0f)
@@ -98,32 +105,32 @@ void add_disc(MeshData& m, float y, float normal_y) {
     }
 }
 
-MeshData sphere() {
+MeshData sphere(const Roundness& round) {
     MeshData m;
     std::vector<ProfilePoint> profile;
-    for (int r = 0; r <= kSphereRings; ++r) {
-        const float phi = kPi * static_cast<float>(r) / kSphereRings;  // 0 at the bottom pole
+    for (int r = 0; r <= round.rings; ++r) {
+        const float phi = kPi * static_cast<float>(r) / static_cast<float>(round.rings);  // 0 at the bottom pole
         const float nr = std::sin(phi), ny = -std::cos(phi);
         profile.push_back({0.5f * nr, 0.5f * ny, nr, ny});
     }
-    add_revolution(m, profile);
+    add_revolution(m, profile, round.segments);
     return m;
 }
 
-MeshData cylinder() {
+MeshData cylinder(const Roundness& round) {
     MeshData m;
-    add_revolution(m, {{0.5f, -0.5f, 1.0f, 0.0f}, {0.5f, 0.5f, 1.0f, 0.0f}});
-    add_disc(m, 0.5f, 1.0f);
-    add_disc(m, -0.5f, -1.0f);
+    add_revolution(m, {{0.5f, -0.5f, 1.0f, 0.0f}, {0.5f, 0.5f, 1.0f, 0.0f}}, round.segments);
+    add_disc(m, 0.5f, 1.0f, round.segments);
+    add_disc(m, -0.5f, -1.0f, round.segments);
     return m;
 }
 
 // Fills the unit cube: a straight part from -0.25 to 0.25 and half-ellipsoid caps a quarter
 // high, so that a scale of (d, 2d, d) gives a true capsule of diameter d and height 2d.
-MeshData capsule() {
+MeshData capsule(const Roundness& round) {
     MeshData m;
     std::vector<ProfilePoint> profile;
-    const int cap_rings = kSphereRings / 2;
+    const int cap_rings = round.rings / 2;
     for (int r = 0; r <= cap_rings; ++r) {  // bottom cap, from the pole up to the equator
         const float phi = 0.5f * kPi * static_cast<float>(r) / cap_rings;
         const float nr = std::sin(phi), ny = -std::cos(phi);
@@ -134,19 +141,32 @@ MeshData capsule() {
         const float nr = std::sin(phi), ny = -std::cos(phi);
         profile.push_back({0.5f * nr, 0.25f + 0.25f * ny, nr, ny * 2.0f});
     }
-    add_revolution(m, profile);
+    add_revolution(m, profile, round.segments);
     return m;
 }
 
 }  // namespace
 
-MeshData build_primitive_mesh(PrimitiveMesh mesh) {
+MeshData build_primitive_mesh(PrimitiveMesh mesh, int detail) {
+    const Roundness& round = kRoundness[std::clamp(detail, 0, kMeshDetails - 1)];
     switch (mesh) {
         case PrimitiveMesh::Box: return box();
-        case PrimitiveMesh::Sphere: return sphere();
-        case PrimitiveMesh::Cylinder: return cylinder();
-        case PrimitiveMesh::Capsule: return capsule();
+        case PrimitiveMesh::Sphere: return sphere(round);
+        case PrimitiveMesh::Cylinder: return cylinder(round);
+        case PrimitiveMesh::Capsule: return capsule(round);
         case PrimitiveMesh::Plane: return plane();
     }
     return box();
+}
+
+size_t primitive_triangles(PrimitiveMesh mesh, int detail) {
+    // Made once: the counts never change.
+    static const auto counts = [] {
+        std::array<std::array<size_t, kMeshDetails>, kPrimitiveMeshCount> table{};
+        for (int kind = 0; kind < kPrimitiveMeshCount; ++kind)
+            for (int d = 0; d < kMeshDetails; ++d)
+                table[size_t(kind)][size_t(d)] = build_primitive_mesh(PrimitiveMesh(kind), d).indices.size() / 3;
+        return table;
+    }();
+    return counts[size_t(mesh)][size_t(std::clamp(detail, 0, kMeshDetails - 1))];
 }

@@ -18,5 +18,11 @@ struct MeshData {
     std::vector<uint32_t> indices;  // three per triangle
 };
 
-// The unit mesh of a primitive kind (see PrimitiveMesh for the sizes).
-MeshData build_primitive_mesh(PrimitiveMesh mesh);
+// Detail levels of the round meshes (sphere, cylinder, capsule), 0 the finest: the renderer
+// draws small and far shapes coarser. Boxes and planes are the same at every level.
+inline constexpr int kMeshDetails = 4;
+
+// The unit mesh of a primitive kind (see PrimitiveMesh for the sizes) at a detail level.
+MeshData build_primitive_mesh(PrimitiveMesh mesh, int detail = 0);
+// Its number of triangles.
+size_t primitive_triangles(PrimitiveMesh mesh, int detail = 0);

@@ -127,12 +127,16 @@ Color UiPainter::button_tint(const Color& color, bool interactable, bool pressed
     return color;
 }
 
-void UiPainter::paint(UiDrawList& list) {
+void UiPainter::paint(UiDrawList& list, UiLayer layer) {
     list.clear();
     if (!Engine::exists()) return;
     // Roots in creation order, as button_at visits them.
-    for (const auto& object : Engine::current().objects())
-        if (!object->parent()) paint_object(object.get(), list);
+    for (const auto& object : Engine::current().objects()) {
+        if (object->parent()) continue;
+        const bool backdrop = object->get_component<UiBackdrop>() != nullptr;
+        if ((layer == UiLayer::Backdrop && !backdrop) || (layer == UiLayer::Overlay && backdrop)) continue;
+        paint_object(object.get(), list);
+    }
 }
 
 void UiPainter::paint_object(GameObject* object, UiDrawList& list) {

@@ -63,12 +63,16 @@ private:
     void vertex(const Vector2& p, const Vector2& uv, const Color& c);
 };
 
+// Which roots a paint covers: all, only those marked UiBackdrop (drawn behind the 3D scene),
+// or only the others (drawn over it).
+enum class UiLayer { All, Backdrop, Overlay };
+
 // Fills a draw list from the active UI elements of the current engine's scene.
 class UiPainter {
 public:
     // font may be nullptr or unloaded: labels are then skipped.
     explicit UiPainter(Font* font) : font_(font) {}
-    void paint(UiDrawList& list);
+    void paint(UiDrawList& list, UiLayer layer = UiLayer::All);
 
     // How a button looks in a state: its colour scaled (pressed darker, disabled greyed out).
     static Color button_tint(const Color& color, bool interactable, bool pressed);

@@ -20,10 +20,13 @@ public:
     // The framebuffer's pixels, RGBA, rows from the top.
     std::vector<unsigned char> read_pixels(int width, int height) const;
 
-    // What the last frame drew: where the buttons went, and the draw calls it took.
+    // What the last frame drew over the scene (where the buttons went), behind it, and the
+    // draw calls it took.
     const UiDrawList& ui_draw_list() const { return ui_list_; }
+    const UiDrawList& backdrop_draw_list() const { return backdrop_list_; }
     size_t last_draw_calls() const { return scene_.last_draw_calls() + ui_.last_draw_calls(); }
     size_t last_instances() const { return scene_.last_instances(); }
+    size_t last_triangles() const { return scene_.last_triangles(); }
     const std::string& font_error() const { return font_error_; }
     const std::string& gl_description() const { return gl_description_; }
 
@@ -31,7 +34,7 @@ private:
     SceneRenderer scene_;
     UiRenderer ui_;
     Font font_;
-    UiDrawList ui_list_;
+    UiDrawList ui_list_, backdrop_list_;
     std::string font_error_, gl_description_;
 };
 

@@ -79,10 +79,14 @@ uniform vec3 u_sun_color;
 out vec4 frag_color;
 void main() {
     vec3 ray = normalize(v_ray);
-    vec3 color = ray.y >= 0.0 ? mix(u_horizon, u_zenith, pow(ray.y, 0.5))
+    vec3 color = ray.y >= 0.0 ? mix(u_horizon, u_zenith, sqrt(max(ray.y, 0.0)))
                               : mix(u_horizon, u_ground, min(-ray.y * 4.0, 1.0));
+    // The sun's glow, glow^400 and glow^12, by squaring: pow costs an exp and a log a pixel,
+    // which a software rasteriser feels over the whole sky.
     float glow = max(dot(ray, u_to_sun), 0.0);
-    color += u_sun_color * (pow(glow, 400.0) + 0.25 * pow(glow, 12.0));
+    float g2 = glow * glow, g4 = g2 * g2, g8 = g4 * g4, g16 = g8 * g8;
+    float g32 = g16 * g16, g64 = g32 * g32, g128 = g64 * g64, g256 = g128 * g128;
+    color += u_sun_color * (g256 * g128 * g16 + 0.25 * g8 * g4);
     frag_color = vec4(color, 1.0);
 }
 )";
@@ -102,8 +106,9 @@ std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
 ViewSetup view_for_scene(float aspect) {
     Vector3 position{0.0f, 12.0f, -30.0f};
     Quaternion rotation = math::look_rotation(Vector3(0.0f) - position);
-    float fov = 60.0f, near_clip = 0.3f, far_clip = 1500.0f;
+    float fov = 60.0f, near_clip = 0.3f, far_clip = 1500.0f, ortho_size = 0.0f;
     if (Camera* camera = Camera::main()) {
+        if (camera->orthographic) ortho_size = std::max(camera->orthographic_size, 0.001f);
         position = camera->transform()->position();
         rotation = camera->transform()->rotation();
         fov = camera->field_of_view;
@@ -118,15 +123,26 @@ ViewSetup view_for_scene(float aspect) {
     // The engine's axes are left-handed (+Z forward); GL's eye looks down -Z, so mirror Z.
     const glm::mat4 camera_to_world = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation);
     setup.view = glm::scale(glm::mat4(1.0f), Vector3(1.0f, 1.0f, -1.0f)) * glm::inverse(camera_to_world);
-    setup.projection = glm::perspective(glm::radians(fov), std::max(aspect, 0.01f), near_clip, far_clip);
+    const float ratio = std::max(aspect, 0.01f);
+    setup.projection = ortho_size > 0.0f
+                           ? glm::ortho(-ortho_size * ratio, ortho_size * ratio, -ortho_size, ortho_size, near_clip, far_clip)
+                           : glm::perspective(glm::radians(fov), ratio, near_clip, far_clip);
     return setup;
 }
 
-void SceneBatches::gather(const glm::mat4& view_projection, const Vector3& eye) {
-    for (auto& list : solid) list.clear();
-    for (auto& list : see_through) list.clear();
+void SceneBatches::gather(const glm::mat4& view_projection, const Vector3& eye, int viewport_height) {
+    for (auto& lists : solid_by_detail_)
+        for (auto& list : lists) list.clear();
+    for (auto& lists : see_through_by_detail_)
+        for (auto& list : lists) list.clear();
     culled = 0;
+    too_small = 0;
     const auto planes = frustum_planes(view_projection);
+    // Pixels per unit of size at a depth of one unit: the projection's vertical scale (the
+    // length of the matrix's y row) times half the picture's height.
+    const Vector3 y_row(view_projection[0][1], view_projection[1][1], view_projection[2][1]);
+    const glm::vec4 w_row(view_projection[0][3], view_projection[1][3], view_projection[2][3], view_projection[3][3]);
+    const float pixels_at_unit_depth = glm::length(y_row) * 0.5f * static_cast<float>(viewport_height);
     for (MeshRenderer* renderer : MeshRenderer::all()) {
         if (!renderer->is_active_and_enabled()) continue;
         const glm::mat4 model =
@@ -135,7 +151,8 @@ void SceneBatches::gather(const glm::mat4& view_projection, const Vector3& eye) 
         const Vector3 squared{glm::dot(axes[0], axes[0]), glm::dot(axes[1], axes[1]), glm::dot(axes[2], axes[2])};
         // Bounding sphere of the unit cube under the model's scale.
         const Vector3 centre(model[3]);
-        const float radius = 0.8660254f * std::sqrt(std::max({squared.x, squared.y, squared.z}));
+        const float largest = std::sqrt(std::max({squared.x, squared.y, squared.z}));
+        const float radius = 0.8660254f * largest;
         bool outside = false;
         for (const glm::vec4& p : planes)
             if (glm::dot(Vector3(p), centre) + p.w < -radius) outside = true;
@@ -143,35 +160,75 @@ void SceneBatches::gather(const glm::mat4& view_projection, const Vector3& eye) 
             ++culled;
             continue;
         }
+        int detail = 0;
+        if (viewport_height > 0) {
+            const float depth = glm::dot(Vector3(w_row), centre) + w_row.w;
+            if (depth > radius) {  // wholly in front of the eye: its size on the screen is known
+                const float pixels = largest * pixels_at_unit_depth / depth;  // across, about
+                if (pixels < 1.0f) {
+                    ++too_small;
+                    continue;
+                }
+                detail = pixels >= 48.0f ? 0 : pixels >= 16.0f ? 1 : pixels >= 6.0f ? 2 : 3;
+            }
+        }
         auto safe_inverse = [](float s) { return s > 1e-12f ? 1.0f / s : 0.0f; };
         MeshInstance instance{model, renderer->color,
                               {safe_inverse(squared.x), safe_inverse(squared.y), safe_inverse(squared.z)},
                               renderer->emission};
-        auto& lists = renderer->color.a < 0.999f ? see_through : solid;
-        lists[static_cast<size_t>(renderer->mesh)].push_back(instance);
+        auto& lists = renderer->color.a < 0.999f ? see_through_by_detail_ : solid_by_detail_;
+        lists[static_cast<size_t>(renderer->mesh)][static_cast<size_t>(detail)].push_back(instance);
     }
     auto nearer = [&eye](const MeshInstance& a, const MeshInstance& b) {
         const Vector3 da = Vector3(a.model[3]) - eye, db = Vector3(b.model[3]) - eye;
         return glm::dot(da, da) < glm::dot(db, db);
     };
-    for (auto& list : solid) std::sort(list.begin(), list.end(), nearer);
-    // See-through shapes blend over what is behind them: farthest first.
-    for (auto& list : see_through) std::sort(list.begin(), list.end(), [&](const MeshInstance& a, const MeshInstance& b) { return nearer(b, a); });
+    for (size_t kind = 0; kind < solid.size(); ++kind) {
+        solid[kind].clear();
+        see_through[kind].clear();
+        for (size_t d = 0; d < size_t(kMeshDetails); ++d) {
+            auto& near_first = solid_by_detail_[kind][d];
+            std::sort(near_first.begin(), near_first.end(), nearer);
+            solid_details[kind][d] = solid[kind].size();
+            solid[kind].insert(solid[kind].end(), near_first.begin(), near_first.end());
+            // See-through shapes blend over what is behind them: farthest first.
+            auto& far_first = see_through_by_detail_[kind][d];
+            std::sort(far_first.begin(), far_first.end(), [&](const MeshInstance& a, const MeshInstance& b) { return nearer(b, a); });
+            see_through_details[kind][d] = see_through[kind].size();
+            see_through[kind].insert(see_through[kind].end(), far_first.begin(), far_first.end());
+        }
+        solid_details[kind][kMeshDetails] = solid[kind].size();
+        see_through_details[kind][kMeshDetails] = see_through[kind].size();
+    }
 }
 
 size_t SceneBatches::draw_calls() const {
     size_t calls = 0;
-    for (size_t i = 0; i < solid.size(); ++i) calls += (solid[i].empty() ? 0 : 1) + (see_through[i].empty() ? 0 : 1);
+    for (size_t kind = 0; kind < solid.size(); ++kind)
+        for (size_t d = 0; d < size_t(kMeshDetails); ++d)
+            calls += (solid_details[kind][d + 1] > solid_details[kind][d] ? 1 : 0) +
+                     (see_through_details[kind][d + 1] > see_through_details[kind][d] ? 1 : 0);
     return calls;
+}
+
+size_t SceneBatches::triangles() const {
+    size_t count = 0;
+    for (size_t kind = 0; kind < solid.size(); ++kind)
+        for (size_t d = 0; d < size_t(kMeshDetails); ++d)
+            count += primitive_triangles(PrimitiveMesh(kind), int(d)) *
+                     (solid_details[kind][d + 1] - solid_details[kind][d] + see_through_details[kind][d + 1] -
+                      see_through_details[kind][d]);
+    return count;
 }
 
 SceneRenderer::~SceneRenderer() {
     if (!gl.DeleteProgram) return;  // no context was ever made
-    for (GpuMesh& mesh : meshes_) {
-        gl.DeleteVertexArrays(1, &mesh.vertex_array);
-        gl.DeleteBuffers(1, &mesh.vertex_buffer);
-        gl.DeleteBuffers(1, &mesh.index_buffer);
-    }
+    for (auto& details : meshes_)
+        for (GpuMesh& mesh : details) {
+            gl.DeleteVertexArrays(1, &mesh.vertex_array);
+            gl.DeleteBuffers(1, &mesh.vertex_buffer);
+            gl.DeleteBuffers(1, &mesh.index_buffer);
+        }
     gl.DeleteBuffers(1, &instance_buffer_);
     gl.DeleteVertexArrays(1, &sky_vertex_array_);
     gl.DeleteProgram(mesh_program_);
@@ -185,9 +242,10 @@ bool SceneRenderer::init(std::string& error) {
     if (!sky_program_) return false;
     gl.GenVertexArrays(1, &sky_vertex_array_);
     gl.GenBuffers(1, &instance_buffer_);
-    for (int kind = 0; kind < kPrimitiveMeshCount; ++kind) {
-        const MeshData data = build_primitive_mesh(static_cast<PrimitiveMesh>(kind));
-        GpuMesh& mesh = meshes_[static_cast<size_t>(kind)];
+    for (int slot = 0; slot < kPrimitiveMeshCount * kMeshDetails; ++slot) {
+        const int kind = slot / kMeshDetails, detail = slot % kMeshDetails;
+        const MeshData data = build_primitive_mesh(static_cast<PrimitiveMesh>(kind), detail);
+        GpuMesh& mesh = meshes_[static_cast<size_t>(kind)][static_cast<size_t>(detail)];
         mesh.index_count = static_cast<GLsizei>(data.indices.size());
         gl.GenVertexArrays(1, &mesh.vertex_array);
         gl.BindVertexArray(mesh.vertex_array);
@@ -226,18 +284,34 @@ bool SceneRenderer::init(std::string& error) {
     return true;
 }
 
-void SceneRenderer::draw(int width, int height) {
+namespace {
+const LightingSettings& scene_lighting() {
     static const LightingSettings defaults;
     const SceneLighting* found = SceneLighting::main();
-    const LightingSettings& lighting = found ? *found : defaults;
-    const ViewSetup view = view_for_scene(static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
-    const glm::mat4 view_projection = view.projection * view.view;
+    return found ? *found : defaults;
+}
+}  // namespace
 
+void SceneRenderer::clear(int width, int height) {
+    const LightingSettings& lighting = scene_lighting();
     gl.Viewport(0, 0, width, height);
     gl.ClearColor(lighting.sky_horizon.r, lighting.sky_horizon.g, lighting.sky_horizon.b, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
 
-    batches_.gather(view_projection, view.eye);
+void SceneRenderer::draw(int width, int height, bool with_sky) {
+    const LightingSettings& lighting = scene_lighting();
+    const ViewSetup view = view_for_scene(static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
+    const glm::mat4 view_projection = view.projection * view.view;
+
+    if (with_sky) {
+        clear(width, height);
+    } else {
+        gl.Viewport(0, 0, width, height);
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    batches_.gather(view_projection, view.eye, height);
     const Vector3 to_sun = -glm::normalize(lighting.sun_direction);
     gl.UseProgram(mesh_program_);
     gl.UniformMatrix4fv(gl.GetUniformLocation(mesh_program_, "u_view_projection"), 1, GL_FALSE, &view_projection[0][0]);
@@ -259,26 +333,25 @@ void SceneRenderer::draw(int width, int height) {
     gl.CullFace(GL_BACK);
     gl.FrontFace(GL_CW);
     last_instances_ = 0;
-    for (int kind = 0; kind < kPrimitiveMeshCount; ++kind)
-        draw_batch(static_cast<PrimitiveMesh>(kind), batches_.solid[static_cast<size_t>(kind)]);
+    last_triangles_ = batches_.triangles();
+    draw_batches(batches_.solid, batches_.solid_details);
     // The sky after the solid shapes: the depth test leaves it only the pixels they left
     // free, which saves shading the whole screen twice on a software renderer.
     gl.Disable(GL_CULL_FACE);
     gl.DepthFunc(GL_LEQUAL);
     gl.DepthMask(GL_FALSE);
-    draw_sky(view, lighting);
+    if (with_sky) draw_sky(view, lighting);
     gl.DepthFunc(GL_LESS);
     gl.UseProgram(mesh_program_);
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (int kind = 0; kind < kPrimitiveMeshCount; ++kind)
-        draw_batch(static_cast<PrimitiveMesh>(kind), batches_.see_through[static_cast<size_t>(kind)]);
+    draw_batches(batches_.see_through, batches_.see_through_details);
     gl.DepthMask(GL_TRUE);
     gl.Disable(GL_BLEND);
     gl.Disable(GL_CULL_FACE);
     gl.Disable(GL_DEPTH_TEST);
     gl.BindVertexArray(0);
-    last_draw_calls_ = batches_.draw_calls() + 1;
+    last_draw_calls_ = batches_.draw_calls() + (with_sky ? 1 : 0);
 }
 
 void SceneRenderer::draw_sky(const ViewSetup& view, const LightingSettings& lighting) {
@@ -300,15 +373,21 @@ void SceneRenderer::draw_sky(const ViewSetup& view, const LightingSettings& ligh
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void SceneRenderer::draw_batch(PrimitiveMesh kind, const std::vector<MeshInstance>& instances) {
-    if (instances.empty()) return;
-    const GpuMesh& mesh = meshes_[static_cast<size_t>(kind)];
+void SceneRenderer::draw_batches(const std::array<std::vector<MeshInstance>, kPrimitiveMeshCount>& lists,
+                                 const std::array<std::array<size_t, kMeshDetails + 1>, kPrimitiveMeshCount>& details) {
+    for (size_t kind = 0; kind < lists.size(); ++kind)
+        for (size_t d = 0; d < size_t(kMeshDetails); ++d)
+            draw_batch(static_cast<PrimitiveMesh>(kind), int(d), lists[kind].data() + details[kind][d],
+                       details[kind][d + 1] - details[kind][d]);
+}
+
+void SceneRenderer::draw_batch(PrimitiveMesh kind, int detail, const MeshInstance* instances, size_t count) {
+    if (count == 0) return;
+    const GpuMesh& mesh = meshes_[static_cast<size_t>(kind)][static_cast<size_t>(detail)];
     gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
     // A fresh store each draw: the driver need not wait for the previous batch to finish.
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
-                  instances.data(), GL_STREAM_DRAW);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(MeshInstance)), instances, GL_STREAM_DRAW);
     gl.BindVertexArray(mesh.vertex_array);
-    gl.DrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
-                             static_cast<GLsizei>(instances.size()));
-    last_instances_ += instances.size();
+    gl.DrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    last_instances_ += count;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw/mesh_data.h"
 #include "platform/gl/gl_api.h"
 #include "platform/systems/visuals.h"
 
@@ -29,13 +30,27 @@ struct MeshInstance {
 };
 
 // What a frame will draw, gathered on the CPU (tests read it without a context).
+//
+// Round shapes are drawn at a detail level suited to their size on the screen (kMeshDetails
+// levels, mesh_data.h), and a shape smaller than a pixel is not drawn at all.
 struct SceneBatches {
+    // Per mesh kind, finest detail first: detail d of kind k is the instances from
+    // solid_details[k][d] up to solid_details[k][d + 1] (the same for see_through).
     std::array<std::vector<MeshInstance>, kPrimitiveMeshCount> solid, see_through;
-    size_t culled = 0;  // outside the view
+    std::array<std::array<size_t, kMeshDetails + 1>, kPrimitiveMeshCount> solid_details{}, see_through_details{};
+    size_t culled = 0;     // outside the view
+    size_t too_small = 0;  // under a pixel
     // Fills the batches from every active MeshRenderer seen by view_projection from eye;
     // solid shapes nearest first, so hidden pixels fail the depth test before shading.
-    void gather(const glm::mat4& view_projection, const Vector3& eye = Vector3(0.0f));
+    // viewport_height is the picture's height in pixels; 0 draws every shape in full detail.
+    void gather(const glm::mat4& view_projection, const Vector3& eye = Vector3(0.0f), int viewport_height = 0);
     size_t draw_calls() const;
+    // Triangles the batches ask the rasteriser for.
+    size_t triangles() const;
+
+private:
+    std::array<std::array<std::vector<MeshInstance>, kMeshDetails>, kPrimitiveMeshCount> solid_by_detail_,
+        see_through_by_detail_;
 };
 
 class SceneRenderer {
@@ -47,11 +62,15 @@ public:
 
     // Makes the meshes and shaders; needs a current context. False with a reason on failure.
     bool init(std::string& error);
-    // Draws the scene into the bound framebuffer of width x height pixels.
-    void draw(int width, int height);
+    // Draws the scene into the bound framebuffer of width x height pixels. with_sky false
+    // keeps what the framebuffer holds (a UI backdrop) where the sky would be.
+    void draw(int width, int height, bool with_sky = true);
+    // Clears the framebuffer to the scene's horizon colour.
+    void clear(int width, int height);
     // Draw calls of the last frame, sky included.
     size_t last_draw_calls() const { return last_draw_calls_; }
     size_t last_instances() const { return last_instances_; }
+    size_t last_triangles() const { return last_triangles_; }
 
 private:
     struct GpuMesh {
@@ -59,11 +78,13 @@ private:
         GLsizei index_count = 0;
     };
     void draw_sky(const ViewSetup& view, const LightingSettings& lighting);
-    void draw_batch(PrimitiveMesh mesh, const std::vector<MeshInstance>& instances);
+    void draw_batches(const std::array<std::vector<MeshInstance>, kPrimitiveMeshCount>& lists,
+                      const std::array<std::array<size_t, kMeshDetails + 1>, kPrimitiveMeshCount>& details);
+    void draw_batch(PrimitiveMesh mesh, int detail, const MeshInstance* instances, size_t count);
 
     GLuint mesh_program_ = 0, sky_program_ = 0;
     GLuint instance_buffer_ = 0, sky_vertex_array_ = 0;
-    std::array<GpuMesh, kPrimitiveMeshCount> meshes_{};
+    std::array<std::array<GpuMesh, kMeshDetails>, kPrimitiveMeshCount> meshes_{};
     SceneBatches batches_;
-    size_t last_draw_calls_ = 0, last_instances_ = 0;
+    size_t last_draw_calls_ = 0, last_instances_ = 0, last_triangles_ = 0;
 };

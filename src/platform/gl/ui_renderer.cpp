@@ -105,9 +105,26 @@ GLuint UiRenderer::texture_for(const UiTextureKey& key) {
     return white_;
 }
 
-void UiRenderer::draw(const UiDrawList& list, int width, int height, int ui_width, int ui_height) {
-    last_draw_calls_ = 0;
-    for (auto& [key, texture] : textures_) texture.used = false;
+void UiRenderer::draw(const UiDrawList& list, int width, int height, int ui_width, int ui_height, bool last_of_frame) {
+    if (!frame_open_) {
+        last_draw_calls_ = 0;
+        for (auto& [key, texture] : textures_) texture.used = false;
+    }
+    frame_open_ = !last_of_frame;
+    draw_list(list, width, height, ui_width, ui_height);
+    if (frame_open_) return;  // only the frame's last list frees pictures
+    // Pictures the game no longer shows are freed, so rotating promotion icons do not pile up.
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (!it->second.used && it->second.revision < 0) {
+            gl.DeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void UiRenderer::draw_list(const UiDrawList& list, int width, int height, int ui_width, int ui_height) {
     if (!list.vertices.empty()) {
         gl.Viewport(0, 0, width, height);
         gl.Enable(GL_BLEND);
@@ -128,14 +145,5 @@ void UiRenderer::draw(const UiDrawList& list, int width, int height, int ui_widt
         }
         gl.BindVertexArray(0);
         gl.Disable(GL_BLEND);
-    }
-    // Pictures the game no longer shows are freed, so rotating promotion icons do not pile up.
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (!it->second.used && it->second.revision < 0) {
-            gl.DeleteTextures(1, &it->second.id);
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
     }
 }

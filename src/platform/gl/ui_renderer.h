@@ -19,7 +19,10 @@ public:
     bool init(std::string& error);
     // Draws list over the bound framebuffer of width x height pixels; the list's coordinates
     // span ui_width x ui_height (the UI's screen size), stretched to the framebuffer.
-    void draw(const UiDrawList& list, int width, int height, int ui_width, int ui_height);
+    // Pictures that none of the frame's lists used are freed afterwards: pass
+    // last_of_frame = false for a list that another one follows in the same frame.
+    void draw(const UiDrawList& list, int width, int height, int ui_width, int ui_height, bool last_of_frame = true);
+    // Draw calls of the frame's lists so far.
     size_t last_draw_calls() const { return last_draw_calls_; }
 
 private:
@@ -30,10 +33,12 @@ private:
         int width = 0, height = 0;        // pictures: uploaded again when resized
         bool used = false;
     };
+    void draw_list(const UiDrawList& list, int width, int height, int ui_width, int ui_height);
     GLuint texture_for(const UiTextureKey& key);
     GLuint upload(int width, int height, const unsigned char* pixels, bool alpha_only, GLuint existing);
 
     GLuint program_ = 0, vertex_array_ = 0, vertex_buffer_ = 0, white_ = 0;
     std::map<const void*, GpuTexture> textures_;
     size_t last_draw_calls_ = 0;
+    bool frame_open_ = false;  // a list of this frame was drawn and more follow
 };

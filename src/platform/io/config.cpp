@@ -23,6 +23,15 @@ void apply_environment(GameConfig& config) {
     if (const char* v = std::getenv(Config::kConfigPassphraseEnv); v && *v) config.config_passphrase = v;
 }
 
+// The most a promotion download may be configured to take.
+constexpr size_t kMaxDownloadBytes = 64u * 1024u * 1024u;
+
+std::string format_number(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
 // Reads the fields of a parsed file; a key of the wrong type keeps its default and is named
 // in an error line.
 class Reader {
@@ -31,6 +40,33 @@ public:
 
     void text(const char* path, std::string& out) { read<std::string>(path, out, "a text"); }
     void flag(const char* path, bool& out) { read<bool>(path, out, "true or false"); }
+    // A number (integer or not) within min..max.
+    void number(const char* path, double& out, double min, double max) {
+        const toml::node* node = root_.at_path(path).node();
+        if (!node) return;
+        std::optional<double> v = node->value_exact<double>();
+        if (!v) {
+            if (const std::optional<int64_t> i = node->value_exact<int64_t>()) v = static_cast<double>(*i);
+        }
+        if (v && *v >= min && *v <= max) {
+            out = *v;
+            return;
+        }
+        const std::string expected = "a number from " + format_number(min) + " to " + format_number(max);
+        wrong(path, expected.c_str());
+    }
+    // A whole number of bytes from 1 to max.
+    void byte_count(const char* path, size_t& out, size_t max) {
+        const toml::node* node = root_.at_path(path).node();
+        if (!node) return;
+        const std::optional<int64_t> v = node->value_exact<int64_t>();
+        if (v && *v >= 1 && static_cast<uint64_t>(*v) <= max) {
+            out = static_cast<size_t>(*v);
+            return;
+        }
+        const std::string expected = "a whole number of bytes from 1 to " + std::to_string(max);
+        wrong(path, expected.c_str());
+    }
 
     // [[ads.placements]]: index, kinds, name. An entry without an index, or with a field of
     // the wrong type or an unknown kind, is named in an error line and left out.
@@ -147,7 +183,11 @@ GameConfig parse(const toml::table& root, const std::string& source, DeveloperLo
     r.text("passphrases.privacy", config.privacy_passphrase);
     r.text("passphrases.remote_config", config.config_passphrase);
     r.flag("analytics.available", config.analytics_available);
-    r.text("promotion.asset_folder_id", config.asset_folder_id);
+    r.text("assets.folder_id", config.asset_folder_id);
+    r.text("promotion.document", config.promotion.document);
+    r.number("promotion.timeout_seconds", config.promotion.timeout_seconds, 0.1, 300.0);
+    r.byte_count("promotion.max_document_bytes", config.promotion.max_document_bytes, kMaxDownloadBytes);
+    r.byte_count("promotion.max_picture_bytes", config.promotion.max_picture_bytes, kMaxDownloadBytes);
     r.text("ads.app_key", config.ads.app_key);
     r.text("ads.rate_us_link", config.ads.rate_us_link);
     r.text("ads.more_apps_link", config.ads.more_apps_link);

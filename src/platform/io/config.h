@@ -7,6 +7,7 @@
 // SHIFTBOT_CONFIG_PASSPHRASE), then from the file. A missing or malformed file gives one
 // error line and the defaults below; the game never stops over it.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,15 @@ struct AdServiceConfig {
     const BannerViewConfig* banner_view(const std::string& name) const;
 };
 
+// Cross-promotion: where the first of its documents is, and the limits of its downloads (the
+// documents' links and pictures come from outside, so every fetch is bounded).
+struct PromotionConfig {
+    std::string document;                           // "" : Data.xml in the shipped-files folder
+    double timeout_seconds = 10.0;                  // one document or picture, connecting included
+    size_t max_document_bytes = 256u * 1024u;       // a longer document is a failed fetch
+    size_t max_picture_bytes = 4u * 1024u * 1024u;  // a larger picture is a failed download
+};
+
 struct GameConfig {
     std::string store_page_link;      // the store's page of the game itself
     std::string more_apps_link;       // the main menu's more-apps link; empty by default
@@ -62,7 +72,8 @@ struct GameConfig {
     std::string privacy_passphrase;   // deciphers the shipped privacy text (16 characters)
     std::string config_passphrase;    // deciphers the remote ad configuration (15 characters)
     bool analytics_available = true;  // what the analytics dependency check answers
-    std::string asset_folder_id;      // the cross-promotion cache's folder id
+    std::string asset_folder_id;      // the game's folder in the shipped files, with its own "/"
+    PromotionConfig promotion;
     AdServiceConfig ads;
 };
 

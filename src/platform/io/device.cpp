@@ -44,6 +44,11 @@ bool Device::package_installed(const std::string& package) const {
 }
 
 void Device::open_link(const std::string& url) {
+    if (url.empty()) {
+        // An unset link (the more-apps and privacy links are empty by default) opens nothing.
+        if (Engine::exists()) Engine::current().log().info("no link to open: it is not configured");
+        return;
+    }
     links_.write(url);
     if (!open_links) return;
     reap_openers();

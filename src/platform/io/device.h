@@ -46,7 +46,7 @@ public:
     bool package_installed(const std::string& package) const;
     // Records url and, when open_links is on, starts the opener with url as its single
     // argument (never through a shell). Only http and https links are opened; anything
-    // else gets an error line.
+    // else gets an error line. An empty url is neither recorded nor opened: one log line.
     void open_link(const std::string& url);
     // Every link handed to open_link in this run.
     const std::vector<std::string>& links() const { return links_.lines(); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -35,10 +37,14 @@ Engine::~Engine() {
         // Tear everything down while this engine is the current one, so behaviours'
         // on_disable and on_destroy reach it.
         Running running(this);
-        std::vector<GameObject*> roots;
-        for (const auto& object : store_.all())
-            if (!object->parent_) roots.push_back(object.get());
-        tear_down(roots);
+        // The scene goes first, then what outlives loads: the long-lived services (the ad
+        // service, say) are still there for the scene's behaviours to say goodbye to.
+        for (bool outliving : {false, true}) {
+            std::vector<GameObject*> roots;
+            for (const auto& object : store_.all())
+                if (!object->parent_ && object->outlives_loads_ == outliving) roots.push_back(object.get());
+            tear_down(roots);
+        }
         carry_out_removals();
         routines_.clear();
         delayed_calls_.clear();
@@ -53,7 +59,11 @@ Engine::~Engine() {
 
 Engine& Engine::current() {
     if (g_running) return *g_running;
-    assert(!live_engines().empty() && "no engine exists");
+    if (live_engines().empty()) {
+        // A facade called with no engine: a fault of the caller, said plainly.
+        std::fputs("Engine::current(): no engine exists\n", stderr);
+        std::abort();
+    }
     return *live_engines().back();
 }
 
@@ -173,7 +183,13 @@ void Engine::schedule_invoke(Behaviour* owner, void (Behaviour::*operation)(), f
 
 GameObject* Engine::create_object(std::string name, GameObject* parent) {
     assert((!parent || parent->engine_ == this) && "a parent of another engine");
-    std::unique_ptr<GameObject> object(new GameObject(*this, std::move(name)));
+    // A copy of a template that keeps removed copies is built in one of their objects.
+    std::unique_ptr<GameObject> object = store_.take_kept(building_pool_);
+    if (object)
+        object->reuse(std::move(name));
+    else
+        object.reset(new GameObject(*this, std::move(name)));
+    object->pool_ = building_pool_;
     GameObject* raw = store_.add(std::move(object));
     if (build_depth_ > 0) {
         raw->build_pending_ = true;
@@ -260,24 +276,43 @@ void Engine::build(const SceneBuilder& builder) {
 
 void Engine::end_build() {
     if (--build_depth_ > 0) return;
-    // Create and enable, object by object in creation order, everything the build made.
-    std::vector<GameObject*> batch;
+    // Create and enable, object by object in creation order, everything the build made. The
+    // kept lists serve the outermost end; one reached from inside it gets lists of its own.
+    std::vector<GameObject*> own_batch;
+    std::vector<Ref<GameObject>> own_refs;
+    const bool nested = ending_build_;
+    std::vector<GameObject*>& batch = nested ? own_batch : end_batch_;
+    std::vector<Ref<GameObject>>& refs = nested ? own_refs : end_refs_;
+    ending_build_ = true;
+    batch.clear();
     batch.swap(build_batch_);
-    std::stable_sort(batch.begin(), batch.end(),
-                     [](const GameObject* a, const GameObject* b) { return a->creation_order_ < b->creation_order_; });
-    std::vector<Ref<GameObject>> refs(batch.begin(), batch.end());
+    // Creation orders are unique: a plain sort keeps the order without a buffer.
+    std::sort(batch.begin(), batch.end(),
+              [](const GameObject* a, const GameObject* b) { return a->creation_order_ < b->creation_order_; });
+    refs.assign(batch.begin(), batch.end());
     for (const Ref<GameObject>& ref : refs) {
         GameObject* object = ref.get();
         if (!object) continue;
         object->build_pending_ = false;
         if (object->active_in_hierarchy_ && !object->removal_pending_) object_became_active(object);
     }
+    refs.clear();
+    ending_build_ = nested;
 }
 
 GameObject* Engine::instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation) {
     Running running(this);
     ++build_depth_;
-    GameObject* root = prefab.build();
+    const uint32_t outer_pool = building_pool_;
+    building_pool_ = prefab.keep_removed > 0 ? store_.pool_of(&prefab, prefab.keep_removed) : 0;
+    GameObject* root = nullptr;
+    try {
+        root = prefab.build();
+    } catch (...) {
+        building_pool_ = outer_pool;
+        throw;
+    }
+    building_pool_ = outer_pool;
     if (root) {
         root->transform()->set_position(position);
         root->transform()->set_rotation(rotation);

@@ -38,6 +38,11 @@ class RandomSource;
 struct Prefab {
     std::string name;
     std::function<GameObject*()> build;
+    // Up to this many removed objects of its copies are kept, and the next copies are built
+    // in them (objects and component storage), so that copies made and removed all the time
+    // allocate nothing. A copy is still built afresh: builder, constructors and lifecycle
+    // calls all run again, and Refs to a removed copy read as empty.
+    size_t keep_removed = 0;
 };
 
 // Physics, attached by the program; the engine only schedules its fixed steps.
@@ -279,6 +284,10 @@ private:
     std::vector<Behaviour*> start_queue_;
     std::vector<Behaviour*> start_batch_;
     std::vector<GameObject*> build_batch_;
+    std::vector<GameObject*> end_batch_;     // end_build's lists, kept so copies need no
+    std::vector<Ref<GameObject>> end_refs_;  // allocation
+    bool ending_build_ = false;
+    uint32_t building_pool_ = 0;  // 1 + the copy pool of the template being copied; 0: none
     uint64_t next_behaviour_order_ = 1;
     int build_depth_ = 0;
     bool in_frame_ = false;  // inside step()

@@ -29,10 +29,12 @@ void Transform::set_position(const Vector3& world) {
         local_position_ = Vector3(glm::inverse(p->local_to_world()) * glm::vec4(world, 1.0f));
     else
         local_position_ = world;
+    changed();
 }
 
 void Transform::set_local_position(const Vector3& local) {
     local_position_ = local;
+    changed();
 }
 
 Quaternion Transform::rotation() const {
@@ -45,10 +47,12 @@ void Transform::set_rotation(const Quaternion& world) {
         local_rotation_ = glm::normalize(glm::inverse(p->rotation()) * world);
     else
         local_rotation_ = glm::normalize(world);
+    changed();
 }
 
 void Transform::set_local_rotation(const Quaternion& local) {
     local_rotation_ = glm::normalize(local);
+    changed();
 }
 
 Vector3 Transform::euler_angles() const { return math::euler_angles(rotation()); }
@@ -58,6 +62,7 @@ void Transform::set_local_euler_angles(const Vector3& degrees) { set_local_rotat
 
 void Transform::set_local_scale(const Vector3& scale) {
     local_scale_ = scale;
+    changed();
 }
 
 Vector3 Transform::lossy_scale() const {
@@ -130,6 +135,33 @@ size_t Transform::child_count() const { return owner_->children_.size(); }
 
 Transform* Transform::child(size_t index) const { return owner_->children_.at(index)->transform(); }
 
+void Transform::add_watcher(TransformWatcher* watcher) {
+    watcher->next_watcher_ = watchers_;
+    watchers_ = watcher;
+    add_watched(1);
+}
+
+void Transform::remove_watcher(TransformWatcher* watcher) {
+    for (TransformWatcher** link = &watchers_; *link; link = &(*link)->next_watcher_) {
+        if (*link != watcher) continue;
+        *link = watcher->next_watcher_;
+        watcher->next_watcher_ = nullptr;
+        add_watched(-1);
+        return;
+    }
+}
+
+void Transform::add_watched(int count) {
+    for (Transform* t = this; t; t = t->parent()) t->watched_ += count;
+}
+
+void Transform::tell_watchers() {
+    // Only the branches that hold a watcher are walked.
+    for (TransformWatcher* w = watchers_; w; w = w->next_watcher_) w->transform_changed(*this);
+    for (GameObject* child : owner_->children_)
+        if (child->transform_.watched_ > 0) child->transform_.tell_watchers();
+}
+
 // ---- GameObject -------------------------------------------------------------------------
 
 GameObject* GameObject::create(std::string name, GameObject* parent) {
@@ -141,7 +173,52 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
     take_handle(engine.handles());
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    for (const SpareComponent& spare : spare_components_) ::operator delete(spare.storage);
+}
+
+void GameObject::keep_for_reuse() {
+    // Removed and torn down already: its behaviours have had on_destroy, physics has let go,
+    // and the engine's lists no longer hold its components.
+    constexpr size_t kMostSpares = 8;
+    for (std::unique_ptr<Component>& component : components_) {
+        Component* c = component.release();
+        const std::type_info& type = typeid(*c);
+        void* storage = dynamic_cast<void*>(c);  // where the whole object starts
+        c->~Component();
+        if (spare_components_.size() < kMostSpares)
+            spare_components_.push_back({&type, storage});
+        else
+            ::operator delete(storage);
+    }
+    components_.clear();
+    behaviours_.clear();
+    children_.clear();
+    parent_ = nullptr;
+    release_handle();  // every Ref to it reads as empty from here
+}
+
+void GameObject::reuse(std::string name) {
+    renew_handle();
+    name_ = std::move(name);
+    tag_ = kUntagged;
+    tag_entry_ = nullptr;
+    active_self_ = active_in_hierarchy_ = true;
+    outlives_loads_ = removal_pending_ = build_pending_ = false;
+    transform_.local_position_ = Vector3(0.0f);
+    transform_.local_rotation_ = Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+    transform_.local_scale_ = Vector3(1.0f);
+}
+
+void* GameObject::take_spare_component(const std::type_info& type) {
+    for (size_t i = 0; i < spare_components_.size(); ++i) {
+        if (*spare_components_[i].type != type) continue;
+        void* storage = spare_components_[i].storage;
+        spare_components_.erase(spare_components_.begin() + static_cast<std::ptrdiff_t>(i));
+        return storage;
+    }
+    return nullptr;
+}
 
 void GameObject::set_tag(std::string tag) {
     if (tag == tag_) return;
@@ -151,9 +228,17 @@ void GameObject::set_tag(std::string tag) {
 
 void GameObject::set_parent_object(GameObject* new_parent) {
     if (parent_ == new_parent) return;
-    if (parent_) std::erase(parent_->children_, this);
+    const int watched = transform_.watched_;
+    if (parent_) {
+        if (watched) parent_->transform_.add_watched(-watched);
+        std::erase(parent_->children_, this);
+    }
     parent_ = new_parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        if (watched) parent_->transform_.add_watched(watched);
+    }
+    transform_.changed();
     refresh_active(parent_ ? parent_->active_in_hierarchy_ : true);
 }
 
@@ -169,6 +254,7 @@ void GameObject::refresh_active(bool parent_active) {
     const bool was_counted = counted();
     active_in_hierarchy_ = now;
     ObjectStore::count_changed(this, was_counted);
+    for (TransformWatcher* w = transform_.watchers_; w; w = w->next_watcher_) w->transform_changed(transform_);
     if (now && !removal_pending_) engine_->object_became_active(this);
     // A behaviour's on_enable may change the children; walk them by index.
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->refresh_active(active_in_hierarchy_);

@@ -2,9 +2,11 @@
 // Scene objects and their transforms.
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -15,9 +17,26 @@ class Behaviour;
 class Component;
 class Engine;
 class GameObject;
+class Transform;
 struct TagIndexEntry;
 
 enum class Space { Self, World };
+
+// Hears when a watched transform's world pose or its object's activity may have changed: its
+// own pose or scale, an ancestor's, its parent, or an active flag on the way up. The physics
+// system watches its bodies and colliders this way, so that it touches only what changed.
+class TransformWatcher {
+public:
+    virtual void transform_changed(Transform& transform) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+
+private:
+    friend class Transform;
+    friend class GameObject;
+    TransformWatcher* next_watcher_ = nullptr;  // the transform's next watcher
+};
 
 // Position, rotation and scale of a scene object relative to its parent.
 // World values are derived from the parent chain each time they are read.
@@ -75,10 +94,23 @@ public:
     // The world matrix: parent chain times translation, rotation and scale.
     glm::mat4 local_to_world() const;
 
+    // Adds or removes a watcher of this transform (see TransformWatcher); a watcher watches
+    // one transform at a time.
+    void add_watcher(TransformWatcher* watcher);
+    void remove_watcher(TransformWatcher* watcher);
+
 private:
     friend class GameObject;
+    // Tells the watchers of this transform and of its descendants.
+    void changed() {
+        if (watched_ > 0) tell_watchers();
+    }
+    void tell_watchers();
+    void add_watched(int count);  // to this transform's count and every ancestor's
 
     GameObject* owner_;
+    TransformWatcher* watchers_ = nullptr;  // a list through TransformWatcher::next_watcher_
+    int watched_ = 0;  // watchers on this transform and its descendants
     Vector3 local_position_{0.0f};
     Quaternion local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 local_scale_{1.0f};
@@ -125,9 +157,20 @@ public:
     // enabled at once.
     template <class T, class... Args>
     T* add_component(Args&&... args) {
-        auto component = std::make_unique<T>(std::forward<Args>(args)...);
-        T* raw = component.get();
-        attach(std::move(component), traits_of<T>());
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "components are not over-aligned");
+        T* raw = nullptr;
+        // A kept object builds its components in the storage of its earlier life's.
+        if (void* storage = spare_components_.empty() ? nullptr : take_spare_component(typeid(T))) {
+            try {
+                raw = new (storage) T(std::forward<Args>(args)...);
+            } catch (...) {
+                ::operator delete(storage);
+                throw;
+            }
+        } else {
+            raw = new T(std::forward<Args>(args)...);
+        }
+        attach(std::unique_ptr<Component>(raw), traits_of<T>());
         return raw;
     }
     // The first component of type T (or derived from it), or nullptr.
@@ -191,6 +234,11 @@ private:
     void refresh_active(bool parent_active);
     // Counted by tag queries: active in the scene and not being removed.
     bool counted() const { return active_in_hierarchy_ && !removal_pending_; }
+    // For the engine's copy pools (Prefab::keep_removed): a removed object destroys its
+    // components but keeps their storage and its own lists, and is later made again.
+    void keep_for_reuse();
+    void reuse(std::string name);
+    void* take_spare_component(const std::type_info& type);
 
     Engine* engine_;
     std::string name_;
@@ -201,6 +249,12 @@ private:
     bool outlives_loads_ = false;
     bool removal_pending_ = false;
     bool build_pending_ = false;  // made or given behaviours by a build that has not ended
+    uint32_t pool_ = 0;           // 1 + the engine's copy pool it was built for; 0: none
+    struct SpareComponent {
+        const std::type_info* type;
+        void* storage;
+    };
+    std::vector<SpareComponent> spare_components_;  // storage of destroyed components
     uint64_t creation_order_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

@@ -68,8 +68,32 @@ bool ObjectStore::free_removed(ComponentRegistry& registry) {
     for (const auto& object : graveyard_)
         for (const auto& component : object->components_) registry.remove_later(component.get());
     registry.compact();
+    // Objects of pooled copies are kept for the next copies, the rest freed.
+    for (std::unique_ptr<GameObject>& object : graveyard_) {
+        if (object->pool_ == 0) continue;
+        CopyPool& pool = pools_[object->pool_ - 1];
+        if (pool.kept.size() >= pool.limit) continue;
+        object->keep_for_reuse();
+        pool.kept.push_back(std::move(object));
+    }
     graveyard_.clear();
     return true;
+}
+
+uint32_t ObjectStore::pool_of(const Prefab* prefab, size_t limit) {
+    for (size_t i = 0; i < pools_.size(); ++i)
+        if (pools_[i].prefab == prefab) return static_cast<uint32_t>(i + 1);
+    pools_.push_back({prefab, limit, {}});
+    return static_cast<uint32_t>(pools_.size());
+}
+
+std::unique_ptr<GameObject> ObjectStore::take_kept(uint32_t pool) {
+    if (pool == 0) return nullptr;
+    std::vector<std::unique_ptr<GameObject>>& kept = pools_[pool - 1].kept;
+    if (kept.empty()) return nullptr;
+    std::unique_ptr<GameObject> object = std::move(kept.back());
+    kept.pop_back();
+    return object;
 }
 
 void ObjectStore::free_all(ComponentRegistry& registry) {
@@ -82,6 +106,7 @@ void ObjectStore::free_all(ComponentRegistry& registry) {
     }
     graveyard_.swap(objects_);
     graveyard_.clear();
+    pools_.clear();
     delayed_removals_.clear();
     removals_.clear();
     component_removals_.clear();

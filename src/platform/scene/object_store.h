@@ -21,6 +21,7 @@
 class Component;
 class ComponentRegistry;
 class GameObject;
+struct Prefab;
 
 // One tag's objects, in creation order, removed ones included until they are freed.
 struct TagIndexEntry {
@@ -59,6 +60,12 @@ public:
     // Frees every object (the engine's end); their components leave registry.
     void free_all(ComponentRegistry& registry);
 
+    // ---- Copy pools (Prefab::keep_removed) ----------------------------------------------
+    // 1 + the pool of prefab's copies, made on first use; it keeps up to limit objects.
+    uint32_t pool_of(const Prefab* prefab, size_t limit);
+    // An object kept in pool (1 + its index) from a removed copy, or nullptr.
+    std::unique_ptr<GameObject> take_kept(uint32_t pool);
+
     // ---- Tags ---------------------------------------------------------------------------
     // The first counted object with the tag, in creation order; nullptr if none.
     GameObject* first_with_tag(std::string_view tag) const;
@@ -88,6 +95,14 @@ private:
     std::vector<GameObject*> removals_;
     std::vector<Ref<Component>> component_removals_;
     std::vector<DelayedRemoval> delayed_removals_;
+
+    // Objects of removed copies, kept for the next copies of their template.
+    struct CopyPool {
+        const Prefab* prefab = nullptr;
+        size_t limit = 0;  // the prefab's keep_removed
+        std::vector<std::unique_ptr<GameObject>> kept;
+    };
+    std::vector<CopyPool> pools_;
 
     // Looked up by any text without making a string of it.
     struct TagHash {

@@ -2,11 +2,67 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+
+namespace {
+
+// Whether the kernel knows a sound card; no ALSA at all counts as none.
+bool has_sound_card() {
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (!cards || !std::getline(cards, first)) return false;
+    return first.find("no soundcards") == std::string::npos;
+}
+
+// Without a card, and unless the player named the drivers, the search skips ALSA and what
+// goes through it or a device file (sndio, OSS), and the drivers that never make sound: a
+// sound server may still take the sound.
+void leave_alsa_out_without_a_card() {
+    if (SDL_getenv("SDL_AUDIODRIVER") || has_sound_card()) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string name = SDL_GetAudioDriver(i);
+        if (name == "alsa" || name == "sndio" || name == "dsp" || name == "dummy" || name == "disk") continue;
+        drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.empty() ? "none" : drivers.c_str());
+}
+
+}  // namespace
 
 SdlAudio::~SdlAudio() { close(); }
 
-bool SdlAudio::open(std::string& error) {
+void SdlAudio::open_in_background() {
     close();
+    opener_done_ = false;
+    // An SDL thread: SDL frees what it keeps per thread (its error text) when one ends.
+    opener_ = SDL_CreateThread(&SdlAudio::open_on_thread, "sound search", this);
+    if (!opener_) {  // no thread to be had: search here and now
+        opener_ok_ = open(opener_error_);
+        opener_done_ = true;
+    }
+}
+
+int SdlAudio::open_on_thread(void* self) {
+    auto* audio = static_cast<SdlAudio*>(self);
+    audio->opener_ok_ = audio->open(audio->opener_error_);
+    audio->opener_done_ = true;
+    return 0;
+}
+
+bool SdlAudio::opened(bool& ok, std::string& error) {
+    if (!opener_done_) return false;
+    if (opener_) SDL_WaitThread(opener_, nullptr);
+    opener_ = nullptr;
+    opener_done_ = false;
+    ok = opener_ok_;
+    error = opener_error_;
+    return true;
+}
+
+bool SdlAudio::open(std::string& error) {
+    release_device();
+    leave_alsa_out_without_a_card();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no sound: ") + SDL_GetError();
         return false;
@@ -23,7 +79,7 @@ bool SdlAudio::open(std::string& error) {
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device_ == 0) {
         error = std::string("no sound: ") + SDL_GetError();
-        close();
+        release_device();
         return false;
     }
     output_rate_ = have.freq;
@@ -32,6 +88,13 @@ bool SdlAudio::open(std::string& error) {
 }
 
 void SdlAudio::close() {
+    if (opener_) SDL_WaitThread(opener_, nullptr);
+    opener_ = nullptr;
+    opener_done_ = false;
+    release_device();
+}
+
+void SdlAudio::release_device() {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
     if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);

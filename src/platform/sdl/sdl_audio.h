@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,15 @@ public:
 
     // Opens the default output device; false with a reason (no sound card: the game runs on
     // silently). Without open() the mixer still works, for tests: call mix() yourself.
+    // Without a sound card ALSA is left out of the search (it only fills stderr with its
+    // own), unless SDL_AUDIODRIVER names the drivers to try.
     bool open(std::string& error);
+    // The same on a thread of its own, so that a window's first frame never waits for the
+    // device search; opened() tells when it is done. Nothing else may be called meanwhile.
+    void open_in_background();
+    // False while a background open is still searching; once done, true with its outcome in
+    // ok and error.
+    bool opened(bool& ok, std::string& error);
     void close();
     bool is_open() const { return device_ != 0; }
 
@@ -45,11 +54,17 @@ private:
         bool one_shot = false;
     };
     static void callback(void* self, Uint8* stream, int bytes);
+    void release_device();
     void lock() const;
     void unlock() const;
 
     SDL_AudioDeviceID device_ = 0;
     bool audio_started_ = false;
+    static int open_on_thread(void* self);
+    SDL_Thread* opener_ = nullptr;
+    std::atomic<bool> opener_done_{false};
+    bool opener_ok_ = false;
+    std::string opener_error_;
     int output_rate_ = 44100;
     std::vector<Voice> voices_;
 };

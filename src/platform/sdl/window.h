@@ -18,6 +18,7 @@ struct WindowOptions {
     bool offscreen = false;   // no display: draw into an off-screen surface
     bool vsync = true;        // where the driver offers it
     bool fullscreen = false;
+    bool sound_off_screen = false;  // an off-screen window opens the sound too (measurements)
     std::string title = "Shiftbot";
 };
 

@@ -18,17 +18,28 @@ bool WindowSession::open(Engine& engine, const WindowOptions& options, int fps, 
     paced_ = !window_.offscreen();
     // A window on screen must not stall on the network; an off-screen one stays replayable.
     engine.service<WebRequests>().set_deterministic(!paced_);
-    std::string audio_error;
-    if (!window_.offscreen() && audio_.open(audio_error))
-        engine.service<AudioSystem>().set_backend(&audio_);
-    else if (!window_.offscreen())  // stderr, not the log: the replay's log must match
-        std::fprintf(stderr, "shiftbot: %s; playing on without sound\n", audio_error.c_str());
+    // The device search can take a while: the game starts without waiting for it, and the
+    // sound joins in once it is found (what plays before is still recorded, not heard).
+    audio_pending_ = !window_.offscreen() || options.sound_off_screen;
+    if (audio_pending_) audio_.open_in_background();
     engine.set_presenter(this);
     next_frame_due_ = 0;
     return true;
 }
 
+void WindowSession::take_sound() {
+    bool ok = false;
+    std::string error;
+    if (!audio_pending_ || !audio_.opened(ok, error)) return;
+    audio_pending_ = false;
+    if (ok)
+        engine_->service<AudioSystem>().set_backend(&audio_);
+    else  // stderr, not the log: the replay's log must match
+        std::fprintf(stderr, "shiftbot: %s; playing on without sound\n", error.c_str());
+}
+
 void WindowSession::close() {
+    audio_pending_ = false;
     if (engine_) {
         engine_->set_presenter(nullptr);
         engine_->service<WebRequests>().set_deterministic(true);
@@ -59,6 +70,7 @@ void WindowSession::present() {
     }
     polled_ = false;
     window_.present();
+    take_sound();
     if (!paced_) return;
     const bool vsync_holds_rate = window_.vsync() && window_.refresh_rate() == fps_;
     const uint64_t frequency = SDL_GetPerformanceFrequency();

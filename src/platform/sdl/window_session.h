@@ -26,8 +26,9 @@ public:
     WindowSession(const WindowSession&) = delete;
     WindowSession& operator=(const WindowSession&) = delete;
 
-    // Opens the window (and the sound, if there is a device), makes the game's clips and
-    // becomes the engine's presenter; fps is the fixed frame rate to hold. False with a reason.
+    // Opens the window, makes the game's clips and becomes the engine's presenter; fps is the
+    // fixed frame rate to hold. False with a reason. The sound, if there is a device, is
+    // opened in the background and joins in after a few frames.
     bool open(Engine& engine, const WindowOptions& options, int fps, std::string& error);
     void close();
     // Told once per frame, before it runs, with the input command delivered in it (nullptr
@@ -49,6 +50,9 @@ public:
     void set_paced(bool paced) { paced_ = paced; }
 
 private:
+    // Attaches the sound once its background search is done.
+    void take_sound();
+
     Engine* engine_ = nullptr;
     Window window_;
     SdlAudio audio_;
@@ -57,5 +61,6 @@ private:
     int fps_ = 60;
     bool paced_ = true;
     bool polled_ = false;  // begin_frame read the device for this frame
+    bool audio_pending_ = false;  // the sound is being opened in the background
     uint64_t next_frame_due_ = 0;  // performance-counter ticks
 };

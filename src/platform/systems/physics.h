@@ -12,6 +12,8 @@
 //     collider without one is static.
 //   - A body whose transform code moved since the last step is put where the code put it;
 //     kinematic bodies and static colliders follow their transforms every step.
+//   - A collider's settings (size, centre, trigger flag) are read when it is first simulated,
+//     and again whenever its object moves, is shown or hidden, or changes parent.
 //   - Contacts and trigger entries are reported once per touching pair of colliders, after
 //     the step that found them, to the enabled behaviours of active objects only (a
 //     disabled behaviour misses them; enabling it later does not replay them).
@@ -43,14 +45,24 @@ struct Collision {
     Vector3 relative_velocity{0.0f};    // our body's velocity minus the other's, after the step
 };
 
+// What a physics system keeps of a component; the component tells it when it goes.
+class PhysicsRecord {
+public:
+    virtual void component_gone() = 0;
+
+protected:
+    ~PhysicsRecord() = default;
+};
+
 // Base of the physics components. The engine lists them (as PhysicsComponent), so the
 // physics system finds new bodies without searching the scene every step.
 class PhysicsComponent : public Component {
 public:
     using ListedAs = PhysicsComponent;
+    ~PhysicsComponent() override;
 
     // ---- For the physics system ---------------------------------------------------------
-    void* physics_record = nullptr;  // the system's record of this component, or nullptr
+    PhysicsRecord* physics_record = nullptr;  // the system's record of this component, or nullptr
 };
 
 class Rigidbody : public PhysicsComponent {

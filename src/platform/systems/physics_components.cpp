@@ -6,6 +6,10 @@
 
 #include "platform/scene/engine.h"
 
+PhysicsComponent::~PhysicsComponent() {
+    if (physics_record) physics_record->component_gone();
+}
+
 void Rigidbody::set_velocity(const Vector3& velocity) {
     velocity_ = velocity;
     velocity_dirty = true;

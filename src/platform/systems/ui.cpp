@@ -53,16 +53,30 @@ void Button::remove_all_listeners() {
     on_release_.clear();
 }
 
-void Button::click() { run_listeners(on_click_); }
+void Button::click() { run(on_click_); }
 
 void Button::press() {
     pressed_ = true;
-    run_listeners(on_press_);
+    run(on_press_);
 }
 
 void Button::release() {
     pressed_ = false;
-    run_listeners(on_release_);
+    run(on_release_);
+}
+
+void Button::run(const std::vector<std::function<void()>>& listeners) {
+    // A copy: a listener may add or remove listeners while we run. The kept copy serves the
+    // outermost call, so a click allocates nothing; one from inside a listener gets its own.
+    std::vector<std::function<void()>> own;
+    std::vector<std::function<void()>>& copy = running_ ? own : running_copy_;
+    const bool outer = !running_;
+    running_ = true;
+    copy = listeners;
+    for (const auto& listener : copy)
+        if (listener) listener();
+    copy.clear();
+    if (outer) running_ = false;
 }
 
 void Slider::set_value(float value) {

@@ -31,6 +31,8 @@ struct Sprite {
     std::string name;
     Color color;
     std::shared_ptr<Texture2D> texture;
+    Vector2 pivot{0.5f, 0.5f};      // the picture's own origin, a fraction of its size
+    float pixels_per_unit = 100.0f;  // picture pixels to one world unit (a sprite in the world)
 };
 
 struct Rect {
@@ -52,6 +54,11 @@ public:
     // size_delta, and the pivot sits anchored_position away from the span's pivot point.
     Rect screen_rect() const;
 };
+
+// Marks a root UI element to be drawn behind the 3D scene instead of over it: a menu's
+// background picture with models standing in front of it. Pointer hits still follow the
+// roots' creation order, so a scene makes its backdrop roots before the rest of its UI.
+class UiBackdrop : public Component {};
 
 class Text : public Behaviour {
 public:
@@ -93,7 +100,11 @@ public:
     void awake() override;
 
 private:
+    void run(const std::vector<std::function<void()>>& listeners);
+
     std::vector<std::function<void()>> on_click_, on_press_, on_release_;
+    std::vector<std::function<void()>> running_copy_;  // the listeners being run
+    bool running_ = false;
     bool pressed_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/systems/visuals.h"
 
+#include <cmath>
+
 namespace {
 
 // "The first one" must mean the same object every frame: the engine lists them in the order
@@ -23,3 +25,8 @@ Camera* Camera::main() { return Engine::exists() ? main(Engine::current()) : nul
 
 SceneLighting* SceneLighting::main(const Engine& engine) { return first_active<SceneLighting>(engine); }
 SceneLighting* SceneLighting::main() { return Engine::exists() ? main(Engine::current()) : nullptr; }
+
+Vector2 SpriteRenderer::bounds_size() const {
+    const Vector3 scale = transform()->lossy_scale();
+    return {size.x * std::abs(scale.x), size.y * std::abs(scale.y)};
+}

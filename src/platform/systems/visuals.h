@@ -37,6 +37,8 @@ public:
 class Camera : public Behaviour {
 public:
     float field_of_view = 60.0f;  // vertical, degrees
+    bool orthographic = false;    // a parallel view instead of a perspective one
+    float orthographic_size = 5.0f;  // orthographic: half the view's height, metres
     float near_clip = 0.3f;
     float far_clip = 1500.0f;
 
@@ -46,6 +48,17 @@ public:
     static Camera* main(const Engine& engine);
     // The same in the current engine.
     static Camera* main();
+};
+
+// A flat picture standing in the world, size metres wide and high at scale 1, facing -Z.
+// The 3D renderer does not draw pictures yet; the resolution fitter sizes these to a view.
+class SpriteRenderer : public Behaviour {
+public:
+    const Sprite* sprite = nullptr;
+    Vector2 size{1.0f, 1.0f};
+
+    // Width and height in the world: size times the object's world scale.
+    Vector2 bounds_size() const;
 };
 
 // Sun, fog and sky: what a SceneLighting sets, and the look of a scene without one.

@@ -1,0 +1,167 @@
+#include "menus/LevelScreens.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ads/CustomAnalytics.h"
+#include "menus/MenuSound.h"
+#include "platform/io/device.h"
+#include "platform/io/settings.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/facades.h"
+#include "platform/systems/input.h"
+#include "platform/systems/ui.h"
+#include "state/GlobalScripts.h"
+#include "state/SceneList.h"
+#include "state/StoredKeys.h"
+
+int read_open_count(const char* key, const char* log_text, int upper_bound, int cap) {
+    Debug::log(log_text + std::to_string(Settings::get_int(key, 0)));
+    if (Settings::get_int(key, 0) < 1) Settings::set_int(key, 1);
+    if (Settings::get_int(key, 0) >= upper_bound) Settings::set_int(key, cap);
+    return Settings::get_int(key, 0);
+}
+
+void unlock_buttons(const std::vector<Ref<GameObject>>& buttons, int open, UnlockBy how) {
+    const size_t count = std::min(buttons.size(), static_cast<size_t>(std::max(open, 0)));
+    for (size_t i = 0; i < count; ++i) {
+        GameObject* object = buttons[i].get();
+        if (!object) continue;
+        if (Button* button = object->get_component<Button>()) {
+            if (how == UnlockBy::Interactable) button->interactable = true;
+            else button->set_enabled(true);
+        }
+        if (!object->children().empty()) object->children().front()->set_active(false);
+    }
+}
+
+// ---- What the screens share ---------------------------------------------------------------
+
+void LevelScreen::start() {
+    const Rules& r = rules();
+    levelOpen = read_open_count(r.key, r.log_text, r.upper_bound, r.cap);
+}
+
+void LevelScreen::update() {
+    const Rules& r = rules();
+    unlock_buttons(levelsContent, levelOpen, r.unlock);
+    if (Input::get_key_up(KeyCode::Escape)) {
+        play_click(*this, buttonSound);
+        if (Application::platform() == RuntimePlatform::Android) SceneManager::load_scene(r.back_key_index);
+    }
+}
+
+void LevelScreen::begin_level_button() {
+    play_click(*this, buttonSound);
+    if (GameObject* panel = loading.get()) panel->set_active(true);
+}
+
+// ---- Mission set 1 --------------------------------------------------------------------------
+
+const LevelScreen::Rules& MissionOneSelection_KRQ::rules() const {
+    static const Rules r{StoredKeys::Tank1, "Open Tanks1 Level: ", 5, 5, UnlockBy::Interactable, SceneList::ModeScreenIndex};
+    return r;
+}
+
+void MissionOneSelection_KRQ::select(int level) {
+    begin_level_button();
+    GlobalScripts::CurrLevelIndex = level;
+    // The first button's report has its own spelling, with a space before the index.
+    CustomAnalytics::logLevelStarted(level == 0 ? "Mission1_Selected " : "Mission1_Selected", std::to_string(level));
+}
+
+void MissionOneSelection_KRQ::OnBtnLevel1() { select(0); }
+void MissionOneSelection_KRQ::OnBtnLevel2() { select(1); }
+void MissionOneSelection_KRQ::OnBtnLevel3() { select(2); }
+void MissionOneSelection_KRQ::OnBtnLevel4() { select(3); }
+void MissionOneSelection_KRQ::OnBtnLevel5() { select(4); }
+void MissionOneSelection_KRQ::OnBtnLevel6() { select(5); }
+
+void MissionOneSelection_KRQ::OnBtnBack() {
+    CustomAnalytics::logLevelStarted("Level_Back_mission1", "");
+    play_click(*this, buttonSound);
+    SceneManager::load_scene(SceneManager::active_scene_build_index() - 1);
+}
+
+// ---- Mission set 2 --------------------------------------------------------------------------
+
+const LevelScreen::Rules& MissionTwoSelection_KRQ::rules() const {
+    static const Rules r{StoredKeys::Tank2, "Open Truck2 Level: ", 5, 5, UnlockBy::Interactable, SceneList::MainMenuIndex};
+    return r;
+}
+
+void MissionTwoSelection_KRQ::select(int level) {
+    begin_level_button();
+    GlobalScripts::CurrLevelIndex = level;
+    CustomAnalytics::logLevelStarted("Mission2_Selected", std::to_string(level));
+}
+
+void MissionTwoSelection_KRQ::OnBtnLevel1() { select(5); }
+void MissionTwoSelection_KRQ::OnBtnLevel2() { select(6); }
+void MissionTwoSelection_KRQ::OnBtnLevel3() { select(7); }
+void MissionTwoSelection_KRQ::OnBtnLevel4() { select(8); }
+void MissionTwoSelection_KRQ::OnBtnLevel5() { select(9); }
+void MissionTwoSelection_KRQ::OnBtnLevel6() { select(5); }
+
+void MissionTwoSelection_KRQ::OnBtnBack() {
+    CustomAnalytics::logLevelStarted("Level_Back_mission2", "");
+    play_click(*this, buttonSound);
+    SceneManager::load_scene(SceneList::MainMenuIndex);
+}
+
+// ---- Mission set 3 --------------------------------------------------------------------------
+
+const LevelScreen::Rules& MissionThreeSelection::rules() const {
+    static const Rules r{StoredKeys::Tank3, "Open Truck1 Level: ", 5, 5, UnlockBy::Interactable, SceneList::MainMenuIndex};
+    return r;
+}
+
+void MissionThreeSelection::select(int level) {
+    play_click(*this, buttonSound);
+    OnLoading();
+    GlobalScripts::CurrLevelIndex = level;
+    SceneManager::load_scene(SceneList::CityLevel3);
+}
+
+void MissionThreeSelection::OnBtnLevel1() { select(10); }
+void MissionThreeSelection::OnBtnLevel2() { select(11); }
+void MissionThreeSelection::OnBtnLevel3() { select(12); }
+void MissionThreeSelection::OnBtnLevel4() { select(13); }
+void MissionThreeSelection::OnBtnLevel5() { select(14); }
+void MissionThreeSelection::OnBtnLevel6() { select(15); }
+
+void MissionThreeSelection::OnBtnBack() {
+    play_click(*this, buttonSound);
+    SceneManager::load_scene(SceneList::MainMenuIndex);
+}
+
+void MissionThreeSelection::OnLoading() {
+    if (GameObject* panel = loading.get()) panel->set_active(true);
+}
+
+// ---- Horse levels ---------------------------------------------------------------------------
+
+const LevelScreen::Rules& HorselevelSelection::rules() const {
+    static const Rules r{StoredKeys::Horse1, "Open Dog Level: ", 5, 4, UnlockBy::EnablingButton, SceneList::MainMenuIndex};
+    return r;
+}
+
+void HorselevelSelection::select(const char* scene) {
+    play_click(*this, buttonSound);
+    OnLoading();
+    SceneManager::load_scene(scene);
+}
+
+void HorselevelSelection::OnBtnLevel1() { select(SceneList::HorseLevel1); }
+void HorselevelSelection::OnBtnLevel2() { select(SceneList::HorseLevel2); }
+void HorselevelSelection::OnBtnLevel3() { select(SceneList::HorseLevel3); }
+void HorselevelSelection::OnBtnLevel4() { select(SceneList::HorseLevel4); }
+
+void HorselevelSelection::OnBtnBack() {
+    play_click(*this, buttonSound);
+    SceneManager::load_scene(SceneList::MainMenuIndex);
+}
+
+void HorselevelSelection::OnLoading() {
+    if (GameObject* panel = loading.get()) panel->set_active(true);
+}

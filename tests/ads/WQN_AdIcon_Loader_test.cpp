@@ -1,0 +1,226 @@
+// The picture loader: two download chains into the cache in the data folder, one picture at
+// a time each; a failed download ends its chain; a later run finds everything cached and
+// downloads nothing; links from outside never write outside the data folder.
+
+#include "ads/WQN_AdIcon_Loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ads/PromotionLinks.h"
+#include "ads/WQN_AdIDs.h"
+#include "platform/io/config.h"
+#include "platform/io/device.h"
+#include "platform/io/web_request.h"
+#include "scenes/PromotionScenes.h"
+#include "support/promotion_fixture.h"
+#include "support/test_pictures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class LoaderTest : public PromotionTest {
+protected:
+    LoaderTest() {
+        WQN_AdIDs::checkAdIcon = true;
+        WQN_AdIDs::is_ParsingDone = true;
+    }
+    // The loader, copied from its template as the reader does.
+    WQN_AdIcon_Loader* copy_loader() {
+        GameObject* object = nullptr;
+        engine.build([&] { object = instantiate(adicon_loader_template(), Vector3(0.0f), Quaternion(1, 0, 0, 0)); });
+        return object->get_component<WQN_AdIcon_Loader>();
+    }
+    int loaders() { return count_objects_with<WQN_AdIcon_Loader>(); }
+    int picture_hits(const std::string& package) { return http.hits(picture_path(package)); }
+};
+
+TEST_F(LoaderTest, TwoChainsRunSideBySideOneDownloadAtATimeEach) {
+    WQN_AdIDs::Iconlist = {serve_picture("com.example.i1", 255, 0, 0), serve_picture("com.example.i2", 0, 255, 0),
+                           serve_picture("com.example.i3", 0, 0, 255)};
+    WQN_AdIDs::FullInst_list = {serve_picture("com.example.f1", 9, 9, 9), serve_picture("com.example.f2", 8, 8, 8)};
+    WQN_AdIcon_Loader* loader = copy_loader();
+
+    engine.step();  // starts: the first of each list is asked for
+    EXPECT_EQ(loader->icon_linkKey, "#icon");
+    EXPECT_EQ(loader->fullinters_linkKey, "%fulladd");
+    EXPECT_EQ(picture_hits("com.example.i1"), 1);
+    EXPECT_EQ(picture_hits("com.example.f1"), 1);
+    EXPECT_EQ(picture_hits("com.example.i2"), 0);
+    EXPECT_EQ(picture_hits("com.example.f2"), 0);
+    EXPECT_FALSE(WQN_AdIDs::icon_firstload);
+
+    engine.step();  // both first pictures kept; the second of each asked for
+    EXPECT_TRUE(WQN_AdIDs::icon_firstload);
+    EXPECT_TRUE(WQN_AdIDs::fullinters_firstload);
+    EXPECT_EQ(loader->iterateicon, 1);
+    EXPECT_EQ(picture_hits("com.example.i2"), 1);
+    EXPECT_EQ(picture_hits("com.example.f2"), 1);
+    EXPECT_EQ(picture_hits("com.example.i3"), 0);
+
+    engine.step();  // the full-screen chain is done
+    EXPECT_TRUE(WQN_AdIDs::fullinters_iterate);
+    EXPECT_FALSE(WQN_AdIDs::icon_iterate);
+    engine.step();  // the last icon is kept: the loader ends
+    EXPECT_TRUE(WQN_AdIDs::icon_iterate);
+    EXPECT_EQ(loaders(), 0);
+
+    // Each file holds the bytes as served, under the package and the kind's marker.
+    EXPECT_EQ(read_file(cache_file("com.example.i2")), png_of(8, 8, 0, 255, 0));
+    EXPECT_EQ(data_files(), (Lines{"com.example.f1%fulladd.png", "com.example.f2%fulladd.png",
+                                   "com.example.i1#icon.png", "com.example.i2#icon.png", "com.example.i3#icon.png"}));
+    EXPECT_TRUE(error_lines().empty());
+}
+
+TEST_F(LoaderTest, TheEndOfTheIconChainDropsAFullScreenDownloadStillUnderWay) {
+    WQN_AdIDs::Iconlist = {serve_picture("com.example.i1", 255, 0, 0)};
+    WQN_AdIDs::FullInst_list = {serve_picture("com.example.f1", 1, 1, 1), serve_picture("com.example.f2", 2, 2, 2),
+                                serve_picture("com.example.f3", 3, 3, 3)};
+    copy_loader();
+    engine.run_frames(6);
+    EXPECT_EQ(loaders(), 0);
+    EXPECT_TRUE(WQN_AdIDs::icon_iterate);
+    EXPECT_FALSE(WQN_AdIDs::fullinters_iterate);
+    EXPECT_EQ(picture_hits("com.example.f3"), 0);
+    EXPECT_FALSE(fs::exists(cache_file("com.example.f3", "%fulladd")));
+}
+
+TEST_F(LoaderTest, AFailedFirstIconEndsTheChainAndTheLoaderStaysIdle) {
+    WQN_AdIDs::Iconlist = {link_of("com.example.missing"), serve_picture("com.example.i2", 0, 255, 0)};
+    copy_loader();
+    engine.run_frames(10);
+    EXPECT_EQ(engine.log().count("Icon not find."), 1u);
+    EXPECT_EQ(picture_hits("com.example.missing"), 1);
+    EXPECT_EQ(picture_hits("com.example.i2"), 0);
+    EXPECT_FALSE(WQN_AdIDs::icon_firstload);
+    EXPECT_FALSE(WQN_AdIDs::icon_iterate);
+    EXPECT_EQ(loaders(), 1);
+    EXPECT_EQ(engine.waiting_routines(), 0u);
+    ASSERT_EQ(error_lines().size(), 1u);
+    EXPECT_NE(error_lines()[0].find("HTTP status 404"), std::string::npos) << error_lines()[0];
+    EXPECT_TRUE(data_files().empty());
+}
+
+TEST_F(LoaderTest, ASecondRunFindsEverythingCachedAndDownloadsNothing) {
+    WQN_AdIDs::Iconlist = {serve_picture("com.example.i1", 255, 0, 0), serve_picture("com.example.i2", 0, 255, 0)};
+    WQN_AdIDs::FullInst_list = {serve_picture("com.example.f1", 1, 1, 1)};
+    copy_loader();
+    engine.run_frames(5);
+    ASSERT_TRUE(WQN_AdIDs::icon_iterate);
+    const int hits[] = {picture_hits("com.example.i1"), picture_hits("com.example.i2"), picture_hits("com.example.f1")};
+    EXPECT_EQ(hits[0] + hits[1] + hits[2], 3);
+
+    // The next launch: fresh flags, the same data folder.
+    const Lines icons = WQN_AdIDs::Iconlist, full = WQN_AdIDs::FullInst_list;
+    WQN_AdIDs::reset();
+    WQN_AdIDs::checkAdIcon = true;
+    WQN_AdIDs::Iconlist = icons;
+    WQN_AdIDs::FullInst_list = full;
+    engine.log().clear();
+    copy_loader();
+    engine.step();
+    EXPECT_TRUE(WQN_AdIDs::icon_firstload);
+    EXPECT_TRUE(WQN_AdIDs::icon_iterate);
+    EXPECT_EQ(loaders(), 0);  // gone in its first frame
+    engine.run_frames(5);
+    EXPECT_EQ(picture_hits("com.example.i1"), hits[0]);
+    EXPECT_EQ(picture_hits("com.example.i2"), hits[1]);
+    EXPECT_EQ(picture_hits("com.example.f1"), hits[2]);
+    EXPECT_TRUE(error_lines().empty()) << error_lines().front();
+}
+
+TEST_F(LoaderTest, SwitchedOffOrWithoutLinksItDoesNothing) {
+    serve_picture("com.example.i1", 255, 0, 0);
+    for (const bool switched_on : {false, true}) {
+        SCOPED_TRACE(switched_on);
+        WQN_AdIDs::checkAdIcon = switched_on;
+        WQN_AdIDs::Iconlist = switched_on ? Lines{} : Lines{link_of("com.example.i1")};
+        copy_loader();
+        engine.run_frames(3);
+        EXPECT_EQ(picture_hits("com.example.i1"), 0);
+        EXPECT_FALSE(WQN_AdIDs::icon_iterate);
+    }
+    EXPECT_EQ(loaders(), 2);
+}
+
+TEST_F(LoaderTest, ABadDownloadEndsTheChainAndIsNeverCached) {
+    struct Case {
+        const char* name;
+        std::string link;
+        const char* reason;
+    };
+    http.serve("/big/com.example.big", std::string(5000, 'x'), "image/png");
+    http.redirect("/moved/com.example.moved", file_url(data_dir_ + "/settings.db"));
+    const Case cases[] = {
+        {"larger than the limit", http.url("/big/com.example.big/com.example.big.png"), "larger than the limit"},
+        {"redirect to a file", http.url("/moved/com.example.moved/com.example.moved.png"), "refused"},
+        {"a file URL", file_url(assets_dir_) + "/com.example.local.png", "refused"},
+        {"no download address", "com.example.nothing.png", "names no package"},
+    };
+    GameConfig config = Config::get();
+    config.promotion.max_picture_bytes = 1000;
+    Config::set(config);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.log().clear();
+        WQN_AdIDs::Iconlist = {c.link};
+        copy_loader();
+        engine.run_frames(3);
+        EXPECT_EQ(engine.log().count("Icon not find."), 1u);
+        ASSERT_FALSE(error_lines().empty());
+        EXPECT_NE(error_lines()[0].find(c.reason), std::string::npos) << error_lines()[0];
+        EXPECT_FALSE(WQN_AdIDs::icon_firstload);
+    }
+    EXPECT_TRUE(data_files().empty());
+}
+
+TEST_F(LoaderTest, LinksThatTryToLeaveTheDataFolderAreRefused) {
+    // Lists as a tampered configuration could leave them: every package here would name a
+    // file elsewhere, or a hidden one.
+    const std::string outside = root_ + "/outside";
+    for (const std::string& link :
+         {http.url("/p/..%2Foutside/...png"), http.url("/p/x/..png"), std::string("https://h/p/a\0b.png", 19),
+          http.url("/p/x/.hidden.png"), http.url("/p/x/a\nb.png")}) {
+        SCOPED_TRACE(printable(link));
+        engine.log().clear();
+        WQN_AdIDs::Iconlist = {link};
+        copy_loader();
+        engine.run_frames(3);
+        EXPECT_EQ(engine.log().count("Icon not find."), 1u);
+        ASSERT_EQ(error_lines().size(), 1u);
+        EXPECT_NE(error_lines()[0].find("can't name a cache file"), std::string::npos) << error_lines()[0];
+    }
+    EXPECT_TRUE(data_files().empty());
+    std::vector<std::string> everything;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) everything.push_back(entry.path().string());
+    EXPECT_EQ(everything.size(), 2u);  // the two folders, nothing else
+}
+
+TEST_F(LoaderTest, WithoutADataFolderNothingIsWritten) {
+    device().data_dir.clear();
+    WQN_AdIDs::Iconlist = {serve_picture("com.example.i1", 255, 0, 0)};
+    copy_loader();
+    engine.run_frames(3);
+    EXPECT_EQ(engine.log().count("Icon not find."), 1u);
+    ASSERT_EQ(error_lines().size(), 1u);
+    EXPECT_NE(error_lines()[0].find("no data folder"), std::string::npos);
+    EXPECT_EQ(picture_hits("com.example.i1"), 0);
+    EXPECT_FALSE(fs::exists("/com.example.i1#icon.png"));
+}
+
+}  // namespace
