@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "app/InputRecorder.h"
 #include "platform/io/device.h"
@@ -16,6 +17,7 @@
 #include "platform/io/records.h"
 #include "platform/io/settings.h"
 #include "platform/systems/ui.h"
+#include "platform/core/text_format.h"
 
 // ---- Words --------------------------------------------------------------------------------
 
@@ -320,7 +322,9 @@ ScriptResult ScriptRunner::run_file(const std::string& path) {
     return run(text.str());
 }
 
-ScriptResult ScriptRunner::run(const std::string& script) {
+namespace {
+// Checks every line of script into commands; a failed result names the first bad line.
+ScriptResult parse_script(const std::string& script, std::vector<Command>& commands) {
     ScriptResult result;
     auto fail = [&](int line, const std::string& text, const std::string& reason) {
         result.ok = false;
@@ -328,13 +332,16 @@ ScriptResult ScriptRunner::run(const std::string& script) {
         result.message = "script line " + std::to_string(line) + ": " + (text.empty() ? "" : text + ": ") + reason;
         return result;
     };
+    // A byte-order mark, as some editors write one at the start of a UTF-8 file, is no word.
+    std::string_view text = script;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
-    // Check every line first.
-    std::vector<Command> commands;
-    std::istringstream lines(script);
-    std::string line;
+    commands.clear();
     int number = 0;
-    while (std::getline(lines, line)) {
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string line(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++number;
         std::vector<ScriptWord> words;
         std::string error;
@@ -343,14 +350,41 @@ ScriptResult ScriptRunner::run(const std::string& script) {
         Command command;
         command.line = number;
         command.text = join_script_words(words);
-        if (std::string e = parse_command(words, command); !e.empty()) return fail(number, command.text, e);
+        if (std::string e = parse_command(words, command); !e.empty())
+            return fail(number, message_text(command.text), message_text(e, 160));
         commands.push_back(std::move(command));
+    }
+    return result;
+}
+}  // namespace
+
+ScriptResult ScriptRunner::check(const std::string& script) {
+    std::vector<Command> commands;
+    return parse_script(script, commands);
+}
+
+ScriptResult ScriptRunner::run(const std::string& script) {
+    std::vector<Command> commands;
+    ScriptResult result = parse_script(script, commands);
+    if (!result.ok) return result;
+
+    // The log and the event record keep a bounded tally of what they saw; what this script
+    // will expect is tallied exactly, however long it plays.
+    for (const Command& command : commands) {
+        if (command.verb == Verb::ExpectLog) engine_.log().watch(command.name);
+        if (command.verb == Verb::ExpectEvent) Records::watch_event(command.name);
     }
 
     quit_ = false;
     for (const Command& command : commands) {
         if (stopped()) break;
-        if (std::string reason = execute(command); !reason.empty()) return fail(command.line, command.text, reason);
+        if (std::string reason = execute(command); !reason.empty()) {
+            result.ok = false;
+            result.line = command.line;
+            result.message = "script line " + std::to_string(command.line) + ": " + message_text(command.text) + ": " +
+                             message_text(reason, 160);
+            return result;
+        }
         if (on_command_) on_command_(command.line, command.text);
     }
     result.quit = stopped();
@@ -492,10 +526,14 @@ std::string ScriptRunner::execute(const Command& c) {
         std::snprintf(text, sizeof text, "tilted by %.1f degrees", tilt);
         return text;
     }
+    // Watched from the script's start; before it, the tally knew every text unless the run
+    // had already written more different texts than it holds, which the answer then says.
     case Verb::ExpectLog:
-        return engine_.log().contains(c.name) ? "" : "no such log line";
+        if (engine_.log().contains(c.name)) return "";
+        return engine_.log().tally_complete() ? "no such log line" : "no such log line since the script began";
     case Verb::ExpectEvent:
-        return Records::has_event(c.name) ? "" : "no such event";
+        if (Records::has_event(c.name)) return "";
+        return Records::events().tally_complete() ? "no such event" : "no such event since the script began";
     case Verb::Screenshot: {
         if (!screenshot_) return "needs rendering (this build has no renderer)";
         std::string error;

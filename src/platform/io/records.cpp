@@ -1,25 +1,23 @@
 #include "platform/io/records.h"
 
-#include <algorithm>
+namespace {
+// The lines are the game's fixed event names and ad placements.
+constexpr size_t kTalliedLines = 4096;
+constexpr size_t kTalliedBytes = 512 * 1024;
+}  // namespace
 
-LineSink::~LineSink() { close_file(); }
+LineSink::LineSink() : tally_(kTalliedLines, kTalliedBytes) {}
 
-bool LineSink::open_file(const std::string& path) {
-    close_file();
-    file_ = std::fopen(path.c_str(), "w");
-    return file_ != nullptr;
-}
+LineSink::~LineSink() { file_.close(); }
 
-void LineSink::close_file() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
-}
+bool LineSink::open_file(const std::string& path) { return file_.open(path, "w"); }
 
 void LineSink::write(const std::string& line) {
-    lines_.push_back(line);
-    if (!file_) return;
+    recent_.push(line);
+    tally_.add(line);
+    if (!file_.is_open()) return;
     std::string out;
-    out.reserve(line.size() + 1);
+    out.reserve(line.size());
     for (unsigned char c : line) {
         if (c < 0x20 || c == 0x7f) {
             static const char* digits = "0123456789ABCDEF";
@@ -30,17 +28,12 @@ void LineSink::write(const std::string& line) {
             out += static_cast<char>(c);
         }
     }
-    out += '\n';
-    std::fwrite(out.data(), 1, out.size(), file_);
-    std::fflush(file_);
+    file_.write_line({}, out);
 }
 
-bool LineSink::contains(const std::string& line) const {
-    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-}
-
-size_t LineSink::count(const std::string& line) const {
-    return static_cast<size_t>(std::count(lines_.begin(), lines_.end(), line));
+void LineSink::clear() {
+    recent_.clear();
+    tally_.clear();
 }
 
 namespace {
@@ -62,6 +55,13 @@ bool open_ads_file(const std::string& path) { return ad_sink().open_file(path); 
 const LineSink& events() { return event_sink(); }
 const LineSink& ad_requests() { return ad_sink(); }
 bool has_event(const std::string& name) { return event_sink().contains(name); }
+void watch_event(const std::string& name) { event_sink().watch(name); }
+
+bool close_files() {
+    const bool events_ok = event_sink().close_file();
+    const bool ads_ok = ad_sink().close_file();
+    return events_ok && ads_ok;
+}
 
 void reset() {
     event_sink().clear();
