@@ -16,7 +16,9 @@
 // the last (the outputs of all of them are searched).
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -325,6 +327,71 @@ TEST_F(E2eProgram, ACorruptStoreIsOneErrorLineAndTheRunGoesOn) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.err.rfind("error: ", 0), 0u) << run.err;
+}
+
+TEST_F(E2eProgram, ADamagedPageIsOneErrorLineWithoutABreakInIt) {
+    fs::create_directories(data());
+    const std::string store = (fs::path(data()) / "settings.db").string();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value);"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+                               "  INSERT INTO settings SELECT 'key' || i, printf('%.200c', 'v') FROM n;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    // Scribble over the cell pointers of a page in the middle: the integrity check reports
+    // several lines for it.
+    std::string bytes = read_file(store);
+    ASSERT_GT(bytes.size(), 5u * 4096u);
+    for (size_t i = 4 * 4096 + 8; i < 4 * 4096 + 60; ++i) bytes[i] = '\xab';
+    write_file(store, bytes);
+
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--script",
+                                         script("a.script", "expect setting key1 0\nset Tank1 2\n")},
+                                        tmp.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.back(), '\n');
+    EXPECT_NE(run.err.find("are unreadable (integrity check: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("kept aside as " + store + ".corrupt-1, starting from defaults"), std::string::npos) << run.err;
+    EXPECT_LT(run.err.size(), 600u);
+}
+
+TEST_F(E2eProgram, ADataFolderThatCantBeWrittenIsSaidOnce) {
+    // Nothing can be made in /proc/self, not even by root.
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", "/proc/self", "--script",
+                                         script("a.script", "set Tank1 2\nexpect setting Tank1 2\nexpect scene Consent\n")},
+                                        tmp.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err.rfind("error: the data folder /proc/self can't be written (", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("); stored settings and analytics events are kept in memory only\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+TEST_F(E2eProgram, AnOutputFileOnAFullDiskEndsTheRunWithThreeAndOneLine) {
+    // Into the level and its pause: log lines, an analytics event and recorded input. The
+    // --ads and --links files get nothing from these scenes; output_files_test.cpp has them.
+    const std::string steps = "seconds 3\nclick btn_StartMission\nseconds 1\nkey escape\n";
+    const std::string walk = script("walk.script", steps);
+    const std::string failing = script("failing.script", steps + "expect scene Nowhere\n");
+    for (const char* option : {"--log", "--events", "--record"}) {
+        SCOPED_TRACE(option);
+        for (const std::string& s : {walk, failing}) {
+            const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--start-scene", "The City KRQ",
+                                                 option, "/dev/full", "--script", s},
+                                                tmp.path());
+            EXPECT_EQ(run.exit_code, 3) << run.err;  // also when the script failed: the record is short
+            const std::string line = std::string("shiftbot: ") + option +
+                                     ": writing /dev/full failed (No space left on device); the file is incomplete\n";
+            const std::string script_line = "shiftbot: script line 5: expect scene Nowhere: found \"The City KRQ\"\n";
+            EXPECT_EQ(run.err, s == walk ? line : script_line + line);
+        }
+    }
 }
 
 TEST_F(E2eProgram, LogFileHasEveryDeveloperLogLine) {
