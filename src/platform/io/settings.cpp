@@ -240,30 +240,32 @@ std::string SettingsStore::check_store(int& code) {
         }
     }
 
-    // The table is made in a write transaction: of two copies starting together one makes
-    // it, the other finds it. Another program's database is left as it is.
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
+    // What tables the file holds, read without writing: a file that is not ours must leave
+    // the check byte for byte as it came (even an empty write transaction rewrites parts of
+    // the header).
     std::vector<std::string> tables;
-    {
+    auto list_tables = [&]() {
+        tables.clear();
         Statement list(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
-        if (!list.ok()) {
+        if (!list.ok()) return false;
+        int step = SQLITE_ROW;
+        while ((step = list.step()) == SQLITE_ROW) tables.push_back(list.text(0));
+        return step == SQLITE_DONE;
+    };
+    if (!list_tables()) return failed();
+    if (tables.empty()) {
+        // A new store. The table is made in a write transaction that looks again: of two
+        // copies starting together, one makes it and the other finds it.
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
+        const char* create = "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value)";
+        const bool made = list_tables() &&
+                          (!tables.empty() || sqlite3_exec(db_, create, nullptr, nullptr, nullptr) == SQLITE_OK) &&
+                          sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!made) {
             const std::string why = failed();
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             return why;
         }
-        while (list.step() == SQLITE_ROW) tables.push_back(list.text(0));
-    }
-    if (tables.empty() &&
-        sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value)", nullptr,
-                     nullptr, nullptr) != SQLITE_OK) {
-        const std::string why = failed();
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return why;
-    }
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const std::string why = failed();
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return why;
     }
     if (!tables.empty()) {
         bool found = false;
@@ -283,6 +285,13 @@ std::string SettingsStore::check_store(int& code) {
         if (!key || !value) {
             code = SQLITE_CORRUPT;
             return "its settings table has other columns";
+        }
+        // A trigger would change what a write does; the game never makes one.
+        Statement triggers(db_, "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'settings'");
+        if (!triggers.ok()) return failed();
+        if (triggers.step() == SQLITE_ROW) {
+            code = SQLITE_CORRUPT;
+            return "its settings table has triggers";
         }
     }
     // Only now, with the file known to be ours: WAL lets the copies read while one writes,
