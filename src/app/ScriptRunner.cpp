@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/InputRecorder.h"
+#include "app/Options.h"
 #include "platform/io/device.h"
 #include "platform/scene/engine.h"
 #include "platform/systems/input.h"
@@ -200,9 +201,11 @@ std::string parse_command(const std::vector<ScriptWord>& words, Command& c) {
     } else if (verb == "screen") {
         c.verb = Verb::Screen;
         if (auto e = want(2, "screen W H"); !e.empty()) return e;
+        // The command line's bound: a screenshot of the screen must not take gigabytes.
         if (!parse_int(arg(0), c.count) || !parse_int(arg(1), c.numbers_int) || c.count < 1 || c.numbers_int < 1 ||
-            c.count > 16384 || c.numbers_int > 16384)
-            return "screen: W and H must be whole numbers from 1 to 16384";
+            c.count > kMaxScreenSide || c.numbers_int > kMaxScreenSide ||
+            static_cast<long long>(c.count) * c.numbers_int > kMaxScreenPixels)
+            return "screen: W and H must be whole numbers from 1 to 7680, and W x H at most 7680 x 4320";
     } else if (verb == "stick") {
         if (argc == 2 && !arg(1).quoted && arg(1).text == "release") {
             c.verb = Verb::StickRelease;
