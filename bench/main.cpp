@@ -160,8 +160,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (const Target& t : targets()) {
         const bool ok = t.is_maximum ? t.measured <= t.limit : t.measured >= t.limit;
-        std::printf("target %s: %s%s (limit %s%s) %s\n", t.name.c_str(), format_figure(t.measured).c_str(), t.unit.c_str(),
-                    format_figure(t.limit).c_str(), t.unit.c_str(), ok ? "ok" : "missed");
+        std::printf("target %s: %s%s (limit %s%s) %s\n", t.name.c_str(), format_figure(t.measured).c_str(),
+                    t.unit.c_str(), format_figure(t.limit).c_str(), t.unit.c_str(), ok ? "ok" : "missed");
     }
     std::fflush(stdout);
     return 0;

@@ -72,9 +72,9 @@ SHIFTBOT_TARGET_CHECK(memory) {
     city.play(static_cast<long>(measured_minutes * 60 * kFps));
     const double growth = heap_in_use() - before;
     const double per_hour_kib = std::max(0.0, growth) * (60.0 / measured_minutes) / 1024.0;
-    std::printf("memory: %.0f log lines in %.0f minutes of held fire; heap %.1f MiB, %+.1f KiB over them\n",
-                static_cast<double>(city.engine.log().written() - lines_before), measured_minutes, heap_in_use() / 1048576.0,
-                growth / 1024.0);
+    const double lines = static_cast<double>(city.engine.log().written() - lines_before);
+    std::printf("memory: %.0f log lines in %.0f minutes of held fire; heap %.1f MiB, %+.1f KiB over them\n", lines,
+                measured_minutes, heap_in_use() / 1048576.0, growth / 1024.0);
     std::fflush(stdout);
     report_target("memory_growth_per_hour", per_hour_kib, 64.0, true, "KiB");
     Records::reset();

@@ -39,7 +39,8 @@ std::string read_bytes(const fs::path& path) {
 
 bool one_line(const DeveloperLog& log) {
     bool ok = log.written() <= 1;
-    for (const LogLine& line : log.lines()) ok = ok && line.error && line.text.find_first_of("\r\n") == std::string::npos;
+    for (const LogLine& line : log.lines())
+        ok = ok && line.error && line.text.find_first_of("\r\n") == std::string::npos;
     return ok;
 }
 

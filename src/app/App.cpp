@@ -164,7 +164,8 @@ bool open_data_folder(Engine& engine, const Options& options, std::ostream& err)
 }
 
 bool open_sink(bool opened, const char* option, const OutputFile& file, std::ostream& err) {
-    if (!opened) err << "shiftbot: " << option << ": cannot write " << message_text(file.path()) << " (" << file.error() << ")\n";
+    if (!opened)
+        err << "shiftbot: " << option << ": cannot write " << message_text(file.path()) << " (" << file.error() << ")\n";
     return opened;
 }
 
@@ -238,7 +239,8 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     if (!options.events_file.empty() &&
         !open_sink(Records::open_events_file(options.events_file), "--events", Records::events().file(), err))
         return 2;
-    if (!options.ads_file.empty() && !open_sink(Records::open_ads_file(options.ads_file), "--ads", Records::ad_requests().file(), err))
+    if (!options.ads_file.empty() &&
+        !open_sink(Records::open_ads_file(options.ads_file), "--ads", Records::ad_requests().file(), err))
         return 2;
 
     Engine engine(options.fps);

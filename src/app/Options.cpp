@@ -51,36 +51,28 @@ int parse_options(int argc, const char* const* argv, Options& options, std::ostr
     std::string fps, seed, level, platform, screen, packages;
     // An option given twice takes the later value, as in most programs.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    auto text = [&](const char* name, std::string& value, const char* type, const char* help) {
+        return app.add_option(name, value, help)->type_name(type);
+    };
     app.add_flag("--headless", options.headless, "Run without a window (scripts, tests, CI)");
-    auto* fps_option = app.add_option("--fps", fps, "Frames per second (1 to 1000); headless frames last exactly 1/N s")
-        ->type_name("N");
-    auto* seed_option = app.add_option("--seed", seed, "Seed of the random numbers (0 to 18446744073709551615)")
-        ->type_name("N");
-    auto* data_option = app.add_option("--data-dir", options.data_dir, "Folder of the stored settings and the picture cache")
-        ->type_name("DIR");
-    auto* assets_option = app.add_option("--assets", options.assets_dir, "The shipped-files folder")->type_name("DIR");
-    auto* config_option = app.add_option("--config", options.config_file, "The configuration file")->type_name("FILE");
-    auto* level_option = app.add_option("--level", level, "Level index to start with (0 to 2147483647)")
-        ->type_name("N");
-    auto* platform_option = app.add_option("--platform", platform, "The platform the game believes it runs on: desktop or android")
-        ->type_name("desktop|android");
+    auto* fps_option = text("--fps", fps, "N", "Frames per second (1 to 1000); headless frames last exactly 1/N s");
+    auto* seed_option = text("--seed", seed, "N", "Seed of the random numbers (0 to 18446744073709551615)");
+    auto* data_option = text("--data-dir", options.data_dir, "DIR", "Folder of the stored settings and picture cache");
+    auto* assets_option = text("--assets", options.assets_dir, "DIR", "The shipped-files folder");
+    auto* config_option = text("--config", options.config_file, "FILE", "The configuration file");
+    auto* level_option = text("--level", level, "N", "Level index to start with (0 to 2147483647)");
+    auto* platform_option =
+        text("--platform", platform, "desktop|android", "The platform the game believes it runs on");
     app.add_flag("--offline", options.offline, "The network is unreachable");
-    app.add_option("--installed-packages", packages, "Apps that count as installed: a,b,...")->type_name("a,b,...");
-    auto* screen_option = app.add_option("--screen", screen, "Screen size, WIDTHxHEIGHT (such as 1280x720)")
-        ->type_name("WxH");
-    auto* start_option = app.add_option("--start-scene", options.start_scene, "Start at this scene (name or build index)")
-        ->type_name("NAME|INDEX");
-    auto* script_option = app.add_option("--script", options.script_file, "Run this input script headless")
-        ->type_name("FILE");
-    auto* log_option = app.add_option("--log", options.log_file, "Write every developer log line to FILE")
-        ->type_name("FILE");
-    auto* events_option = app.add_option("--events", options.events_file, "Write every analytics event name to FILE")
-        ->type_name("FILE");
-    auto* ads_option = app.add_option("--ads", options.ads_file, "Write every ad request to FILE")->type_name("FILE");
-    auto* links_option = app.add_option("--links", options.links_file, "Write every link to FILE instead of opening it")
-        ->type_name("FILE");
-    auto* record_option = app.add_option("--record", options.record_file, "Write the session's input to FILE as an input script")
-        ->type_name("FILE");
+    text("--installed-packages", packages, "a,b,...", "Apps that count as installed");
+    auto* screen_option = text("--screen", screen, "WxH", "Screen size, such as 1280x720");
+    auto* start_option = text("--start-scene", options.start_scene, "NAME|INDEX", "Start at this scene");
+    auto* script_option = text("--script", options.script_file, "FILE", "Run this input script headless");
+    auto* log_option = text("--log", options.log_file, "FILE", "Write every developer log line to FILE");
+    auto* events_option = text("--events", options.events_file, "FILE", "Write every analytics event name to FILE");
+    auto* ads_option = text("--ads", options.ads_file, "FILE", "Write every ad request to FILE");
+    auto* links_option = text("--links", options.links_file, "FILE", "Write every link to FILE instead of opening it");
+    auto* record_option = text("--record", options.record_file, "FILE", "Write the session's input as a script to FILE");
     app.add_flag("--dump-scene", options.dump_scene, "Print the scene's object tree after the script or first frame");
 
     auto fail = [&](const std::string& message) {
@@ -139,25 +131,30 @@ int parse_options(int argc, const char* const* argv, Options& options, std::ostr
     if (*screen_option) {
         int w = 0, h = 0;
         if (!parse_screen_size(screen, w, h))
-            return fail("--screen must be WIDTHxHEIGHT such as 1280x720, no side over " + std::to_string(kMaxScreenSide) +
-                        " and no more pixels than 7680x4320, not " + shown(screen));
+            return fail("--screen must be WIDTHxHEIGHT such as 1280x720, no side over 7680 and no more pixels than "
+                        "7680x4320, not " + shown(screen));
         options.screen_width = w;
         options.screen_height = h;
     }
 
     // Names of files and folders: given means not empty, and what is read must be there.
     const std::pair<CLI::Option*, const std::string*> named[] = {
-        {data_option, &options.data_dir},     {assets_option, &options.assets_dir}, {config_option, &options.config_file},
-        {start_option, &options.start_scene}, {script_option, &options.script_file}, {log_option, &options.log_file},
-        {events_option, &options.events_file}, {ads_option, &options.ads_file},    {links_option, &options.links_file},
-        {record_option, &options.record_file},
+        {data_option, &options.data_dir},       {assets_option, &options.assets_dir},
+        {config_option, &options.config_file},  {start_option, &options.start_scene},
+        {script_option, &options.script_file},  {log_option, &options.log_file},
+        {events_option, &options.events_file},  {ads_option, &options.ads_file},
+        {links_option, &options.links_file},    {record_option, &options.record_file},
     };
     for (const auto& [option, value] : named)
         if (*option && value->empty()) return fail(option->get_name() + " needs a name; it was given \"\"");
     std::error_code ec;
     if (*assets_option && !std::filesystem::is_directory(options.assets_dir, ec))
         return fail("--assets: no folder " + shown(options.assets_dir));
-    for (const auto& [option, value] : {std::pair{config_option, &options.config_file}, std::pair{script_option, &options.script_file}})
+    const std::pair<CLI::Option*, const std::string*> read_files[] = {
+        {config_option, &options.config_file},
+        {script_option, &options.script_file},
+    };
+    for (const auto& [option, value] : read_files)
         if (*option && (!std::filesystem::exists(*value, ec) || std::filesystem::is_directory(*value, ec)))
             return fail(option->get_name() + ": no file " + shown(*value));
 

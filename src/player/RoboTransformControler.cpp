@@ -55,7 +55,8 @@ void RoboTransformControler::levelselection() {
 void RoboTransformControler::settext() {
     if (Text* task = totalstatementtext.get()) task->text = "Shoot " + std::to_string(totalcarhit) + " cars";
     // Counted from 1 in a wider type: the highest index the command line takes still shows.
-    if (Text* level = leveltext.get()) level->text = "Level " + std::to_string(static_cast<long long>(GlobalScripts::CurrLevelIndex) + 1);
+    if (Text* level = leveltext.get())
+        level->text = "Level " + std::to_string(static_cast<long long>(GlobalScripts::CurrLevelIndex) + 1);
     if (Text* hits = TotalCarstext.get()) hits->text = std::to_string(carshitcount) + "/" + std::to_string(totalcarhit);
 }
 

@@ -1,6 +1,8 @@
 // Hours of play in seconds: "The City KRQ" with the fire button held, headless, frame after
 // frame. What the run keeps (the log, the sounds, the events) must not grow with play time:
-// the heap in use after the first hour and after the last differ by less than a bound.
+// the heap in use after the first hour and after the third differ by less than a bound.
+// The sanitizer build, many times slower, plays ten minutes and then twenty under the same
+// bound: enough to fill every bounded record many times over.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +30,13 @@ namespace {
 // Ten frames a second keeps an hour of game time to 36000 frames; the physics still steps
 // every 0.02 s of it.
 constexpr int kFps = 10;
-constexpr int kFramesPerHour = 3600 * kFps;
+#ifdef SHIFTBOT_HEAP_FROM_ASAN
+constexpr int kWarmUpFrames = 600 * kFps;
+constexpr int kMeasuredFrames = 1200 * kFps;
+#else
+constexpr int kWarmUpFrames = 3600 * kFps;
+constexpr int kMeasuredFrames = 2 * 3600 * kFps;
+#endif
 // What the heap may grow by over the hours after the first: far below what a record of
 // every line, sound and event would take (the log alone gets a line a frame).
 constexpr size_t kGrowthBound = 256 * 1024;
@@ -57,25 +65,26 @@ TEST(LongPlay, HoursOfHeldFireKeepTheHeapFlat) {
             engine.step();
         }
     };
-    play(kFramesPerHour);
-    const size_t after_first_hour = heap_in_use();
+    play(kWarmUpFrames);
+    const size_t after_warm_up = heap_in_use();
     const uint64_t lines_then = engine.log().written();
     const size_t shots_then = engine.log().count("firebuttonin2");  // one a projectile
-    play(2 * kFramesPerHour);
-    const size_t after_three_hours = heap_in_use();
+    play(kMeasuredFrames);
+    const size_t at_end = heap_in_use();
     AudioSystem& audio = engine.service<AudioSystem>();
 
     EXPECT_EQ(engine.active_scene_name(), SceneList::CityLevel);
     EXPECT_FALSE(TimeController::isTimeOver);
-    EXPECT_GT(engine.log().count("firebutton"), static_cast<size_t>(3 * kFramesPerHour) - 100);  // fire was held
-    EXPECT_GT(engine.log().written() - lines_then, static_cast<uint64_t>(2 * kFramesPerHour));
+    // Fire was held: a line every frame, and a shot every 0.1 s.
+    EXPECT_GT(engine.log().count("firebutton"), static_cast<size_t>(kWarmUpFrames + kMeasuredFrames) - 100);
+    EXPECT_GT(engine.log().written() - lines_then, static_cast<uint64_t>(kMeasuredFrames));
     const size_t shots = engine.log().count("firebuttonin2") - shots_then;
-    EXPECT_GT(shots, 1000u);
-    std::printf("heap: %zu KiB after the first hour, %zu KiB after the third; %zu shots and %zu explosions in all\n",
-                after_first_hour / 1024, after_three_hours / 1024, shots,
+    EXPECT_GT(shots, static_cast<size_t>(kMeasuredFrames) / 2);
+    std::printf("heap: %zu KiB after %d minutes, %zu KiB %d minutes later; %zu shots, %zu explosions\n",
+                after_warm_up / 1024, kWarmUpFrames / kFps / 60, at_end / 1024, kMeasuredFrames / kFps / 60, shots,
                 audio.count(AudioEventKind::OneShot, "explosion"));
-    const long long growth = static_cast<long long>(after_three_hours) - static_cast<long long>(after_first_hour);
-    EXPECT_LT(growth, static_cast<long long>(kGrowthBound)) << "bytes over two hours of held fire";
+    const long long growth = static_cast<long long>(at_end) - static_cast<long long>(after_warm_up);
+    EXPECT_LT(growth, static_cast<long long>(kGrowthBound)) << "bytes over the measured play";
     device().reset();
 }
 

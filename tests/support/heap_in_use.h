@@ -14,7 +14,8 @@
 #endif
 
 #ifdef SHIFTBOT_HEAP_FROM_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (g++ ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 inline size_t heap_in_use() { return __sanitizer_get_current_allocated_bytes(); }
 #else
 #include <malloc.h>

@@ -45,7 +45,8 @@ bool OutputFile::close() {
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (!flushed || !closed) {
-        if (error_.empty()) error_ = std::strerror(!flushed ? (flush_errno ? flush_errno : EIO) : (errno ? errno : EIO));
+        const int reason = !flushed ? flush_errno : errno;
+        if (error_.empty()) error_ = std::strerror(reason ? reason : EIO);
         return false;
     }
     return !failed();
