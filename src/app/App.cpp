@@ -291,7 +291,7 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     register_build_list(engine);
     const int start = resolve_start_scene(engine, options.start_scene);
     if (start < 0) {
-        err << "shiftbot: --start-scene: no scene " << quote_arg(options.start_scene) << " in the build list\n";
+        err << "shiftbot: --start-scene: no scene " << quote_arg(message_text(options.start_scene)) << " in the build list\n";
         return 2;
     }
 

@@ -296,6 +296,9 @@ TEST_F(E2eProgram, BadArgumentsEndWithTwoAndOneLine) {
     }
     const ProgramRun run = run_shiftbot({"--headless", "--start-scene", "Nowhere", "--data-dir", data()}, tmp.path());
     EXPECT_EQ(run.err, "shiftbot: --start-scene: no scene Nowhere in the build list\n");
+    const ProgramRun long_name =
+        run_shiftbot({"--headless", "--start-scene", std::string(100000, 'N'), "--data-dir", data()}, tmp.path());
+    EXPECT_EQ(long_name.err, "shiftbot: --start-scene: no scene " + std::string(80, 'N') + "... in the build list\n");
 }
 
 TEST_F(E2eProgram, StoredSettingsSurviveToTheNextRun) {
