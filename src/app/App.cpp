@@ -171,7 +171,7 @@ bool open_sink(bool opened, const char* option, const OutputFile& file, std::ost
 
 // Closes the output files and says, one line each, which of them a write failed on; false
 // if any did. An events file or a recording that stopped short must not pass for complete.
-bool close_outputs(const Options& options, Engine& engine, InputRecorder& recorder, std::ostream& err) {
+bool close_outputs(const Options& options, OutputFile& log_file, InputRecorder& recorder, std::ostream& err) {
     bool ok = true;
     auto check = [&](const std::string& path, const char* option, const OutputFile& file) {
         if (path.empty() || !file.failed()) return;
@@ -180,10 +180,10 @@ bool close_outputs(const Options& options, Engine& engine, InputRecorder& record
             << "); the file is incomplete\n";
     };
     recorder.close();
-    engine.log().close_file();
+    log_file.close();
     Records::close_files();
     device().close_links_file();
-    check(options.log_file, "--log", engine.log().file());
+    check(options.log_file, "--log", log_file);
     check(options.events_file, "--events", Records::events().file());
     check(options.ads_file, "--ads", Records::ad_requests().file());
     check(options.links_file, "--links", device().links_file());
@@ -222,6 +222,13 @@ int resolve_start_scene(const Engine& engine, const std::string& name_or_index) 
     return engine.scene_index(name_or_index);
 }
 
+namespace {
+// The run itself, from the engine's making to its end, which takes the scene down: the
+// lines written then (an ad banner taken away, a last log line) still reach the files.
+int run_engine(const Options& options, OutputFile& log_file, InputRecorder& recorder, std::ostream& out,
+               std::ostream& err);
+}  // namespace
+
 int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     // The device, as the command line describes it.
     Device& dev = device();
@@ -242,14 +249,25 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     if (!options.ads_file.empty() &&
         !open_sink(Records::open_ads_file(options.ads_file), "--ads", Records::ad_requests().file(), err))
         return 2;
+    OutputFile log_file;
+    if (!options.log_file.empty() && !open_sink(log_file.open(options.log_file), "--log", log_file, err)) return 2;
 
+    InputRecorder recorder;
+    const int code = run_engine(options, log_file, recorder, out, err);
+    // A run whose record is incomplete fails whatever else happened (but a bad argument).
+    if (!close_outputs(options, log_file, recorder, err) && code != 2) return kExitOutputFailed;
+    return code;
+}
+
+namespace {
+int run_engine(const Options& options, OutputFile& log_file, InputRecorder& recorder, std::ostream& out,
+               std::ostream& err) {
+    Device& dev = device();
     Engine engine(options.fps);
     engine.log().echo_to_stderr(true, false);  // errors only; --log has every line
+    if (log_file.is_open()) engine.log().write_to(log_file);
     // The levels' bodies live in Bullet; the menus have none, so an idle world costs nothing.
     engine.set_physics(std::make_unique<BulletPhysics>(engine));
-    if (!options.log_file.empty() &&
-        !open_sink(engine.log().open_file(options.log_file), "--log", engine.log().file(), err))
-        return 2;
     if (options.seed) engine.random().set_seed(*options.seed);
     if (options.screen_width) engine.service<UiSystem>().set_screen_size(*options.screen_width, *options.screen_height);
     AnalyticsService::instance().reset();
@@ -283,7 +301,6 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         recorded.screen_width = engine.service<UiSystem>().screen_width();
         recorded.screen_height = engine.service<UiSystem>().screen_height();
     }
-    InputRecorder recorder;
     if (!options.record_file.empty() &&
         !open_sink(recorder.open(options.record_file, replay_args(recorded)), "--record", recorder.file(), err))
         return 2;
@@ -361,10 +378,9 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     }
     if (options.dump_scene) out << dump_scene(engine) << std::flush;
     if (!result.ok) err << "shiftbot: " << result.message << "\n";
-    // A run whose record is incomplete fails whatever else happened.
-    if (!close_outputs(options, engine, recorder, err)) return kExitOutputFailed;
     return result.ok ? 0 : 1;
 }
+}  // namespace
 
 int shiftbot_main(int argc, const char* const* argv) {
     Options options;

@@ -377,24 +377,40 @@ TEST_F(E2eProgram, ADataFolderThatCantBeWrittenIsSaidOnce) {
 }
 
 TEST_F(E2eProgram, AnOutputFileOnAFullDiskEndsTheRunWithThreeAndOneLine) {
-    // Into the level and its pause: log lines, an analytics event and recorded input. The
-    // --ads and --links files get nothing from these scenes; output_files_test.cpp has them.
-    const std::string steps = "seconds 3\nclick btn_StartMission\nseconds 1\nkey escape\n";
+    // The main menu's rate button and the mode screen: log lines, analytics events, ad
+    // requests, a link and recorded input, each file on a disk that takes nothing.
+    const std::string steps = "frames 1\nclick btn_accept\nclick btn_rate\nframes 1\nclick btn_play\nframes 1\n";
     const std::string walk = script("walk.script", steps);
     const std::string failing = script("failing.script", steps + "expect scene Nowhere\n");
-    for (const char* option : {"--log", "--events", "--record"}) {
+    int round = 0;
+    for (const char* option : {"--log", "--events", "--ads", "--links", "--record"}) {
         SCOPED_TRACE(option);
         for (const std::string& s : {walk, failing}) {
-            const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--start-scene", "The City KRQ",
-                                                 option, "/dev/full", "--script", s},
+            // A fresh folder each time (the menu's privacy panel shows only until accepted);
+            // links go to a file of their own unless they are the option on trial (the later
+            // of two --links counts).
+            const std::string folder = file(("data" + std::to_string(++round)).c_str());
+            const ProgramRun run = run_shiftbot({"--headless", "--data-dir", folder, "--start-scene", "MainKRQ", "--links",
+                                                 file("links.txt"), option, "/dev/full", "--script", s},
                                                 tmp.path());
             EXPECT_EQ(run.exit_code, 3) << run.err;  // also when the script failed: the record is short
             const std::string line = std::string("shiftbot: ") + option +
                                      ": writing /dev/full failed (No space left on device); the file is incomplete\n";
-            const std::string script_line = "shiftbot: script line 5: expect scene Nowhere: found \"The City KRQ\"\n";
+            const std::string script_line = "shiftbot: script line 7: expect scene Nowhere: found \"ModeSelection\"\n";
             EXPECT_EQ(run.err, s == walk ? line : script_line + line);
         }
     }
+}
+
+// The scene's end still writes (the menu takes its banner down): those lines reach the files.
+TEST_F(E2eProgram, TheLinesOfTheScenesEndAreInTheFiles) {
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--start-scene", "MainKRQ", "--ads",
+                                         file("ads.txt"), "--script", script("a.script", "frames 1\nclick btn_accept\n")},
+                                        tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string ads = read_file(file("ads.txt"));
+    EXPECT_GE(ads.size(), std::string("banner.hide view=bottom\n").size());
+    EXPECT_EQ(ads.substr(ads.size() - std::string("banner.hide view=bottom\n").size()), "banner.hide view=bottom\n");
 }
 
 TEST_F(E2eProgram, LogFileHasEveryDeveloperLogLine) {

@@ -33,6 +33,7 @@ TEST(OutputFile, AFailedWriteIsKeptAndEndsTheWriting) {
 
     EXPECT_FALSE(file.open("/nonexistent-dir/out.txt"));
     EXPECT_EQ(file.error(), "No such file or directory");
+    EXPECT_FALSE(file.failed());  // never opened: said at once by the caller, no write failed
     EXPECT_EQ(file.path(), "/nonexistent-dir/out.txt");
 }
 

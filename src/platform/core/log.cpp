@@ -10,7 +10,10 @@ constexpr size_t kTalliedBytes = 1 << 20;
 
 DeveloperLog::DeveloperLog() : tally_(kTalliedTexts, kTalliedBytes) {}
 
-bool DeveloperLog::open_file(const std::string& path) { return file_.open(path, "w"); }
+bool DeveloperLog::open_file(const std::string& path) {
+    file_ = &own_file_;
+    return own_file_.open(path, "w");
+}
 
 void DeveloperLog::info(const std::string& text) { write(false, text); }
 void DeveloperLog::error(const std::string& text) { write(true, text); }
@@ -19,7 +22,7 @@ void DeveloperLog::write(bool error, const std::string& text) {
     recent_.push({error, text});
     tally_.add(text);
     // Flushed line by line: the log must survive a crash right after the line.
-    if (file_.is_open()) file_.write_line(error ? "error: " : "", text);
+    if (file_->is_open()) file_->write_line(error ? "error: " : "", text);
     if (echo_ && (error || echo_info_)) std::fprintf(stderr, "%s%s\n", error ? "error: " : "", text.c_str());
 }
 

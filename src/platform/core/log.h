@@ -23,16 +23,21 @@ public:
     static constexpr size_t kRecentLines = 1000;
 
     DeveloperLog();
+    DeveloperLog(const DeveloperLog&) = delete;
+    DeveloperLog& operator=(const DeveloperLog&) = delete;
 
     void info(const std::string& text);
     void error(const std::string& text);
 
     // Copies every later line to path ("error: " before error lines); false if it can't open.
     bool open_file(const std::string& path);
+    // Copies every later line to file, which the caller opened and keeps: the program's
+    // --log file outlives the engine, so the lines of the scene's end reach it too.
+    void write_to(OutputFile& file) { file_ = &file; }
     // Closes the file; false if a line could not be written to it (see file()).
-    bool close_file() { return file_.close(); }
-    // The file of open_file, with the reason a write to it failed, if one did.
-    const OutputFile& file() const { return file_; }
+    bool close_file() { return file_->close(); }
+    // The file lines are copied to, with the reason a write to it failed, if one did.
+    const OutputFile& file() const { return *file_; }
     // Copies every later line to stderr (info lines too when include_info).
     void echo_to_stderr(bool enabled, bool include_info = true) {
         echo_ = enabled;
@@ -60,7 +65,8 @@ private:
 
     RecentRing<LogLine> recent_{kRecentLines};
     TextTally tally_;
-    OutputFile file_;
+    OutputFile own_file_;
+    OutputFile* file_ = &own_file_;
     bool echo_ = false;
     bool echo_info_ = true;
 };

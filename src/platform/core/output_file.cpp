@@ -12,6 +12,7 @@ bool OutputFile::open(const std::string& path, const char* mode) {
     file_ = nullptr;
     path_ = path;
     error_.clear();
+    write_failed_ = false;
     errno = 0;
     file_ = std::fopen(path.c_str(), mode);
     if (!file_) {
@@ -46,7 +47,8 @@ bool OutputFile::close() {
     file_ = nullptr;
     if (!flushed || !closed) {
         const int reason = !flushed ? flush_errno : errno;
-        if (error_.empty()) error_ = std::strerror(reason ? reason : EIO);
+        if (!write_failed_) error_ = std::strerror(reason ? reason : EIO);
+        write_failed_ = true;
         return false;
     }
     return !failed();
@@ -54,6 +56,7 @@ bool OutputFile::close() {
 
 void OutputFile::fail(int error_number) {
     error_ = std::strerror(error_number ? error_number : EIO);
+    write_failed_ = true;
     // What follows a failed write would leave gaps in the file: stop writing instead.
     std::fclose(file_);
     file_ = nullptr;

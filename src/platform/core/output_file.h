@@ -30,9 +30,10 @@ public:
     bool is_open() const { return file_ != nullptr; }
     const std::string& path() const { return path_; }
     // "" while every write has reached the file; otherwise why it stopped ("No space left
-    // on device"). Kept after close, until the next open.
+    // on device") or why it could not be opened. Kept after close, until the next open.
     const std::string& error() const { return error_; }
-    bool failed() const { return !error_.empty(); }
+    // True once a write or the close failed (not when the file could not be opened at all).
+    bool failed() const { return write_failed_; }
 
 private:
     void fail(int error_number);
@@ -40,4 +41,5 @@ private:
     std::FILE* file_ = nullptr;
     std::string path_;
     std::string error_;
+    bool write_failed_ = false;
 };
