@@ -20,11 +20,14 @@
 namespace fs = std::filesystem;
 
 namespace {
-// A folder of this process's own, on a memory file system where there is one (the store
-// syncs every write).
+// A folder of this process's own: SHIFTBOT_FUZZ_DIR (scripts/fuzz makes one and removes it),
+// else one on a memory file system where there is one (the store syncs every write).
 const fs::path& folder() {
     static const fs::path path = [] {
-        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const char* given = std::getenv("SHIFTBOT_FUZZ_DIR");
+        const fs::path base = given && *given ? fs::path(given)
+                              : fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
+                                                             : fs::temp_directory_path();
         fs::path p = base / ("shiftbot-settings-fuzz-" + std::to_string(getpid()));
         fs::create_directories(p);
         return p;
