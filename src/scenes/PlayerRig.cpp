@@ -105,6 +105,19 @@ GameObject* form(const std::string& name, const Vector3& position, bool shown, b
     return object;
 }
 
+// The helicopter and the plane fly by code and have no rigid body of their own, and a fail
+// zone only notices colliders that move with a body: their hull is a kinematic body on a
+// child, so the map's edge and the water meet them as they meet the ground forms. The
+// transformation code never sees it (it only reads the form's own body).
+void air_hull(GameObject* form) {
+    GameObject* hull = GameObject::create("hull", form);
+    hull->set_tag(Tags::Player);
+    Rigidbody* body = hull->add_component<Rigidbody>();
+    body->is_kinematic = true;
+    body->use_gravity = false;
+    hull->add_component<BoxCollider>()->size = form->get_component<BoxCollider>()->size;
+}
+
 GameObject* anchor(const std::string& name, GameObject* parent, const Vector3& local) {
     GameObject* object = GameObject::create(name, parent);
     object->transform()->set_local_position(local);
@@ -192,6 +205,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     helicopter->add_component<Helicoptercontroler>();
     GameObject* plane = rig.forms[4] = form("plane", at, false, false);
     plane->add_component<PlaneControler>();
+    for (GameObject* flyer : {helicopter, plane}) air_hull(flyer);
 
     rig.animrobot = GameObject::create("Animrobot");
     rig.animrobotAnimator = rig.animrobot->add_component<Animator>();

@@ -1,0 +1,110 @@
+// The map has edges for every form: flying out over any side of a city fails the level the
+// way the water does, whichever form flies.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/ScriptRunner.h"
+#include "missions/MissionFail.h"
+#include "platform/bullet/physics_bullet.h"
+#include "platform/io/analytics.h"
+#include "platform/io/device.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/physics.h"
+#include "scenes/BuildList.h"
+#include "state/GlobalScripts.h"
+#include "state/SceneList.h"
+#include "support/mission_statics.h"
+#include "support/player_statics.h"
+
+namespace {
+
+struct MapEdgeTest : ::testing::Test {
+    void SetUp() override {
+        device().reset();
+        register_build_list(engine);
+    }
+    void TearDown() override { device().reset(); }
+
+    void run(const std::string& script) {
+        const ScriptResult result = runner.run(script);
+        ASSERT_TRUE(result.ok) << result.message;
+    }
+    GameObject* object(const std::string& name) { return find_scene_object(engine, name, false); }
+
+    MissionStaticsGuard missionStatics;
+    PlayerStaticsGuard playerStatics;
+    Engine engine{60};
+    bool withPhysics = (engine.set_physics(std::make_unique<BulletPhysics>(engine)), true);
+    ScriptRunner runner{engine};
+};
+
+// Where the inner face of an edge zone is, and which way is out through it.
+struct Edge {
+    const char* zone;
+    float heading;  // degrees, 0 = north (+Z), clockwise
+};
+const Edge kEdges[] = {{"MapEdge_North", 0.0f}, {"MapEdge_East", 90.0f}, {"MapEdge_South", 180.0f}, {"MapEdge_West", 270.0f}};
+
+// A point 40 m inside the edge, level with the city's middle along the edge, 30 m up.
+Vector3 inside(GameObject* zone, float heading) {
+    const Vector3 centre = zone->transform()->position();
+    const Vector3 size = zone->get_component<BoxCollider>()->size;
+    const float rad = glm::radians(heading);
+    const Vector3 out{std::sin(rad), 0.0f, std::cos(rad)};
+    const float half = std::abs(out.x) * size.x / 2.0f + std::abs(out.z) * size.z / 2.0f;
+    Vector3 at = centre - out * (half + 40.0f);
+    // Along the edge: the city's middle, which the zone's centre already is.
+    at.y = 30.0f;
+    return at;
+}
+
+TEST_F(MapEdgeTest, TheAirFormsFlyingOutOverAnySideOfACityFailTheLevel) {
+    for (const char* city : {SceneList::CityLevel, SceneList::CityLevel3}) {
+        for (const char* form : {"helicopter", "plane"}) {
+            for (const Edge& edge : kEdges) {
+                SCOPED_TRACE(std::string(city) + " " + form + " " + edge.zone);
+                const size_t failures = AnalyticsService::instance().count("Fail_Level_5");
+                GlobalScripts::CurrLevelIndex = 5;  // the air forms are unlocked
+                engine.load_scene_now(city);
+                engine.step();
+                run(std::string("seconds 3\nclick btn_StartMission\nframes 2\nclick btn_") + form + "\nseconds 4");
+                GameObject* flyer = object(form);
+                ASSERT_TRUE(flyer && flyer->active_in_hierarchy());
+                GameObject* zone = object(edge.zone);
+                ASSERT_NE(zone, nullptr);
+                flyer->transform()->set_position(inside(zone, edge.heading));
+                flyer->transform()->set_euler_angles({0.0f, edge.heading, 0.0f});
+                run("frames 2\nexpect active FailPanel off\nclick btn_takeoff\nseconds 3");
+                EXPECT_TRUE(object("FailPanel")->active_self());
+                EXPECT_EQ(AnalyticsService::instance().count("Fail_Level_5"), failures + 1);
+            }
+        }
+    }
+}
+
+TEST_F(MapEdgeTest, TheAirFormsHullIsThePlayersColliderOnAKinematicBody) {
+    GlobalScripts::CurrLevelIndex = 5;
+    engine.load_scene_now(SceneList::CityLevel);
+    engine.step();
+    for (const char* form : {"helicopter", "plane"}) {
+        SCOPED_TRACE(form);
+        GameObject* flyer = object(form);
+        ASSERT_NE(flyer, nullptr);
+        // The form itself keeps no body, so taking off and landing move it by code alone.
+        EXPECT_EQ(flyer->get_component<Rigidbody>(), nullptr);
+        GameObject* hull = flyer->find_child("hull");
+        ASSERT_NE(hull, nullptr);
+        EXPECT_EQ(hull->tag(), "Player");
+        Rigidbody* body = hull->get_component<Rigidbody>();
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(body->is_kinematic);
+        EXPECT_FALSE(body->use_gravity);
+        Collider* collider = hull->get_component<Collider>();
+        ASSERT_NE(collider, nullptr);
+        EXPECT_FALSE(collider->is_trigger);
+    }
+}
+
+}  // namespace
