@@ -22,6 +22,7 @@
 #include "content/sounds.h"
 #include "player/RoboTransformControler.h"
 #include "camera/SmoothFollow.h"
+#include "scenes/LevelLayout.h"
 #include "scenes/SceneAds.h"
 #include "state/Tags.h"
 
@@ -247,6 +248,7 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
         ads->PanelAdsIndex = panel == frame.pausePanel ? ScenePlacements::Pause : ScenePlacements::LevelEnd;
         ads->SmartBannerIndex = ScenePlacements::Level;
     }
+    lay_out_level(frame);
     return frame;
 }
 
