@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/ScriptRunner.h"
@@ -11,6 +12,7 @@
 #include "platform/io/analytics.h"
 #include "platform/io/device.h"
 #include "platform/scene/engine.h"
+#include "platform/standins/minimap.h"
 #include "platform/systems/physics.h"
 #include "scenes/BuildList.h"
 #include "state/GlobalScripts.h"
@@ -80,6 +82,19 @@ TEST_F(MapEdgeTest, TheAirFormsFlyingOutOverAnySideOfACityFailTheLevel) {
                 EXPECT_TRUE(object("FailPanel")->active_self());
                 EXPECT_EQ(AnalyticsService::instance().count("Fail_Level_5"), failures + 1);
             }
+            // And climbing into the ceiling over the middle of the map.
+            SCOPED_TRACE(std::string(city) + " " + form + " MapEdge_Top");
+            engine.load_scene_now(city);
+            engine.step();
+            run(std::string("seconds 3\nclick btn_StartMission\nframes 2\nclick btn_") + form + "\nseconds 4");
+            GameObject* flyer = object(form);
+            GameObject* ceiling = object("MapEdge_Top");
+            ASSERT_TRUE(flyer && ceiling);
+            const Vector3 middle = ceiling->transform()->position();
+            const float underside = middle.y - ceiling->get_component<BoxCollider>()->size.y / 2.0f;
+            flyer->transform()->set_position({middle.x, underside - 5.0f, middle.z});
+            flyer->transform()->set_euler_angles({0.0f, 0.0f, 0.0f});
+            run("frames 2\nexpect active FailPanel off\nclick btn_takeoff\nseconds 1\nexpect active FailPanel on");
         }
     }
 }
@@ -104,6 +119,62 @@ TEST_F(MapEdgeTest, TheAirFormsHullIsThePlayersColliderOnAKinematicBody) {
         Collider* collider = hull->get_component<Collider>();
         ASSERT_NE(collider, nullptr);
         EXPECT_FALSE(collider->is_trigger);
+    }
+}
+
+// The pixel of the minimap's picture under a world point.
+const unsigned char* pixel_at(const Minimap& map, const Texture2D& picture, float x, float z) {
+    Minimap probe;
+    probe.world_span = 2.0f;  // map points are metres from the centre
+    probe.picture_min = map.picture_min;
+    probe.picture_max = map.picture_max;
+    const Vector2 uv = probe.picture_uv({x, z});
+    const int px = std::clamp(static_cast<int>(uv.x * float(picture.width)), 0, picture.width - 1);
+    const int py = std::clamp(static_cast<int>(uv.y * float(picture.height)), 0, picture.height - 1);
+    return &picture.rgba[(static_cast<size_t>(py) * static_cast<size_t>(picture.width) + static_cast<size_t>(px)) * 4];
+}
+
+TEST_F(MapEdgeTest, TheMinimapShowsTheGroundEverywhereInsideTheMapAndTheEdgesInRed) {
+    for (const char* city : {SceneList::CityLevel, SceneList::CityLevel3}) {
+        SCOPED_TRACE(city);
+        engine.load_scene_now(city);
+        engine.step();
+        GameObject* mapObject = object("Mapplayer");
+        ASSERT_NE(mapObject, nullptr);
+        const Minimap* map = mapObject->get_component<Minimap>();
+        ASSERT_TRUE(map && map->picture);
+        const Texture2D& picture = *map->picture;
+        ASSERT_GT(picture.width, 100);
+        // The inside of the map: between the inner faces of the edge zones.
+        float west = 0, east = 0, south = 0, north = 0;
+        for (const Edge& edge : kEdges) {
+            GameObject* zone = object(edge.zone);
+            ASSERT_NE(zone, nullptr);
+            const Vector3 c = zone->transform()->position();
+            const Vector3 size = zone->get_component<BoxCollider>()->size;
+            if (edge.heading == 0.0f) north = c.z - size.z / 2;
+            if (edge.heading == 180.0f) south = c.z + size.z / 2;
+            if (edge.heading == 90.0f) east = c.x - size.x / 2;
+            if (edge.heading == 270.0f) west = c.x + size.x / 2;
+        }
+        const unsigned char* outside = pixel_at(*map, picture, west - 200.0f, north + 200.0f);
+        int checked = 0;
+        for (float x = west + 1.0f; x < east; x += 7.0f)
+            for (float z = south + 1.0f; z < north; z += 7.0f, ++checked) {
+                const unsigned char* p = pixel_at(*map, picture, x, z);
+                const bool red = p[0] > 150 && p[1] < 60 && p[2] < 60;
+                ASSERT_FALSE(std::equal(p, p + 3, outside) || red) << "blank or edge at " << x << ", " << z;
+            }
+        EXPECT_GT(checked, 1000);
+        // Just beyond each inner face, the edge.
+        for (const unsigned char* p : {pixel_at(*map, picture, west - 4.0f, (south + north) / 2),
+                                       pixel_at(*map, picture, east + 4.0f, (south + north) / 2),
+                                       pixel_at(*map, picture, (west + east) / 2, south - 4.0f),
+                                       pixel_at(*map, picture, (west + east) / 2, north + 4.0f)})
+            EXPECT_TRUE(p[0] > 150 && p[1] < 60 && p[2] < 60);
+        // Up is north: the sea is at the bottom of the picture, the last street near the top.
+        const unsigned char* sea = pixel_at(*map, picture, (west + east) / 2, south + 5.0f);
+        EXPECT_GT(sea[2], sea[0] + 60);
     }
 }
 
