@@ -39,6 +39,7 @@ constexpr float kCarSpacing = 46.0f;
 constexpr float kLandMargin = 14.0f;       // grass beyond the outer avenues and the last street
 constexpr float kEdgeWall = 10.0f;         // thickness of the map's edge zones
 constexpr float kEdgeHigh = 1000.0f;       // the edge zones' top, where the ceiling zone is
+constexpr float kOceanSize = 4000.0f;      // the sea round the map, to beyond the fog
 
 // The land's rectangle: west and east of the outer avenues, the quay's edge to north of the
 // last street.
@@ -287,6 +288,10 @@ void build_city(const CityPlan& plan) {
                                        {0.9f, 0.9f, 0.95f, 1.0f});
     boat->add_component<Movement>()->movementVector = {1.5f, 0.0f, 0.0f};
     boat->add_component<Takingvalues>();
+
+    // Beyond the map the sea goes on to the horizon, under the city's own sea: the city is an
+    // island, not the edge of the world.
+    level_sheet(city, "Ocean", {midX, -0.9f, midZ}, kOceanSize, kOceanSize, {0.1f, 0.3f, 0.5f, 1.0f});
 }
 
 // ---- The minimap's picture ----------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "content/shapes.h"
 #include "content/sounds.h"
 #include "player/RoboTransformControler.h"
+#include "camera/FollowZoom.h"
 #include "camera/SmoothFollow.h"
 #include "scenes/LevelLayout.h"
 #include "scenes/SceneAds.h"
@@ -46,6 +47,14 @@ namespace {
 // ---- Level frame ------------------------------------------------------------------------------
 
 constexpr float kRocketSpeed = 40.0f;
+constexpr float kRobotHeight = 3.2f;
+// Metres the view shows top to bottom at each form (FollowZoom).
+constexpr float kFramingRobot = 9.0f;
+constexpr float kFramingCar = 9.0f;
+constexpr float kFramingTruck = 12.0f;
+constexpr float kFramingBike = 7.0f;
+constexpr float kFramingHelicopter = 14.0f;
+constexpr float kFramingPlane = 16.0f;
 
 // Binds a dialog operation to a button (the scene's binding: it runs before the reports).
 void bind(Button* button, GameDialogs_KRQ* dialogs, void (GameDialogs_KRQ::*operation)()) {
@@ -86,7 +95,8 @@ void panel_buttons(GameObject* box, GameDialogs_KRQ* dialogs, const std::vector<
 // colliders, the models only the meshes. Form origins are the centres of their 2 m boxes.
 void dress_forms(const PlayerRig& rig, const std::string& slot1) {
     const Vector3 feet{0.0f, -1.0f, 0.0f};
-    shapes::robot(rig.forms[0], "robotmodel", feet, 2.4f, {0.75f, 0.78f, 0.85f, 1.0f});
+    // The robot stands taller than the car it turns into is long is wide: a giant of the street.
+    shapes::robot(rig.forms[0], "robotmodel", feet, kRobotHeight, {0.75f, 0.78f, 0.85f, 1.0f});
     if (slot1 == "truck")
         shapes::vehicle(rig.forms[1], "truckmodel", feet, 6.5f, 2.3f, 2.8f, {0.2f, 0.35f, 0.7f, 1.0f});
     else if (slot1 == "leopard")
@@ -98,7 +108,12 @@ void dress_forms(const PlayerRig& rig, const std::string& slot1) {
         if (GameObject* w = bike->find_child(wheel)) w->add_component<Transformback_Tire>()->bikeScript = rig.bike;
     shapes::helicopter(rig.forms[3], "helicoptermodel", feet, {0.25f, 0.45f, 0.25f, 1.0f});
     shapes::plane(rig.forms[4], "planemodel", feet, {0.85f, 0.85f, 0.9f, 1.0f});
-    shapes::robot(rig.animrobot, "animrobotmodel", feet, 2.4f, {0.75f, 0.78f, 0.85f, 1.0f});
+    shapes::robot(rig.animrobot, "animrobotmodel", feet, kRobotHeight, {0.75f, 0.78f, 0.85f, 1.0f});
+    // How much of the world the view shows at each form (FollowZoom): a form fills about a
+    // quarter to a third of the screen's height whatever the follow distance.
+    const float framings[] = {kFramingRobot, slot1 == "truck" ? kFramingTruck : kFramingCar, kFramingBike,
+                              kFramingHelicopter, kFramingPlane};
+    for (size_t i = 0; i < rig.forms.size(); ++i) rig.forms[i]->add_component<CameraFraming>()->framing = framings[i];
     for (GameObject* effect : rig.effects) {
         MeshRenderer* glow = shapes::part(effect, "glow", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.0f}, Vector3(3.0f),
                                           {0.4f, 0.8f, 1.0f, 0.6f});
@@ -147,6 +162,7 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     frame.clock = camera->add_component<TimeController>();
     frame.clock->set_enabled(false);
     frame.follow = camera->add_component<SmoothFollow>();
+    camera->add_component<FollowZoom>();  // after the follow camera: it zooms on where that put it
 
     // ---- The control layer, hidden until the mission starts -------------------------------
     GameObject* controls = ui_full_screen("GameControls");
