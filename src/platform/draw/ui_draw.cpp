@@ -141,6 +141,14 @@ Color with_alpha(Color c, float a) {
     return c;
 }
 
+// A frame w pixels wide just inside r.
+void frame_rect(const Rect& r, float w, const Color& color, UiDrawList& list) {
+    list.add_rect({r.x, r.y, r.width, w}, color);
+    list.add_rect({r.x, r.y + r.height - w, r.width, w}, color);
+    list.add_rect({r.x, r.y + w, w, r.height - 2.0f * w}, color);
+    list.add_rect({r.x + r.width - w, r.y + w, w, r.height - 2.0f * w}, color);
+}
+
 }  // namespace
 
 Color UiPainter::button_tint(const Color& color, ButtonState state) {
@@ -192,11 +200,20 @@ void UiPainter::paint_object(GameObject* object, UiDrawList& list) {
         const Button* button = object->get_component<Button>();
         if (button && !button->is_active_and_enabled()) button = nullptr;
         if (button) {
-            // The rim, under the face: a button reads over the sea as well as over the sky.
-            const float rim = std::max(1.0f, std::round(2.0f * scale_));
-            const float fade = button->interactable ? 1.0f : 0.5f;
-            list.add_rect({rect.x - rim, rect.y - rim, rect.width + 2.0f * rim, rect.height + 2.0f * rim},
-                          with_alpha(kRim, fade));
+            // A dark rim round a button's face: it reads over the sea as well as over the sky.
+            // A button drawn see-through (a hot spot on a picture) keeps the picture's look.
+            float face = 1.0f;
+            for (const auto& component : object->components()) {
+                if (const auto* image = dynamic_cast<const Image*>(component.get()); image && image->is_active_and_enabled())
+                    face = image->color.a * (image->sprite ? image->sprite->color.a : 1.0f);
+                else if (const auto* raw = dynamic_cast<const RawImage*>(component.get()); raw && raw->is_active_and_enabled())
+                    face = raw->color.a;
+            }
+            if (face >= 0.5f) {
+                const float w = std::max(1.0f, std::round(2.0f * scale_));
+                const Color rim = with_alpha(kRim, button->interactable ? 1.0f : 0.5f);
+                frame_rect({rect.x - w, rect.y - w, rect.width + 2.0f * w, rect.height + 2.0f * w}, w, rim, list);
+            }
         }
         bool drew_body = false;
         for (const auto& component : object->components()) {
@@ -218,12 +235,7 @@ void UiPainter::paint_object(GameObject* object, UiDrawList& list) {
         }
         if (button && button_state(*button, hovered_) == ButtonState::Hovered) {
             // A light frame inside the rim marks the button a mouse would click.
-            const float w = std::max(1.0f, std::round(2.0f * scale_));
-            const Color frame{1.0f, 1.0f, 1.0f, 0.9f};
-            list.add_rect({rect.x, rect.y, rect.width, w}, frame);
-            list.add_rect({rect.x, rect.y + rect.height - w, rect.width, w}, frame);
-            list.add_rect({rect.x, rect.y + w, w, rect.height - 2.0f * w}, frame);
-            list.add_rect({rect.x + rect.width - w, rect.y + w, w, rect.height - 2.0f * w}, frame);
+            frame_rect(rect, std::max(1.0f, std::round(2.0f * scale_)), {1.0f, 1.0f, 1.0f, 0.9f}, list);
         }
         if (button) list.buttons.push_back({button, rect});
         if (const Slider* slider = object->get_component<Slider>(); slider && slider->is_active_and_enabled())
