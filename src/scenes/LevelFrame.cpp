@@ -47,6 +47,7 @@ namespace {
 // ---- Level frame ------------------------------------------------------------------------------
 
 constexpr float kRocketSpeed = 40.0f;
+constexpr float kRocketHeadStart[] = {0.0f, 0.0f, 0.0f, 42.0f, 60.0f};  // by form: the flight speed
 constexpr float kRobotHeight = 3.2f;
 // Metres the view shows top to bottom at each form (FollowZoom).
 constexpr float kFramingRobot = 9.0f;
@@ -111,9 +112,35 @@ void dress_forms(const PlayerRig& rig, const std::string& slot1) {
     shapes::robot(rig.animrobot, "animrobotmodel", feet, kRobotHeight, {0.75f, 0.78f, 0.85f, 1.0f});
     // How much of the world the view shows at each form (FollowZoom): a form fills about a
     // quarter to a third of the screen's height whatever the follow distance.
-    const float framings[] = {kFramingRobot, slot1 == "truck" ? kFramingTruck : kFramingCar, kFramingBike,
-                              kFramingHelicopter, kFramingPlane};
-    for (size_t i = 0; i < rig.forms.size(); ++i) rig.forms[i]->add_component<CameraFraming>()->framing = framings[i];
+    struct Framing {
+        float framing, size;  // the view's height at the form, the form's own size
+    };
+    const Framing framings[] = {{kFramingRobot, kRobotHeight},
+                                slot1 == "truck" ? Framing{kFramingTruck, 6.5f} : Framing{kFramingCar, 4.2f},
+                                {kFramingBike, 2.2f}, {kFramingHelicopter, 6.0f}, {kFramingPlane, 10.0f}};
+    for (size_t i = 0; i < rig.forms.size(); ++i) {
+        auto* framing = rig.forms[i]->add_component<CameraFraming>();
+        framing->framing = framings[i].framing;
+        framing->size = framings[i].size;
+    }
+    // The robot's weapons on its right shoulder, the chosen one shown.
+    const Color gunmetal{0.3f, 0.32f, 0.36f, 1.0f};
+    if (GameObject* gun = rig.forms[0]->find_child("robotgun")) {
+        shapes::part(gun, "gunbody", PrimitiveMesh::Box, {0.0f, 0.0f, 0.0f}, {0.3f, 0.3f, 0.7f}, gunmetal);
+        shapes::part(gun, "gunbarrel", PrimitiveMesh::Cylinder, {0.0f, 0.0f, 0.6f}, {0.1f, 0.5f, 0.1f}, gunmetal)
+            ->transform()->set_local_euler_angles({90.0f, 0.0f, 0.0f});
+    }
+    if (GameObject* cannon = rig.forms[0]->find_child("robotcannon"))
+        shapes::part(cannon, "cannonbarrel", PrimitiveMesh::Cylinder, {0.0f, 0.0f, 0.3f}, {0.32f, 0.6f, 0.32f}, gunmetal)
+            ->transform()->set_local_euler_angles({90.0f, 0.0f, 0.0f});
+    if (GameObject* pod = rig.forms[0]->find_child("robotmissilepod")) {
+        shapes::part(pod, "podbox", PrimitiveMesh::Box, {0.0f, 0.0f, 0.0f}, {0.5f, 0.35f, 0.6f}, gunmetal);
+        for (float x : {-0.14f, 0.0f, 0.14f})
+            shapes::part(pod, "podtip", PrimitiveMesh::Sphere, {x, 0.05f, 0.32f}, Vector3(0.1f), {0.85f, 0.15f, 0.1f, 1.0f});
+    }
+    if (GameObject* blaster = rig.forms[0]->find_child("robotblaster"))
+        shapes::part(blaster, "blasterorb", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.2f}, Vector3(0.4f), {0.5f, 0.9f, 1.0f, 1.0f})
+            ->emission = 1.0f;
     for (GameObject* effect : rig.effects) {
         MeshRenderer* glow = shapes::part(effect, "glow", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.0f}, Vector3(3.0f),
                                           {0.4f, 0.8f, 1.0f, 0.6f});
@@ -129,7 +156,9 @@ void arm_rockets(const PlayerRig& rig, const CombatRig& combat, AudioSystem& sou
         if (!rockets) continue;
         GameObject* nozzle = rockets->game_object();
         nozzle->transform()->set_local_position({0.0f, -0.3f, 2.5f});
-        rockets->speed = kRocketSpeed;
+        // The air forms cruise at 40 to 60 m/s: their rockets leave faster, or a plane would
+        // overtake its own rocket.
+        rockets->speed = kRocketSpeed + kRocketHeadStart[i];
         rockets->rocketsound = sounds.clip(clip_names::kRocket);
         rockets->player = nozzle->add_component<AudioSource>();
     }
@@ -264,7 +293,7 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
         ads->PanelAdsIndex = panel == frame.pausePanel ? ScenePlacements::Pause : ScenePlacements::LevelEnd;
         ads->SmartBannerIndex = ScenePlacements::Level;
     }
-    lay_out_level(frame);
+    lay_out_level(frame, sounds);
     return frame;
 }
 

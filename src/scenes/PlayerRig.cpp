@@ -179,7 +179,9 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     rig.robotJoystickHandler = robot->add_component<JoyStickHandler>();
     rig.robotJoystickHandler->footstepsound = sounds.clip("footstep");
     rig.robotJoystickHandler->audio = rig.robotAudio;
-    rig.robotCam = anchor("robotcam", robot, {0.0f, 1.5f, 0.0f});
+    // The robot's camera anchor is ahead of it: the follow camera, which looks at its
+    // anchor, then shows the robot in the lower part of the view and the street before it.
+    rig.robotCam = anchor("robotcam", robot, {0.0f, 0.5f, 12.0f});
     rig.transformCam = anchor("transformcam", robot, {0.0f, 2.0f, 0.0f});
 
     GameObject* slot = rig.forms[1] = form(slot1, at, false, bodies);
@@ -274,7 +276,8 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     c->audio = transformAudio;
     c->transformsound = sounds.clip("transformsound");
 
-    rig.follow->CameraSwitch(rig.robotCam, 12.0f, 5.0f);
+    // As the mission start will see it, so the view does not jump when it does.
+    rig.follow->CameraSwitch(rig.robotCam, 35.0f, 14.0f);
 
     // ---- Form and fly buttons ----------------------------------------------------------------
     Ref<RoboTransformControler> hub = c;

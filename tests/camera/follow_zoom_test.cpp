@@ -25,8 +25,8 @@ TEST(FollowZoom, TheFieldOfViewFramesTheWantedHeightAtTheDistance) {
         {0.0f, 10.0f, 60.0f},                // nothing to frame
     };
     for (const auto& c : cases) {
-        const float want = std::clamp(c.fov, 18.0f, 60.0f);
-        EXPECT_NEAR(FollowZoom::field_of_view_for(c.framing, c.distance, 18.0f, 60.0f), want, 1e-3f)
+        const float want = std::clamp(c.fov, 26.0f, 60.0f);
+        EXPECT_NEAR(FollowZoom::field_of_view_for(c.framing, c.distance, 26.0f, 60.0f), want, 1e-3f)
             << c.framing << " at " << c.distance;
     }
 }
@@ -57,15 +57,34 @@ protected:
 };
 
 TEST_F(FollowZoomTest, AFormFollowedThroughItsAnchorIsFramedFromNearAndFar) {
-    for (float distance : {10.0f, 20.0f}) {
+    // A small form near the view's centre: its framing decides.
+    form->get_component<CameraFraming>()->size = 0.5f;
+    zoom->margin = 0.0f;
+    for (float distance : {10.0f, 14.0f}) {
         SCOPED_TRACE(distance);
         follow->CameraSwitch(anchor, distance, 3.0f);
         for (int i = 0; i < 240; ++i) engine.step();  // the height and the zoom settle
-        const float want = FollowZoom::field_of_view_for(8.0f, distance_to_form(), 18.0f, 60.0f);
+        const float want = FollowZoom::field_of_view_for(8.0f, distance_to_form(), 26.0f, 60.0f);
         EXPECT_NEAR(view->field_of_view, want, 0.05f);
         // The view at the form is the framing tall.
         EXPECT_NEAR(2.0f * distance_to_form() * std::tan(glm::radians(view->field_of_view) / 2.0f), 8.0f, 0.1f);
     }
+}
+
+TEST_F(FollowZoomTest, AFormTheCameraLooksPastStaysWhollyInTheView) {
+    // The anchor 12 m ahead of the form: the camera looks past the form, which must still
+    // fit, with the margin, however tight its framing.
+    anchor->transform()->set_local_position({0.0f, 0.5f, 12.0f});
+    form->get_component<CameraFraming>()->size = 3.0f;
+    follow->CameraSwitch(anchor, 35.0f, 14.0f);
+    for (int i = 0; i < 300; ++i) engine.step();
+    const Vector3 to_form = form->transform()->position() - camera->transform()->position();
+    const float distance = glm::length(to_form);
+    const float off_axis = glm::degrees(std::acos(glm::dot(to_form / distance, camera->transform()->forward())));
+    const float half_form = glm::degrees(std::atan(1.5f / distance));
+    EXPECT_GT(off_axis, 5.0f);
+    EXPECT_NEAR(view->field_of_view / 2.0f, off_axis + half_form + zoom->margin, 0.1f);
+    EXPECT_NEAR(FollowZoom::field_of_view_holding(3.0f, distance, off_axis, 4.0f), view->field_of_view, 0.1f);
 }
 
 TEST_F(FollowZoomTest, ItGlidesToANewFramingAndWidensWithoutAFramedForm) {
