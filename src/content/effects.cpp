@@ -55,6 +55,19 @@ void dress_explosion(GameObject* effect, float lifetime, const AudioClip* sound)
     // lights the street for a moment.
     MeshRenderer* fire = glowing(shapes::part(effect, "fireball", PrimitiveMesh::Sphere, middle, Vector3(7.0f), kFireball));
     burst(fire->game_object(), 0.9f, 0.25f, 1.0f, 0.4f, {0.0f, 2.0f, 0.0f});
+    // Puffs round it in hotter and duller oranges, out of step: a fireball, not a ball.
+    const struct {
+        Vector3 at;
+        float size, seconds;
+        Color colour;
+    } puffs[] = {{{1.8f, 0.9f, 0.4f}, 4.2f, 0.8f, {1.0f, 0.64f, 0.14f, 1.0f}},
+                 {{-1.7f, 0.5f, 0.8f}, 3.8f, 0.7f, {0.95f, 0.32f, 0.05f, 1.0f}},
+                 {{0.3f, 2.0f, -0.9f}, 4.0f, 1.0f, {1.0f, 0.76f, 0.3f, 1.0f}},
+                 {{-0.6f, -0.3f, -1.8f}, 3.4f, 0.75f, {0.9f, 0.38f, 0.08f, 1.0f}}};
+    for (const auto& puff : puffs) {
+        MeshRenderer* p = glowing(shapes::part(effect, "puff", PrimitiveMesh::Sphere, middle + puff.at, Vector3(puff.size), puff.colour));
+        burst(p->game_object(), puff.seconds, 0.2f, 1.0f, 0.35f, {0.0f, 2.4f, 0.0f});
+    }
     MeshRenderer* core = glowing(shapes::part(effect, "core", PrimitiveMesh::Sphere, middle, Vector3(4.0f), {1.0f, 0.85f, 0.4f, 1.0f}));
     burst(core->game_object(), 0.5f, 0.3f, 1.0f, 0.3f, {0.0f, 2.0f, 0.0f});
     MeshRenderer* halo = glowing(shapes::part(effect, "glow", PrimitiveMesh::Sphere, middle, Vector3(11.0f), {1.0f, 0.6f, 0.2f, 0.35f}));

@@ -200,14 +200,17 @@ void UiPainter::paint_object(GameObject* object, UiDrawList& list) {
         const Button* button = object->get_component<Button>();
         if (button && !button->is_active_and_enabled()) button = nullptr;
         if (button) {
-            // A dark rim round a button's face: it reads over the sea as well as over the sky.
-            // A button drawn see-through (a hot spot on a picture) keeps the picture's look.
+            // A dark rim round a button's plain face: it reads over the sea as well as over
+            // the sky. A button drawn as a picture has edges of its own, and one drawn
+            // see-through (a hot spot on a picture) keeps the picture's look.
             float face = 1.0f;
             for (const auto& component : object->components()) {
                 if (const auto* image = dynamic_cast<const Image*>(component.get()); image && image->is_active_and_enabled())
-                    face = image->color.a * (image->sprite ? image->sprite->color.a : 1.0f);
+                    face = image->sprite && has_pixels(image->sprite->texture)
+                               ? 0.0f
+                               : image->color.a * (image->sprite ? image->sprite->color.a : 1.0f);
                 else if (const auto* raw = dynamic_cast<const RawImage*>(component.get()); raw && raw->is_active_and_enabled())
-                    face = raw->color.a;
+                    face = has_pixels(raw->texture) ? 0.0f : raw->color.a;
             }
             if (face >= 0.5f) {
                 const float w = std::max(1.0f, std::round(2.0f * scale_));

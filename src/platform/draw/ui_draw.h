@@ -83,8 +83,9 @@ enum class UiLayer { All, Backdrop, Overlay };
 // Fills a draw list from the active UI elements of the current engine's scene, at the UI's
 // scale factor (sizes, line widths and fonts grow and shrink with the screen).
 //
-// Every control reads over any background (sky, road, sea): buttons have a dark rim, the
-// joystick and the minimap a dark and a light ring, and light text a dark outline.
+// Every control reads over any background (sky, road, sea): buttons with a plain face have
+// a dark rim, the joystick and the minimap a dark and a light ring, and light text a dark
+// outline.
 class UiPainter {
 public:
     // font may be nullptr or unloaded: labels are then skipped.

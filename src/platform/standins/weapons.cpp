@@ -184,7 +184,7 @@ GameObject* dressed_projectile(WeaponKind kind) {
     root->add_component<Projectile>();
     switch (kind) {
         case WeaponKind::MachineGun:
-            glow(root, "tracer", PrimitiveMesh::Capsule, {0.0f, 0.0f, -1.0f}, {0.14f, 2.4f, 0.14f}, {1.0f, 0.92f, 0.45f, 1.0f}, true);
+            glow(root, "tracer", PrimitiveMesh::Capsule, {0.0f, 0.0f, -1.0f}, {0.22f, 2.4f, 0.22f}, {1.0f, 0.92f, 0.45f, 1.0f}, true);
             break;
         case WeaponKind::Cannon:
             glow(root, "shell", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.0f}, Vector3(0.45f), {1.0f, 0.62f, 0.2f, 1.0f});
