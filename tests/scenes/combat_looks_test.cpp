@@ -51,6 +51,27 @@ struct CombatLooksTest : ::testing::Test {
     size_t sounds(AudioEventKind kind, const char* clip) { return engine.service<AudioSystem>().count(kind, clip); }
 };
 
+size_t objects_in(const GameObject* root) {
+    size_t n = 1;
+    for (const GameObject* child : root->children()) n += objects_in(child);
+    return n;
+}
+
+TEST_F(CombatLooksTest, TheTemplatesKeepAsManyObjectsAsTheirCopiesAreMadeOf) {
+    const struct {
+        const Prefab& prefab;
+        size_t objects;
+    } cases[] = {{CombatTemplates::Rocket(), CombatTemplates::kRocketObjects},
+                 {CombatTemplates::CarExplosion(), CombatTemplates::kExplosionObjects},
+                 {CombatTemplates::Wreck(), CombatTemplates::kWreckObjects}};
+    for (const auto& c : cases) {
+        GameObject* copy = nullptr;
+        engine.build([&] { copy = instantiate(c.prefab, {0.0f, 0.0f, 0.0f}, math::identity()); });
+        EXPECT_EQ(objects_in(copy), c.objects) << c.prefab.name;
+        EXPECT_EQ(c.prefab.keep_removed % c.objects, 0u) << c.prefab.name << " keeps whole copies";
+    }
+}
+
 TEST_F(CombatLooksTest, ARocketFliesWithItsGlowingFlameAndTailBehindIt) {
     GameObject* rocket = nullptr;
     engine.build([&] { rocket = instantiate(CombatTemplates::Rocket(), {0.0f, 5.0f, 0.0f}, math::identity()); });

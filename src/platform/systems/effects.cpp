@@ -7,10 +7,11 @@
 #include "platform/systems/visuals.h"
 
 namespace {
-void gather_meshes(GameObject* object, std::vector<MeshRenderer*>& out) {
+template <class Visit>
+void each_mesh(GameObject* object, const Visit& visit) {
     for (const auto& component : object->components())
-        if (auto* mesh = dynamic_cast<MeshRenderer*>(component.get())) out.push_back(mesh);
-    for (GameObject* child : object->children()) gather_meshes(child, out);
+        if (auto* mesh = dynamic_cast<MeshRenderer*>(component.get())) visit(mesh);
+    for (GameObject* child : object->children()) each_mesh(child, visit);
 }
 }  // namespace
 
@@ -32,10 +33,10 @@ void Burst::start() {
 void Burst::begin() {
     begun_ = true;
     base_scale_ = transform()->local_scale();
-    std::vector<MeshRenderer*> meshes;
-    gather_meshes(game_object(), meshes);
-    meshes_.clear();
-    for (MeshRenderer* mesh : meshes) meshes_.push_back({Ref<Component>(mesh), mesh->color.a});
+    mesh_count_ = 0;
+    each_mesh(game_object(), [this](MeshRenderer* mesh) {
+        if (mesh_count_ < kMaxMeshes) meshes_[mesh_count_++] = {Ref<Component>(mesh), mesh->color.a};
+    });
     elapsed_ = 0.0f;
     apply();
 }
@@ -50,8 +51,9 @@ void Burst::apply() {
     const float t = progress();
     transform()->set_local_scale(base_scale_ * (from_scale + (to_scale - from_scale) * swell(t)));
     const float shown = opacity(t);
-    for (const Tinted& tinted : meshes_)
-        if (auto* mesh = static_cast<MeshRenderer*>(tinted.mesh.get())) {
+    for (size_t i = 0; i < mesh_count_; ++i)
+        if (auto* mesh = static_cast<MeshRenderer*>(meshes_[i].mesh.get())) {
+            const Tinted& tinted = meshes_[i];
             mesh->color.a = tinted.alpha * shown;
             // Nothing left to see: not drawn at all rather than drawn invisible.
             mesh->set_enabled(shown > 0.0f);

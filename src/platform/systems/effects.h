@@ -5,7 +5,7 @@
 // scene without a renderer runs them all the same and nothing of the game depends on them.
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 #include "platform/scene/behaviour.h"
 #include "platform/core/math.h"
@@ -14,7 +14,7 @@ class MeshRenderer;
 
 // Grows its object from from_scale to to_scale times the scale it started with over seconds
 // of game time, fast at first and slowing down, while the see-through share of its meshes
-// (this object's and its descendants') rises from 0 at fade_from to all at fade_to (shares of
+// (this object's and its descendants', the first kMaxMeshes) rises from 0 at fade_from to all at fade_to (shares of
 // seconds); it may drift by rise metres a second. It stays at the end state until the object
 // is removed.
 class Burst : public Behaviour {
@@ -43,11 +43,15 @@ public:
 private:
     void apply();
 
+    // The meshes it fades (a few: the effect's parts), kept in the behaviour itself so that
+    // effects made all the time allocate nothing.
+    static constexpr size_t kMaxMeshes = 8;
     struct Tinted {
         Ref<Component> mesh;
-        float alpha;
+        float alpha = 1.0f;
     };
-    std::vector<Tinted> meshes_;
+    std::array<Tinted, kMaxMeshes> meshes_{};
+    size_t mesh_count_ = 0;
     Vector3 base_scale_{1.0f};
     float elapsed_ = 0.0f;
     bool begun_ = false;
