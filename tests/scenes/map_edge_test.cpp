@@ -99,6 +99,33 @@ TEST_F(MapEdgeTest, TheAirFormsFlyingOutOverAnySideOfACityFailTheLevel) {
     }
 }
 
+TEST_F(MapEdgeTest, EveryLevelIsClosedByItsEdgesAndACeilingOverThem) {
+    for (const char* level : {SceneList::CityLevel, SceneList::CityLevel3, SceneList::HorseLevel1, SceneList::HorseLevel2,
+                              SceneList::HorseLevel3, SceneList::HorseLevel4}) {
+        SCOPED_TRACE(level);
+        engine.load_scene_now(level);
+        engine.step();
+        GameObject* top = object("MapEdge_Top");
+        ASSERT_NE(top, nullptr);
+        ASSERT_NE(top->get_component<MissionFail>(), nullptr);
+        const Vector3 c = top->transform()->position(), size = top->get_component<BoxCollider>()->size;
+        const float underside = c.y - size.y / 2.0f;
+        EXPECT_GE(underside, 900.0f);  // far above anything a form climbs to
+        for (const Edge& edge : kEdges) {
+            GameObject* wall = object(edge.zone);
+            ASSERT_NE(wall, nullptr) << edge.zone;
+            const Vector3 wc = wall->transform()->position(), ws = wall->get_component<BoxCollider>()->size;
+            EXPECT_GE(wc.y + ws.y / 2.0f, underside) << edge.zone << " reaches the ceiling";
+            EXPECT_LE(wc.y - ws.y / 2.0f, 0.0f) << edge.zone << " stands on the ground";
+            // The ceiling covers the wall.
+            EXPECT_LE(c.x - size.x / 2.0f, wc.x - ws.x / 2.0f + 0.01f) << edge.zone;
+            EXPECT_GE(c.x + size.x / 2.0f, wc.x + ws.x / 2.0f - 0.01f) << edge.zone;
+            EXPECT_LE(c.z - size.z / 2.0f, wc.z - ws.z / 2.0f + 0.01f) << edge.zone;
+            EXPECT_GE(c.z + size.z / 2.0f, wc.z + ws.z / 2.0f - 0.01f) << edge.zone;
+        }
+    }
+}
+
 TEST_F(MapEdgeTest, TheAirFormsHullIsThePlayersColliderOnAKinematicBody) {
     GlobalScripts::CurrLevelIndex = 5;
     engine.load_scene_now(SceneList::CityLevel);
