@@ -21,6 +21,7 @@ struct Target {
     double measured;
     double limit;
     bool is_maximum;
+    std::string unit;  // "" or " KiB", after each figure
 };
 
 struct Check {
@@ -100,7 +101,11 @@ bool listed(const char* list, const char* name) {
 }  // namespace
 
 void report_target(const std::string& name, double measured, double limit, bool is_maximum) {
-    targets().push_back({name, measured, limit, is_maximum});
+    targets().push_back({name, measured, limit, is_maximum, ""});
+}
+
+void report_target(const std::string& name, double measured, double limit, bool is_maximum, const std::string& unit) {
+    targets().push_back({name, measured, limit, is_maximum, " " + unit});
 }
 
 double seconds_per_iteration(const std::string& benchmark_name) {
@@ -155,8 +160,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (const Target& t : targets()) {
         const bool ok = t.is_maximum ? t.measured <= t.limit : t.measured >= t.limit;
-        std::printf("target %s: %s (limit %s) %s\n", t.name.c_str(), format_figure(t.measured).c_str(),
-                    format_figure(t.limit).c_str(), ok ? "ok" : "missed");
+        std::printf("target %s: %s%s (limit %s%s) %s\n", t.name.c_str(), format_figure(t.measured).c_str(),
+                    t.unit.c_str(), format_figure(t.limit).c_str(), t.unit.c_str(), ok ? "ok" : "missed");
     }
     std::fflush(stdout);
     return 0;

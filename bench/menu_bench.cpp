@@ -33,7 +33,6 @@ struct MenuOnShow {
 
     // script: what brings the screen into its steady state after it loads.
     MenuOnShow(const char* scene, const char* script) {
-        device().reset();
         device().assets_dir = SHIFTBOT_SOURCE_ASSETS;
         Config::load(Config::default_path(SHIFTBOT_SOURCE_ASSETS), nullptr);
         engine.set_physics(std::make_unique<BulletPhysics>(engine));

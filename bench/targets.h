@@ -15,6 +15,8 @@
 // Records one target line. is_maximum: the measured figure must not exceed limit; otherwise
 // it must reach at least limit.
 void report_target(const std::string& name, double measured, double limit, bool is_maximum);
+// The same for a figure with a unit, printed after both numbers ("12 KiB (limit 64 KiB)").
+void report_target(const std::string& name, double measured, double limit, bool is_maximum, const std::string& unit);
 
 // CPU seconds per iteration of a benchmark that ran in this program, by its full name
 // ("BM_Frame", "BM_Level/8"); 0 if it did not run (filtered out, or failed).

@@ -1,7 +1,12 @@
 #include "app/App.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -15,6 +20,7 @@
 #include "platform/scene/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/text_format.h"
 #include "platform/io/records.h"
 #include "platform/io/settings.h"
 #include "platform/systems/ui.h"
@@ -114,9 +120,20 @@ std::string replay_args(const Options& o) {
     return args;
 }
 
-// Writes the engine's stored settings into the data folder; false (with err written) if
-// the folder can't be made.
-bool open_settings(Engine& engine, const Options& options, std::ostream& err) {
+// Why nothing can be written in folder ("" if something can): a file is made and removed.
+std::string unwritable(const std::string& folder) {
+    const std::string probe = (fs::path(folder) / (".shiftbot-write-check-" + std::to_string(getpid()))).string();
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return "";
+}
+
+// Opens the engine's stored settings and the analytics events file in the data folder; false
+// (with err written) if a folder given on the command line can't be made. A folder that
+// can't be used is said once, and the run keeps its settings in memory.
+bool open_data_folder(Engine& engine, const Options& options, std::ostream& err) {
     std::string data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
     if (data_dir.empty()) {
         engine.log().error("no data folder: HOME and XDG_DATA_HOME are unset; settings are kept in memory only");
@@ -127,20 +144,55 @@ bool open_settings(Engine& engine, const Options& options, std::ostream& err) {
     if (ec || !fs::is_directory(data_dir)) {
         const std::string reason = "cannot make data folder " + data_dir + ": " + (ec ? ec.message() : "not a folder");
         if (!options.data_dir.empty()) {
-            err << "shiftbot: --data-dir: " << reason << "\n";
+            err << "shiftbot: --data-dir: " << message_text(reason, 200) << "\n";
             return false;
         }
         engine.log().error(reason + "; settings are kept in memory only");
         return true;
     }
+    if (const std::string why = unwritable(data_dir); !why.empty()) {
+        engine.log().error("the data folder " + data_dir + " can't be written (" + why +
+                           "); stored settings and analytics events are kept in memory only");
+        return true;
+    }
     engine.service<Device>().data_dir = data_dir;
     engine.set_service<SettingsStore>(std::make_unique<SettingsStore>((fs::path(data_dir) / "settings.db").string(), &engine.log()));
+    // Analytics events are also kept in the data folder, as the service would queue them; a
+    // file that can't be opened is the service's one error line.
+    engine.service<AnalyticsService>().open_events_file_in(data_dir);
     return true;
 }
 
-bool open_sink(bool opened, const char* option, const std::string& path, std::ostream& err) {
-    if (!opened) err << "shiftbot: " << option << ": cannot write " << path << "\n";
+bool open_sink(bool opened, const char* option, const OutputFile& file, std::ostream& err) {
+    if (!opened)
+        err << "shiftbot: " << option << ": cannot write " << message_text(file.path()) << " (" << file.error() << ")\n";
     return opened;
+}
+
+// The run's output files: the program keeps them past the engine's end, which takes the
+// scene down, so the lines written then (an ad banner taken away, a last log line) reach them.
+struct OutputFiles {
+    OutputFile log, events, ads, links;
+};
+
+// Closes the output files and says, one line each, which of them a write failed on; false
+// if any did. An events file or a recording that stopped short must not pass for complete.
+bool close_outputs(const Options& options, OutputFiles& files, InputRecorder& recorder, std::ostream& err) {
+    bool ok = true;
+    auto check = [&](const std::string& path, const char* option, const OutputFile& file) {
+        if (path.empty() || !file.failed()) return;
+        ok = false;
+        err << "shiftbot: " << option << ": writing " << message_text(path) << " failed (" << file.error()
+            << "); the file is incomplete\n";
+    };
+    recorder.close();
+    for (OutputFile* file : {&files.log, &files.events, &files.ads, &files.links}) file->close();
+    check(options.log_file, "--log", files.log);
+    check(options.events_file, "--events", files.events);
+    check(options.ads_file, "--ads", files.ads);
+    check(options.links_file, "--links", files.links);
+    check(options.record_file, "--record", recorder.file());
+    return ok;
 }
 }  // namespace
 
@@ -174,11 +226,37 @@ int resolve_start_scene(const Engine& engine, const std::string& name_or_index) 
     return engine.scene_index(name_or_index);
 }
 
+namespace {
+// The run itself, from the engine's making to its end, which takes the scene down: the
+// lines written then (an ad banner taken away, a last log line) still reach the files.
+int run_engine(const Options& options, OutputFiles& files, InputRecorder& recorder, std::ostream& out,
+               std::ostream& err);
+}  // namespace
+
 int run_app(const Options& options, std::ostream& out, std::ostream& err) {
+    OutputFiles files;
+    auto open = [&](const std::string& path, const char* option, OutputFile& file) {
+        return path.empty() || open_sink(file.open(path), option, file, err);
+    };
+    if (!open(options.links_file, "--links", files.links) || !open(options.events_file, "--events", files.events) ||
+        !open(options.ads_file, "--ads", files.ads) || !open(options.log_file, "--log", files.log))
+        return 2;
+
+    InputRecorder recorder;
+    const int code = run_engine(options, files, recorder, out, err);
+    // A run whose record is incomplete fails whatever else happened (but a bad argument).
+    if (!close_outputs(options, files, recorder, err) && code != 2) return kExitOutputFailed;
+    return code;
+}
+
+namespace {
+int run_engine(const Options& options, OutputFiles& files, InputRecorder& recorder, std::ostream& out,
+               std::ostream& err) {
     Engine engine(options.fps);
     engine.log().echo_to_stderr(true, false);  // errors only; --log has every line
+    if (files.log.is_open()) engine.log().write_to(files.log);
 
-    // The device, as the command line describes it.
+    // The device, as the command line describes it, and the run's records.
     Device& dev = engine.service<Device>();
     dev.platform = options.platform;
     dev.offline = options.offline;
@@ -186,28 +264,16 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     dev.assets_dir = options.assets_dir.empty() ? default_assets_dir() : options.assets_dir;
     dev.config_file = options.config_file.empty() ? Config::default_path(dev.assets_dir) : options.config_file;
     dev.open_links = options.links_file.empty();
-    if (!options.links_file.empty() &&
-        !open_sink(dev.set_links_file(options.links_file), "--links", options.links_file, err))
-        return 2;
+    if (files.links.is_open()) dev.write_links_to(&files.links);
     RunRecords& records = engine.service<RunRecords>();
-    if (!options.events_file.empty() &&
-        !open_sink(records.events.open_file(options.events_file), "--events", options.events_file, err))
-        return 2;
-    if (!options.ads_file.empty() &&
-        !open_sink(records.ad_requests.open_file(options.ads_file), "--ads", options.ads_file, err))
-        return 2;
+    if (files.events.is_open()) records.events.write_to(&files.events);
+    if (files.ads.is_open()) records.ad_requests.write_to(&files.ads);
 
     // The levels' bodies live in Bullet; the menus have none, so an idle world costs nothing.
     engine.set_physics(std::make_unique<BulletPhysics>(engine));
-    if (!options.log_file.empty() &&
-        !open_sink(engine.log().open_file(options.log_file), "--log", options.log_file, err))
-        return 2;
     if (options.seed) engine.random().set_seed(*options.seed);
     if (options.screen_width) engine.service<UiSystem>().set_screen_size(*options.screen_width, *options.screen_height);
-    if (!open_settings(engine, options, err)) return 2;
-    // Analytics events are also kept in the data folder, as the service would queue them.
-    if (!dev.data_dir.empty() && !engine.service<AnalyticsService>().open_events_file_in(dev.data_dir))
-        engine.log().error("cannot write the analytics events file in " + dev.data_dir);
+    if (!open_data_folder(engine, options, err)) return 2;
     // A missing or malformed file is one error line; the game runs on the defaults.
     engine.service<Configuration>().load(dev.config_file, &engine.log());
     if (options.level) GlobalScripts::CurrLevelIndex = *options.level;
@@ -236,15 +302,14 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         recorded.screen_width = engine.service<UiSystem>().screen_width();
         recorded.screen_height = engine.service<UiSystem>().screen_height();
     }
-    InputRecorder recorder;
     if (!options.record_file.empty() &&
-        !open_sink(recorder.open(options.record_file, replay_args(recorded)), "--record", options.record_file, err))
+        !open_sink(recorder.open(options.record_file, replay_args(recorded)), "--record", recorder.file(), err))
         return 2;
 
     register_build_list(engine);
     const int start = resolve_start_scene(engine, options.start_scene);
     if (start < 0) {
-        err << "shiftbot: --start-scene: no scene " << quote_arg(options.start_scene) << " in the build list\n";
+        err << "shiftbot: --start-scene: no scene " << quote_arg(message_text(options.start_scene)) << " in the build list\n";
         return 2;
     }
 
@@ -312,15 +377,11 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         result = runner.run(from_consent ? demo : kDemoElsewhere);
         if (result.ok) out << "demo: done: " << demo_summary(engine) << "\n";
     }
-    recorder.close();
-
     if (options.dump_scene) out << dump_scene(engine) << std::flush;
-    if (!result.ok) {
-        err << "shiftbot: " << result.message << "\n";
-        return 1;
-    }
-    return 0;
+    if (!result.ok) err << "shiftbot: " << result.message << "\n";
+    return result.ok ? 0 : 1;
 }
+}  // namespace
 
 int shiftbot_main(int argc, const char* const* argv) {
     Options options;

@@ -20,8 +20,13 @@ std::string default_assets_dir();
 // The build index named by --start-scene (a scene name or a build index); -1 if none.
 int resolve_start_scene(const Engine& engine, const std::string& name_or_index);
 
+// The exit code of a run whose --log, --events, --ads, --links or --record file could not
+// be written in full (a full disk): it wins over every other outcome.
+constexpr int kExitOutputFailed = 3;
+
 // Runs the program with parsed options and returns its exit code: 0 when the run ends
-// normally, 1 when a script command fails, 2 when an option can't be used.
+// normally, 1 when a script command fails, 2 when an option can't be used, 3
+// (kExitOutputFailed) when an output file could not be written in full.
 int run_app(const Options& options, std::ostream& out, std::ostream& err);
 
 // The program's main: parses the command line, then runs.

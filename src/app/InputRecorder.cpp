@@ -4,11 +4,10 @@ InputRecorder::~InputRecorder() { close(); }
 
 bool InputRecorder::open(const std::string& path, const std::string& args) {
     close();
-    file_ = std::fopen(path.c_str(), "w");
-    if (!file_) return false;
+    if (!file_.open(path, "w")) return false;
     write("# Recorded by shiftbot --record; replay with the options below and --script FILE.");
     write("# args: " + args);
-    return true;
+    return true;  // a header the file refused is the file's error, reported with the rest
 }
 
 void InputRecorder::input(const std::string& command) {
@@ -29,11 +28,10 @@ void InputRecorder::screen(int width, int height) {
     if (!first) line("screen " + std::to_string(width) + " " + std::to_string(height));
 }
 
-void InputRecorder::close() {
-    if (!file_) return;
-    flush_frames();
-    std::fclose(file_);
-    file_ = nullptr;
+bool InputRecorder::close() {
+    if (file_.is_open()) flush_frames();
+    pending_frames_ = 0;
+    return file_.close();
 }
 
 void InputRecorder::flush_frames() {
@@ -44,7 +42,5 @@ void InputRecorder::flush_frames() {
 }
 
 void InputRecorder::write(const std::string& text) {
-    if (!file_) return;
-    std::fprintf(file_, "%s\n", text.c_str());
-    std::fflush(file_);
+    file_.write_line({}, text);
 }

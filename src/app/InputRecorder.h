@@ -2,10 +2,12 @@
 // --record FILE: the session's input written as an input script that replays it headless to
 // the same end. Input commands keep their own line (each runs one frame, or N + 2 for drag);
 // plain frames between them are counted and written as one `frames N` line. Every line is
-// flushed as soon as it is complete, so a crash leaves a script up to the last input.
+// flushed as soon as it is complete, so a crash leaves a script up to the last input. A
+// line the file refuses (a full disk) ends the recording; close() and file() say so.
 
-#include <cstdio>
 #include <string>
+
+#include "platform/core/output_file.h"
 
 class InputRecorder {
 public:
@@ -14,7 +16,7 @@ public:
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
 
-    // Starts the script file at path; false if it can't be written. args are the options
+    // Starts the script file at path; false if it can't be opened. args are the options
     // the replay needs (start scene, level, fps, seed...), written as the `# args:` line
     // that the end-to-end tests read.
     bool open(const std::string& path, const std::string& args = "");
@@ -28,14 +30,17 @@ public:
     // `screen W H` line (a window resize), so the replay lays the UI out the same way. The
     // first call only remembers (the `# args:` line holds the size the session began with).
     void screen(int width, int height);
-    // Writes the frames still counted and closes the file.
-    void close();
+    // Writes the frames still counted and closes the file; false if the recording could not
+    // be written in full.
+    bool close();
+    // The script file, with the reason a write to it failed, if one did.
+    const OutputFile& file() const { return file_; }
 
 private:
     void flush_frames();
     void write(const std::string& text);
 
-    std::FILE* file_ = nullptr;
+    OutputFile file_;
     long long pending_frames_ = 0;
     int width_ = 0, height_ = 0;  // the screen last told; 0: none yet
 };

@@ -1,80 +1,168 @@
 #include "app/Options.h"
 
+#include "platform/core/text_format.h"
+
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <utility>
 #include <ostream>
+
+namespace {
+// Whole numbers as a person writes them on a command line: decimal digits only, no sign, no
+// space, no base prefix, and no value past max (never wrapped round).
+bool parse_whole(const std::string& text, uint64_t max, uint64_t& out) {
+    if (text.empty() || text.size() > 20) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && out <= max;
+}
+
+// A value quoted back in a message: on one line and cut to a readable length.
+std::string shown(const std::string& value) {
+    std::string text = "\"";
+    for (char c : message_text(value, 60)) {
+        if (c == '"' || c == '\\') text += '\\';
+        text += c;
+    }
+    return text + "\"";
+}
+}  // namespace
 
 bool parse_screen_size(const std::string& text, int& width, int& height) {
     const size_t x = text.find('x');
     if (x == std::string::npos) return false;
-    auto whole = [](const char* begin, const char* end, int& out) {
-        const auto [ptr, ec] = std::from_chars(begin, end, out);
-        return begin != end && ec == std::errc() && ptr == end && out >= 1 && out <= 16384;
-    };
-    const char* s = text.data();
-    return whole(s, s + x, width) && whole(s + x + 1, s + text.size(), height);
+    uint64_t w = 0, h = 0;
+    if (!parse_whole(text.substr(0, x), kMaxScreenSide, w) || !parse_whole(text.substr(x + 1), kMaxScreenSide, h))
+        return false;
+    if (w < 1 || h < 1 || w * h > kMaxScreenPixels) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
 }
 
 int parse_options(int argc, const char* const* argv, Options& options, std::ostream& out, std::ostream& err) {
     CLI::App app{"Shiftbot: a transforming robot in a city, in missions against the clock.", "shiftbot"};
-    std::string platform = "desktop";
-    std::string screen;
-    uint64_t seed = 0;
-    int level = 0;
-
+    // Every value is read as text and checked below, so that a message says in plain words
+    // what the option takes.
+    std::string fps, seed, level, platform, screen, packages;
+    // An option given twice takes the later value, as in most programs.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    auto text = [&](const char* name, std::string& value, const char* type, const char* help) {
+        return app.add_option(name, value, help)->type_name(type);
+    };
     app.add_flag("--headless", options.headless, "Run without a window (scripts, tests, CI)");
-    app.add_option("--fps", options.fps, "Frames per second; headless frames last exactly 1/N s")
-        ->check(CLI::Range(1, 1000));
-    auto* seed_option = app.add_option("--seed", seed, "Seed of the random numbers")->check(CLI::NonNegativeNumber);
-    app.add_option("--data-dir", options.data_dir, "Folder of the stored settings and the picture cache");
-    app.add_option("--assets", options.assets_dir, "The shipped-files folder")->check(CLI::ExistingDirectory);
-    app.add_option("--config", options.config_file, "The configuration file")->check(CLI::ExistingFile);
-    auto* level_option = app.add_option("--level", level, "Level index to start with")->check(CLI::NonNegativeNumber);
-    app.add_option("--platform", platform, "The platform the game believes it runs on")
-        ->check(CLI::IsMember({"desktop", "android"}));
+    auto* fps_option = text("--fps", fps, "N", "Frames per second (1 to 1000); headless frames last exactly 1/N s");
+    auto* seed_option = text("--seed", seed, "N", "Seed of the random numbers (0 to 18446744073709551615)");
+    auto* data_option = text("--data-dir", options.data_dir, "DIR", "Folder of the stored settings and picture cache");
+    auto* assets_option = text("--assets", options.assets_dir, "DIR", "The shipped-files folder");
+    auto* config_option = text("--config", options.config_file, "FILE", "The configuration file");
+    auto* level_option = text("--level", level, "N", "Level index to start with (0 to 2147483647)");
+    auto* platform_option =
+        text("--platform", platform, "desktop|android", "The platform the game believes it runs on");
     app.add_flag("--offline", options.offline, "The network is unreachable");
-    std::string packages;
-    app.add_option("--installed-packages", packages, "Apps that count as installed: a,b,...");
-    app.add_option("--screen", screen, "Screen size, WIDTHxHEIGHT")->check([](const std::string& value) {
-        int w = 0, h = 0;
-        return parse_screen_size(value, w, h) ? std::string() : std::string("expected WIDTHxHEIGHT, such as 1280x720");
-    });
-    app.add_option("--start-scene", options.start_scene, "Start at this scene (name or build index)");
-    app.add_option("--script", options.script_file, "Run this input script headless")->check(CLI::ExistingFile);
-    app.add_option("--log", options.log_file, "Write every developer log line to FILE");
-    app.add_option("--events", options.events_file, "Write every analytics event name to FILE");
-    app.add_option("--ads", options.ads_file, "Write every ad request to FILE");
-    app.add_option("--links", options.links_file, "Write every link to FILE instead of opening it");
-    app.add_option("--record", options.record_file, "Write the session's input to FILE as an input script");
+    text("--installed-packages", packages, "a,b,...", "Apps that count as installed");
+    auto* screen_option = text("--screen", screen, "WxH", "Screen size, such as 1280x720");
+    auto* start_option = text("--start-scene", options.start_scene, "NAME|INDEX", "Start at this scene");
+    auto* script_option = text("--script", options.script_file, "FILE", "Run this input script headless");
+    auto* log_option = text("--log", options.log_file, "FILE", "Write every developer log line to FILE");
+    auto* events_option = text("--events", options.events_file, "FILE", "Write every analytics event name to FILE");
+    auto* ads_option = text("--ads", options.ads_file, "FILE", "Write every ad request to FILE");
+    auto* links_option = text("--links", options.links_file, "FILE", "Write every link to FILE instead of opening it");
+    auto* record_option = text("--record", options.record_file, "FILE", "Write the session's input as a script to FILE");
     app.add_flag("--dump-scene", options.dump_scene, "Print the scene's object tree after the script or first frame");
 
+    auto fail = [&](const std::string& message) {
+        err << "shiftbot: " << message_text(message, 200) << "\n";
+        return 2;
+    };
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::ExtrasError&) {
+        const std::vector<std::string> extra = app.remaining();
+        const std::string first = extra.empty() ? std::string() : extra.front();
+        if (first.rfind("--", 0) == 0 || (first.size() > 1 && first[0] == '-'))
+            return fail("unknown option " + shown(first) + " (shiftbot --help lists them)");
+        return fail("unexpected argument " + shown(first) + " (an option's value with spaces goes in quotes)");
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) {  // --help
+        if (e.get_exit_code() == 0) {
             out << app.help();
             return 0;
         }
-        std::string message = e.what();
-        for (char& c : message)
-            if (c == '\n') c = ' ';
-        err << "shiftbot: " << message << "\n";
-        return 2;
+        return fail(e.what());
     }
-    if (*seed_option) options.seed = seed;
+
+    // An option whose value is missing took the next option for it.
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_type_size() == 0 || option->count() == 0) continue;
+        const std::string value = option->as<std::string>();
+        if (value.rfind("--", 0) == 0)
+            return fail(option->get_name() + " needs a value; it was followed by " + shown(value));
+    }
+
+    // Whole numbers, in range.
+    uint64_t number = 0;
+    if (*fps_option) {
+        if (!parse_whole(fps, 1000, number) || number < 1)
+            return fail("--fps must be a whole number from 1 to 1000, not " + shown(fps));
+        options.fps = static_cast<int>(number);
+    }
+    if (*seed_option) {
+        if (!parse_whole(seed, UINT64_MAX, number))
+            return fail("--seed must be a whole number from 0 to 18446744073709551615, not " + shown(seed));
+        options.seed = number;
+    }
+    if (*level_option) {
+        if (!parse_whole(level, INT32_MAX, number))
+            return fail("--level must be a whole number from 0 to 2147483647, not " + shown(level));
+        options.level = static_cast<int>(number);
+    }
+    if (*platform_option) {
+        if (platform != "desktop" && platform != "android")
+            return fail("--platform must be desktop or android, not " + shown(platform));
+        options.platform = platform == "android" ? RuntimePlatform::Android : RuntimePlatform::Desktop;
+    }
+    if (*screen_option) {
+        int w = 0, h = 0;
+        if (!parse_screen_size(screen, w, h))
+            return fail("--screen must be WIDTHxHEIGHT such as 1280x720, no side over 7680 and no more pixels than "
+                        "7680x4320, not " + shown(screen));
+        options.screen_width = w;
+        options.screen_height = h;
+    }
+
+    // Names of files and folders: given means not empty, and what is read must be there.
+    const std::pair<CLI::Option*, const std::string*> named[] = {
+        {data_option, &options.data_dir},       {assets_option, &options.assets_dir},
+        {config_option, &options.config_file},  {start_option, &options.start_scene},
+        {script_option, &options.script_file},  {log_option, &options.log_file},
+        {events_option, &options.events_file},  {ads_option, &options.ads_file},
+        {links_option, &options.links_file},    {record_option, &options.record_file},
+    };
+    for (const auto& [option, value] : named)
+        if (*option && value->empty()) return fail(option->get_name() + " needs a name; it was given \"\"");
+    std::error_code ec;
+    if (*assets_option && !std::filesystem::is_directory(options.assets_dir, ec))
+        return fail("--assets: no folder " + shown(options.assets_dir));
+    const std::pair<CLI::Option*, const std::string*> read_files[] = {
+        {config_option, &options.config_file},
+        {script_option, &options.script_file},
+    };
+    for (const auto& [option, value] : read_files)
+        if (*option && (!std::filesystem::exists(*value, ec) || std::filesystem::is_directory(*value, ec)))
+            return fail(option->get_name() + ": no file " + shown(*value));
+
     for (size_t start = 0; start < packages.size();) {
         size_t comma = packages.find(',', start);
         if (comma == std::string::npos) comma = packages.size();
         if (comma > start) options.installed_packages.push_back(packages.substr(start, comma - start));
         start = comma + 1;
-    }
-    if (*level_option) options.level = level;
-    options.platform = platform == "android" ? RuntimePlatform::Android : RuntimePlatform::Desktop;
-    if (!screen.empty()) {
-        int w = 0, h = 0;
-        parse_screen_size(screen, w, h);
-        options.screen_width = w;
-        options.screen_height = h;
     }
     return -1;
 }

@@ -31,9 +31,16 @@ struct Options {
     bool dump_scene = false;
 };
 
-// Parses "1280x720"; false unless both numbers are whole and 1..16384.
+// The largest screen the game lays out and renders: a screenshot holds the whole frame in
+// memory a few times over, so an 8K screen (7680x4320) is the most it takes.
+constexpr int kMaxScreenSide = 7680;
+constexpr long long kMaxScreenPixels = 7680LL * 4320LL;
+
+// Parses "1280x720"; false unless both numbers are whole, no side is over kMaxScreenSide
+// and the area is at most kMaxScreenPixels.
 bool parse_screen_size(const std::string& text, int& width, int& height);
 
 // Reads the command line into options. Returns -1 to go on; otherwise the exit code to end
-// with, having written the help (0) or a one-line error (2) to out / err.
+// with, having written the help (0) or a one-line error (2) to out / err. The error says in
+// plain words what the option takes, with the value given cut to a readable length.
 int parse_options(int argc, const char* const* argv, Options& options, std::ostream& out, std::ostream& err);

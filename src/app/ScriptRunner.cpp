@@ -6,8 +6,10 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "app/InputRecorder.h"
+#include "app/Options.h"
 #include "platform/io/device.h"
 #include "platform/scene/engine.h"
 #include "platform/systems/input.h"
@@ -16,6 +18,7 @@
 #include "platform/io/records.h"
 #include "platform/io/settings.h"
 #include "platform/systems/ui.h"
+#include "platform/core/text_format.h"
 
 // ---- Words --------------------------------------------------------------------------------
 
@@ -198,9 +201,11 @@ std::string parse_command(const std::vector<ScriptWord>& words, Command& c) {
     } else if (verb == "screen") {
         c.verb = Verb::Screen;
         if (auto e = want(2, "screen W H"); !e.empty()) return e;
+        // The command line's bound: a screenshot of the screen must not take gigabytes.
         if (!parse_int(arg(0), c.count) || !parse_int(arg(1), c.numbers_int) || c.count < 1 || c.numbers_int < 1 ||
-            c.count > 16384 || c.numbers_int > 16384)
-            return "screen: W and H must be whole numbers from 1 to 16384";
+            c.count > kMaxScreenSide || c.numbers_int > kMaxScreenSide ||
+            static_cast<long long>(c.count) * c.numbers_int > kMaxScreenPixels)
+            return "screen: W and H must be whole numbers from 1 to 7680, and W x H at most 7680 x 4320";
     } else if (verb == "stick") {
         if (argc == 2 && !arg(1).quoted && arg(1).text == "release") {
             c.verb = Verb::StickRelease;
@@ -320,7 +325,9 @@ ScriptResult ScriptRunner::run_file(const std::string& path) {
     return run(text.str());
 }
 
-ScriptResult ScriptRunner::run(const std::string& script) {
+namespace {
+// Checks every line of script into commands; a failed result names the first bad line.
+ScriptResult parse_script(const std::string& script, std::vector<Command>& commands) {
     ScriptResult result;
     auto fail = [&](int line, const std::string& text, const std::string& reason) {
         result.ok = false;
@@ -328,13 +335,16 @@ ScriptResult ScriptRunner::run(const std::string& script) {
         result.message = "script line " + std::to_string(line) + ": " + (text.empty() ? "" : text + ": ") + reason;
         return result;
     };
+    // A byte-order mark, as some editors write one at the start of a UTF-8 file, is no word.
+    std::string_view text = script;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
-    // Check every line first.
-    std::vector<Command> commands;
-    std::istringstream lines(script);
-    std::string line;
+    commands.clear();
     int number = 0;
-    while (std::getline(lines, line)) {
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string line(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++number;
         std::vector<ScriptWord> words;
         std::string error;
@@ -343,14 +353,41 @@ ScriptResult ScriptRunner::run(const std::string& script) {
         Command command;
         command.line = number;
         command.text = join_script_words(words);
-        if (std::string e = parse_command(words, command); !e.empty()) return fail(number, command.text, e);
+        if (std::string e = parse_command(words, command); !e.empty())
+            return fail(number, message_text(command.text), message_text(e, 160));
         commands.push_back(std::move(command));
+    }
+    return result;
+}
+}  // namespace
+
+ScriptResult ScriptRunner::check(const std::string& script) {
+    std::vector<Command> commands;
+    return parse_script(script, commands);
+}
+
+ScriptResult ScriptRunner::run(const std::string& script) {
+    std::vector<Command> commands;
+    ScriptResult result = parse_script(script, commands);
+    if (!result.ok) return result;
+
+    // The log and the event record keep a bounded tally of what they saw; what this script
+    // will expect is tallied exactly, however long it plays.
+    for (const Command& command : commands) {
+        if (command.verb == Verb::ExpectLog) engine_.log().watch(command.name);
+        if (command.verb == Verb::ExpectEvent) engine_.service<RunRecords>().events.watch(command.name);
     }
 
     quit_ = false;
     for (const Command& command : commands) {
         if (stopped()) break;
-        if (std::string reason = execute(command); !reason.empty()) return fail(command.line, command.text, reason);
+        if (std::string reason = execute(command); !reason.empty()) {
+            result.ok = false;
+            result.line = command.line;
+            result.message = "script line " + std::to_string(command.line) + ": " + message_text(command.text) + ": " +
+                             message_text(reason, 160);
+            return result;
+        }
         if (on_command_) on_command_(command.line, command.text);
     }
     result.quit = stopped();
@@ -492,10 +529,14 @@ std::string ScriptRunner::execute(const Command& c) {
         std::snprintf(text, sizeof text, "tilted by %.1f degrees", tilt);
         return text;
     }
+    // Watched from the script's start; before it, the tally knew every text unless the run
+    // had already written more different texts than it holds, which the answer then says.
     case Verb::ExpectLog:
-        return engine_.log().contains(c.name) ? "" : "no such log line";
+        if (engine_.log().contains(c.name)) return "";
+        return engine_.log().tally_complete() ? "no such log line" : "no such log line since the script began";
     case Verb::ExpectEvent:
-        return engine_.service<RunRecords>().events.contains(c.name) ? "" : "no such event";
+        if (engine_.service<RunRecords>().events.contains(c.name)) return "";
+        return engine_.service<RunRecords>().events.tally_complete() ? "no such event" : "no such event since the script began";
     case Verb::Screenshot: {
         if (!screenshot_) return "needs rendering (this build has no renderer)";
         std::string error;

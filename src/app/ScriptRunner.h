@@ -29,7 +29,8 @@
 // Words are separated by spaces; a word in double quotes may hold spaces, `\"` and `\\`.
 // A `#` that begins a word outside quotes starts a comment (so `Level#2` is a name).
 // The whole script is checked before its first command runs, so a mistyped line fails at
-// once instead of after minutes of frames.
+// once instead of after minutes of frames. A UTF-8 byte-order mark at its start is skipped;
+// a failing line is quoted back cut to a readable length.
 
 #include <cstdint>
 #include <functional>
@@ -82,6 +83,8 @@ public:
 
     // Checks every line of the script, then runs it.
     ScriptResult run(const std::string& script);
+    // Checks every line of the script and runs nothing: ok, or the first bad line.
+    static ScriptResult check(const std::string& script);
     // Reads the file at path and runs it; a file that can't be read fails with line 0.
     ScriptResult run_file(const std::string& path);
 

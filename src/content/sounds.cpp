@@ -102,6 +102,57 @@ bool synthesize_clip(AudioClip& clip) {
         render(clip, 1.4f, [](float t) { return arpeggio({523.3f, 659.3f, 784.0f, 1046.5f}, 0.3f, t); });
     } else if (name == clip_names::kFailure) {
         render(clip, 1.4f, [](float t) { return arpeggio({392.0f, 329.6f, 261.6f, 196.0f}, 0.33f, t); });
+    } else if (name == clip_names::kGunshot) {
+        // A sharp crack over a short thump.
+        render(clip, 0.14f, [&](float t) {
+            return (0.9f * noise.next() * std::exp(-t * 60.0f) + 0.5f * tone(120.0f, t) * std::exp(-t * 35.0f));
+        });
+    } else if (name == clip_names::kCannon) {
+        float low = 0.0f;
+        render(clip, 0.6f, [&](float t) {
+            low += (0.08f + 0.3f * std::exp(-t * 20.0f)) * (noise.next() - low);
+            return 1.5f * low * envelope(t, 0.003f, 0.6f) + 0.5f * tone(70.0f, t) * std::exp(-t * 8.0f);
+        });
+    } else if (name == clip_names::kMissiles) {
+        // A quick hiss climbing away.
+        float low = 0.0f;
+        render(clip, 0.45f, [&](float t) {
+            low += 0.3f * (noise.next() - low);
+            return (0.6f * low + 0.15f * tone(700.0f + 900.0f * t, t)) * envelope(t, 0.02f, 0.45f);
+        });
+    } else if (name == clip_names::kBlast) {
+        // A falling hum of energy with a burst of noise.
+        render(clip, 0.7f, [&](float t) {
+            const float sweep = 900.0f - 1000.0f * t;
+            return (0.4f * tone(sweep, t) + 0.35f * noise.next() * std::exp(-t * 10.0f)) * envelope(t, 0.01f, 0.7f);
+        });
+    } else if (name == clip_names::kHit) {
+        // A metal clank: a few inharmonic partials that die fast.
+        render(clip, 0.18f, [&](float t) {
+            const float ring = 0.35f * tone(620.0f, t) + 0.25f * tone(1480.0f, t) + 0.15f * tone(2350.0f, t);
+            return (ring + 0.3f * noise.next()) * std::exp(-t * 28.0f);
+        });
+    } else if (name == clip_names::kDebris) {
+        // Clatter: clanks at fixed moments, each quieter than the last.
+        const float at[] = {0.0f, 0.07f, 0.16f, 0.24f};
+        render(clip, 0.4f, [&](float t) {
+            float v = 0.0f;
+            for (int i = 0; i < 4; ++i) {
+                const float local = t - at[i];
+                if (local < 0.0f) continue;
+                const float f = 500.0f + 260.0f * static_cast<float>(i);
+                v += (0.5f - 0.1f * static_cast<float>(i)) * (tone(f, local) + 0.5f * tone(f * 2.3f, local)) * std::exp(-local * 40.0f);
+            }
+            return v + 0.15f * noise.next() * std::exp(-t * 12.0f);
+        });
+    } else if (name == clip_names::kWeaponChange) {
+        // Click, clack: a weapon locking into place.
+        render(clip, 0.16f, [](float t) {
+            const float second = t - 0.08f;
+            float v = 0.5f * tone(2200.0f, t) * std::exp(-t * 120.0f);
+            if (second > 0.0f) v += 0.6f * tone(1300.0f, second) * std::exp(-second * 90.0f);
+            return v;
+        });
     } else {
         return false;
     }
@@ -111,7 +162,8 @@ bool synthesize_clip(AudioClip& clip) {
 void synthesize_game_clips(AudioSystem& audio) {
     for (const char* name : {clip_names::kClick, clip_names::kRocket, clip_names::kExplosion, clip_names::kFootsteps,
                              clip_names::kTransformation, clip_names::kMusic, clip_names::kSuccess,
-                             clip_names::kFailure}) {
+                             clip_names::kFailure, clip_names::kGunshot, clip_names::kCannon, clip_names::kMissiles,
+                             clip_names::kBlast, clip_names::kHit, clip_names::kDebris, clip_names::kWeaponChange}) {
         // The audio system hands out clips read-only to the game; their maker fills them once.
         auto* clip = const_cast<AudioClip*>(audio.clip(name));
         if (clip && clip->samples.empty()) synthesize_clip(*clip);

@@ -16,6 +16,15 @@ inline constexpr const char* kTransformation = "transformation";
 inline constexpr const char* kMusic = "music";                // the level music, a loop
 inline constexpr const char* kSuccess = "success";
 inline constexpr const char* kFailure = "failure";
+// Combat, each short: the four weapons' shots, a hit on a car, a wreck landing, the weapon
+// change button.
+inline constexpr const char* kGunshot = "gunshot";
+inline constexpr const char* kCannon = "cannon";
+inline constexpr const char* kMissiles = "missiles";
+inline constexpr const char* kBlast = "blast";
+inline constexpr const char* kHit = "hit";
+inline constexpr const char* kDebris = "debris";
+inline constexpr const char* kWeaponChange = "weaponchange";
 }  // namespace clip_names
 
 // Fills the samples (and length) of clip from the recipe its name names; false, leaving it

@@ -184,8 +184,10 @@ void GameDialogs_KRQ::Btn_Restart() {
 
 void GameDialogs_KRQ::Btn_Next() {
     playsound(buttonSound);
-    GlobalScripts::CurrLevelIndex += 1;
-    if (GlobalScripts::CurrLevelIndex >= 9) GlobalScripts::CurrLevelIndex = 0;
+    // One more, and 9 or more wraps to 0; decided before adding, so the highest index
+    // wraps as well instead of overflowing.
+    if (GlobalScripts::CurrLevelIndex >= 8) GlobalScripts::CurrLevelIndex = 0;
+    else GlobalScripts::CurrLevelIndex += 1;
     SceneManager::load_scene(SceneManager::active_scene_build_index());
 }
 

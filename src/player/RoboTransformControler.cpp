@@ -54,7 +54,9 @@ void RoboTransformControler::levelselection() {
 
 void RoboTransformControler::settext() {
     if (Text* task = totalstatementtext.get()) task->text = "Shoot " + std::to_string(totalcarhit) + " cars";
-    if (Text* level = leveltext.get()) level->text = "Level " + std::to_string(GlobalScripts::CurrLevelIndex + 1);
+    // Counted from 1 in a wider type: the highest index the command line takes still shows.
+    if (Text* level = leveltext.get())
+        level->text = "Level " + std::to_string(static_cast<long long>(GlobalScripts::CurrLevelIndex) + 1);
     if (Text* hits = TotalCarstext.get()) hits->text = std::to_string(carshitcount) + "/" + std::to_string(totalcarhit);
 }
 

@@ -1,6 +1,7 @@
 #include "scenes/BuildList.h"
 
 #include "platform/scene/engine.h"
+#include "platform/systems/ui.h"
 #include "scenes/CityLevel.h"
 #include "scenes/ConsentScene.h"
 #include "scenes/HorseLevels.h"
@@ -20,6 +21,8 @@
 
 void register_build_list(Engine& engine) {
     using namespace SceneList;
+    // Every scene is laid out for a 1280 x 720 screen and scales with the real one.
+    engine.service<UiSystem>().set_reference_resolution(kReferenceWidth, kReferenceHeight);
     // Fixed places first: 0 consent, 1 main menu, 2 mode screen, 3 mission set 1.
     engine.add_scene(Consent, build_consent_scene);
     engine.add_scene(MainMenu, build_main_menu);

@@ -13,6 +13,7 @@
 #include "content/sounds.h"
 #include "missions/BriefingCue.h"
 #include "platform/systems/control_binding.h"
+#include "platform/standins/minimap.h"
 #include "scenes/CityPlan.h"
 #include "scenes/LevelFrame.h"
 
@@ -49,6 +50,12 @@ void build_city_scene(const CityPlan& plan) {
     const LevelFrame frame = build_level_frame(options);
     build_city(plan);
     build_briefing(frame);
+    if (Minimap* map = frame.rig.mapplayer->get_component<Minimap>()) {
+        const MapPicture picture = city_map(plan);
+        map->picture = picture.picture;
+        map->picture_min = picture.min;
+        map->picture_max = picture.max;
+    }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 //   "City"                 ground, quay, roads, blocks of buildings (static colliders), a park
 //                          behind a hedge ("ParkHedge") and a yard
 //   "Water", "WaterZone"   the sea and its fail zone (MissionFail)
-//   "MapEdge_North" ...    tall fail zones round the map (MissionFail)
+//   "MapEdge_North" ...    fail zones round the map a kilometre high, and "MapEdge_Top"
+//                          over it (MissionFail); the minimap shows them on its picture;
+//                          "Ocean" round it all, to the horizon
 //   "Traffic"              TrafficSystem with the "TrafficCar" copies on the lanes round the
 //                          blocks, four to an ordinary block
 //   "Tank1", "Tank2"       targets with DamageManager, in the yard

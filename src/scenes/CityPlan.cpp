@@ -36,6 +36,20 @@ constexpr float kSeaWidth = 60.0f;
 constexpr float kTrafficSpeed = 8.0f;      // metres per second
 // Cars on a lane keep about this far apart: four round an ordinary block.
 constexpr float kCarSpacing = 46.0f;
+constexpr float kLandMargin = 14.0f;       // grass beyond the outer avenues and the last street
+constexpr float kEdgeWall = 10.0f;         // thickness of the map's edge zones
+constexpr float kEdgeHigh = 1000.0f;       // the edge zones' top, where the ceiling zone is
+constexpr float kOceanSize = 4000.0f;      // the sea round the map, to beyond the fog
+
+// The land's rectangle: west and east of the outer avenues, the quay's edge to north of the
+// last street.
+struct Land {
+    float west, east, south, north;
+};
+Land land_of(const CityPlan& plan) {
+    return {plan.avenues.front() - kStreetHalfWidth - kLandMargin, plan.avenues.back() + kStreetHalfWidth + kLandMargin,
+            kQuayEdge, plan.streets.back() + kStreetHalfWidth + kLandMargin};
+}
 
 float column_x0(const CityPlan& plan, int c) { return plan.avenues[static_cast<size_t>(c)] + kStreetHalfWidth; }
 float column_x1(const CityPlan& plan, int c) { return plan.avenues[static_cast<size_t>(c) + 1] - kStreetHalfWidth; }
@@ -180,7 +194,7 @@ void build_traffic(const CityPlan& plan, const std::vector<Block>& blocks) {
             const float along = length * static_cast<float>(i) / static_cast<float>(cars);
             GameObject* car = instantiate(CombatTemplates::TrafficCar(), traffic->positionAt(route, along), math::identity());
             shapes::vehicle(car, "model", {0.0f, 0.0f, 0.0f}, 4.0f, 1.8f, 1.45f, plan.carColours[mix(static_cast<uint32_t>(n), 3u) % 5u]);
-            car->get_component<DamageManager>()->HitSound.push_back(sounds.clip(clip_names::kExplosion));
+            car->get_component<DamageManager>()->HitSound.push_back(sounds.clip(clip_names::kHit));
             traffic->addCar(route, car, along);
             ++n;
         }
@@ -207,10 +221,8 @@ const Prefab& fountain() {
 
 void build_city(const CityPlan& plan) {
     const std::vector<Block> blocks = blocks_of(plan);
-    const float west = plan.avenues.front() - kStreetHalfWidth - 14.0f;
-    const float east = plan.avenues.back() + kStreetHalfWidth + 14.0f;
-    const float north = plan.streets.back() + kStreetHalfWidth + 14.0f;
-    const float south = kQuayEdge;
+    const Land land = land_of(plan);
+    const float west = land.west, east = land.east, north = land.north, south = land.south;
     const float centreX = (west + east) / 2.0f;
     const float quayNorth = plan.streets.front() - kStreetHalfWidth;
 
@@ -252,13 +264,16 @@ void build_city(const CityPlan& plan) {
     GameObject* seabed = GameObject::create("Seabed", city);
     seabed->transform()->set_position({(west + seaEast) / 2.0f, -6.0f, (seaSouth + north) / 2.0f});
     level_solid(seabed, {seaEast - west + 40.0f, 2.0f, north - seaSouth + 40.0f});
-    const float wall = 10.0f, high = 400.0f, midY = high / 2.0f - 20.0f;
+    // They reach a kilometre up, far above anything a form climbs to, and a ceiling closes
+    // them: no form flies round the edge.
+    const float wall = kEdgeWall, high = kEdgeHigh + 20.0f, midY = high / 2.0f - 20.0f;
     const float spanX = seaEast - west + 2.0f * wall, spanZ = north - seaSouth + 2.0f * wall;
     const float midX = (west + seaEast) / 2.0f, midZ = (seaSouth + north) / 2.0f;
     level_fail_zone("MapEdge_West", {west - wall / 2.0f, midY, midZ}, {wall, high, spanZ}, kFailMapEdge);
     level_fail_zone("MapEdge_East", {seaEast + wall / 2.0f, midY, midZ}, {wall, high, spanZ}, kFailMapEdge);
     level_fail_zone("MapEdge_North", {midX, midY, north + wall / 2.0f}, {spanX, high, wall}, kFailMapEdge);
     level_fail_zone("MapEdge_South", {midX, midY, seaSouth - wall / 2.0f}, {spanX, high, wall}, kFailMapEdge);
+    level_fail_zone("MapEdge_Top", {midX, kEdgeHigh + wall / 2.0f, midZ}, {spanX, wall, spanZ}, kFailMapEdge);
 
     // The quay: a fountain the plaza copies in when the level starts, trees, a boat passing.
     GameObject* plaza = GameObject::create("Plaza");
@@ -273,4 +288,85 @@ void build_city(const CityPlan& plan) {
                                        {0.9f, 0.9f, 0.95f, 1.0f});
     boat->add_component<Movement>()->movementVector = {1.5f, 0.0f, 0.0f};
     boat->add_component<Takingvalues>();
+
+    // Beyond the map the sea goes on to the horizon, under the city's own sea: the city is an
+    // island, not the edge of the world.
+    level_sheet(city, "Ocean", {midX, -0.9f, midZ}, kOceanSize, kOceanSize, {0.1f, 0.3f, 0.5f, 1.0f});
+}
+
+// ---- The minimap's picture ----------------------------------------------------------------------
+
+namespace {
+
+// A picture of the ground plane: world X to the right, world Z up (north), so many pixels a
+// metre; rectangles painted in order, later ones over earlier ones.
+class GroundPicture {
+public:
+    GroundPicture(Vector2 min, Vector2 max, float pixels_per_metre) : min_(min), max_(max), scale_(pixels_per_metre) {
+        texture_ = std::make_shared<Texture2D>();
+        texture_->width = std::max(1, static_cast<int>(std::ceil((max.x - min.x) * scale_)));
+        texture_->height = std::max(1, static_cast<int>(std::ceil((max.y - min.y) * scale_)));
+        texture_->rgba.assign(static_cast<size_t>(texture_->width) * static_cast<size_t>(texture_->height) * 4, 0);
+    }
+    void fill(float x0, float z0, float x1, float z1, const Color& c) {
+        const int px0 = std::clamp(static_cast<int>(std::floor((std::min(x0, x1) - min_.x) * scale_)), 0, texture_->width);
+        const int px1 = std::clamp(static_cast<int>(std::ceil((std::max(x0, x1) - min_.x) * scale_)), 0, texture_->width);
+        // Rows from the north.
+        const int py0 = std::clamp(static_cast<int>(std::floor((max_.y - std::max(z0, z1)) * scale_)), 0, texture_->height);
+        const int py1 = std::clamp(static_cast<int>(std::ceil((max_.y - std::min(z0, z1)) * scale_)), 0, texture_->height);
+        const unsigned char rgba[4] = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+        for (int y = py0; y < py1; ++y)
+            for (int x = px0; x < px1; ++x)
+                std::copy(rgba, rgba + 4, &texture_->rgba[(static_cast<size_t>(y) * static_cast<size_t>(texture_->width) + static_cast<size_t>(x)) * 4]);
+    }
+    std::shared_ptr<Texture2D> texture() const { return texture_; }
+
+private:
+    static unsigned char byte(float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+    Vector2 min_, max_;
+    float scale_;
+    std::shared_ptr<Texture2D> texture_;
+};
+
+}  // namespace
+
+MapPicture city_map(const CityPlan& plan) {
+    const Land land = land_of(plan);
+    const float seaSouth = land.south - kSeaWidth;
+    const float seaEast = plan.eastSea ? land.east + kSeaWidth : land.east;
+    // The map, its edge zones, and a band beyond them the same colour as the picture's rim.
+    const float beyond = kEdgeWall + 20.0f;
+    MapPicture map;
+    map.min = {land.west - beyond, seaSouth - beyond};
+    map.max = {seaEast + beyond, land.north + beyond};
+    GroundPicture picture(map.min, map.max, 2.0f);
+
+    picture.fill(map.min.x, map.min.y, map.max.x, map.max.y, {0.07f, 0.08f, 0.11f, 1.0f});  // nothing
+    // The edge zones in red, the sea inside them, the land on the sea.
+    picture.fill(land.west - kEdgeWall, seaSouth - kEdgeWall, seaEast + kEdgeWall, land.north + kEdgeWall,
+                 {0.72f, 0.14f, 0.1f, 1.0f});
+    picture.fill(land.west, seaSouth, seaEast, land.north, {0.13f, 0.36f, 0.62f, 1.0f});
+    picture.fill(land.west, land.south, land.east, land.north, {0.3f, 0.42f, 0.27f, 1.0f});
+    const float quayNorth = plan.streets.front() - kStreetHalfWidth;
+    picture.fill(land.west, land.south, land.east, quayNorth, {0.66f, 0.64f, 0.6f, 1.0f});
+
+    const Color road{0.2f, 0.2f, 0.23f, 1.0f};
+    const float roadSouth = plan.streets.front() - kStreetHalfWidth, roadNorth = plan.streets.back() + kStreetHalfWidth;
+    for (float z : plan.streets)
+        picture.fill(plan.avenues.front() - kStreetHalfWidth, z - kStreetHalfWidth, plan.avenues.back() + kStreetHalfWidth,
+                     z + kStreetHalfWidth, road);
+    for (float x : plan.avenues) picture.fill(x - kStreetHalfWidth, roadSouth, x + kStreetHalfWidth, roadNorth, road);
+
+    for (const Block& b : blocks_of(plan)) {
+        switch (b.kind) {
+            case BlockKind::Park: picture.fill(b.x0, b.z0, b.x1, b.z1, {0.32f, 0.6f, 0.3f, 1.0f}); break;
+            case BlockKind::Yard: picture.fill(b.x0, b.z0, b.x1, b.z1, {0.46f, 0.44f, 0.34f, 1.0f}); break;
+            case BlockKind::Buildings:
+                picture.fill(b.x0, b.z0, b.x1, b.z1, {0.52f, 0.52f, 0.54f, 1.0f});
+                picture.fill(b.x0 + 4.0f, b.z0 + 4.0f, b.x1 - 4.0f, b.z1 - 4.0f, {0.78f, 0.74f, 0.68f, 1.0f});
+                break;
+        }
+    }
+    map.picture = picture.texture();
+    return map;
 }

@@ -5,9 +5,11 @@
 // turns it into the scene's objects.
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/systems/ui.h"
 #include "platform/systems/visuals.h"
 
 enum class BlockKind { Buildings, Park, Yard };
@@ -39,3 +41,11 @@ struct CityPlan {
 
 // Builds the city of plan into the scene being built.
 void build_city(const CityPlan& plan);
+
+// The city seen from above for the minimap: land, quay, roads, blocks, the sea and the map's
+// edge zones (red), north up.
+struct MapPicture {
+    std::shared_ptr<Texture2D> picture;
+    Vector2 min{0.0f}, max{0.0f};  // world X, Z of the west-south and east-north corners
+};
+MapPicture city_map(const CityPlan& plan);

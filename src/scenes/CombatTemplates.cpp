@@ -6,6 +6,9 @@
 #include "combat/RocketColisionChecker.h"
 #include "combat/Rocketbombing.h"
 #include "combat/WeaponController.h"
+#include "content/effects.h"
+#include "content/icons.h"
+#include "content/sounds.h"
 #include "platform/systems/control_binding.h"
 #include "platform/systems/physics.h"
 #include "platform/systems/ui.h"
@@ -13,6 +16,10 @@
 #include "player/RoboTransformControler.h"
 #include "scenes/PlayerRig.h"
 #include "state/Tags.h"
+
+namespace {
+const AudioClip* sound(const char* name) { return Engine::current().service<AudioSystem>().clip(name); }
+}  // namespace
 
 namespace CombatTemplates {
 
@@ -29,6 +36,7 @@ const Prefab& Rocket() {
                                    auto* checker = rocket->add_component<RocketColisionChecker>();
                                    checker->bulletCarExplosion = &CarExplosion();
                                    checker->dummyCar = &Wreck();
+                                   effects::dress_rocket(rocket);
                                    destroy(rocket, kRocketLifetime);
                                    return rocket;
                                },
@@ -39,6 +47,7 @@ const Prefab& Rocket() {
 const Prefab& CarExplosion() {
     static const Prefab prefab{"CarExplosion", [] {
                                    GameObject* effect = GameObject::create("CarExplosion");
+                                   effects::dress_explosion(effect, kExplosionLifetime, sound(clip_names::kExplosion));
                                    destroy(effect, kExplosionLifetime);
                                    return effect;
                                },
@@ -58,8 +67,12 @@ const Prefab& Wreck() {
                                        {"Door_L", {-0.9f, 0.7f, 0.0f}}, {"Door_R", {0.9f, 0.7f, 0.0f}},
                                        {"Trunk", {0.0f, 1.0f, -1.5f}},
                                    };
-                                   for (const Piece& p : pieces)
-                                       GameObject::create(p.name, root)->transform()->set_local_position(p.at);
+                                   for (const Piece& p : pieces) {
+                                       GameObject* piece = GameObject::create(p.name, root);
+                                       piece->transform()->set_local_position(p.at);
+                                       effects::dress_wreck_piece(piece, p.name, RocketColisionChecker::kPieceLifetime,
+                                                                  sound(clip_names::kDebris));
+                                   }
                                    return root;
                                },
                                kKeptWreckObjects};
@@ -96,9 +109,11 @@ const Prefab& Target() {
 
 namespace {
 
-Sprite named_sprite(const char* name) {
+// A weapon's picture on the change button.
+Sprite weapon_sprite(const char* name, int index) {
     Sprite sprite;
     sprite.name = name;
+    sprite.texture = icons::weapon(index);
     return sprite;
 }
 
@@ -116,8 +131,10 @@ GameObject* hud_button(const std::string& name, GameObject* parent, const Vector
 }  // namespace
 
 CombatRig arm_player_rig(const PlayerRig& rig) {
-    static const Sprite sprites[4] = {named_sprite("weapon_machinegun"), named_sprite("weapon_cannon"),
-                                      named_sprite("weapon_missilepod"), named_sprite("weapon_blast")};
+    static const Sprite sprites[4] = {weapon_sprite("weapon_machinegun", 0), weapon_sprite("weapon_cannon", 1),
+                                      weapon_sprite("weapon_missilepod", 2), weapon_sprite("weapon_blast", 3)};
+    static const char* const shot_sounds[4] = {clip_names::kGunshot, clip_names::kCannon, clip_names::kMissiles,
+                                               clip_names::kBlast};
     static const char* const model_names[4] = {"robotgun", "robotcannon", "robotmissilepod", "robotblaster"};
     static const WeaponKind kinds[4] = {WeaponKind::MachineGun, WeaponKind::Cannon, WeaponKind::MissilePod,
                                         WeaponKind::AreaBlast};
@@ -142,6 +159,8 @@ CombatRig arm_player_rig(const PlayerRig& rig) {
     for (size_t i = 0; i < 4; ++i) {
         GameObject* launcher = Weapons::make_launcher(kinds[i], std::string("weapon_") + sprites[i].name.substr(7));
         combat.launchers[i] = launcher->get_component<WeaponLauncher>();
+        combat.launchers[i]->sound = sound(shot_sounds[i]);
+        combat.launchers[i]->audio = launcher->add_component<AudioSource>();
         // Every shot reaches the controller, and projectiles pass through the current form.
         Ref<RoboTransformControler> owner = rig.controller;
         combat.launchers[i]->add_shot_listener([owner] {

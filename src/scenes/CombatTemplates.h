@@ -35,11 +35,15 @@ const Prefab& TrafficCar();
 const Prefab& Target();
 
 inline constexpr float kRocketLifetime = 5.0f;
-// Removed objects of the rockets, explosions and wrecks kept for the next copies (a wreck
-// is six objects), so that firing and destroying allocate nothing once a level has warmed up.
-inline constexpr size_t kKeptRockets = 48;
-inline constexpr size_t kKeptExplosions = 16;
-inline constexpr size_t kKeptWreckObjects = 96;
+// The objects a copy is made of, its looks included.
+inline constexpr size_t kRocketObjects = 7;
+inline constexpr size_t kExplosionObjects = 9;
+inline constexpr size_t kWreckObjects = 6;
+// Removed objects of the rockets, explosions and wrecks kept for the next copies, so that
+// firing and destroying allocate nothing once a level has warmed up.
+inline constexpr size_t kKeptRockets = 48 * kRocketObjects;
+inline constexpr size_t kKeptExplosions = 16 * kExplosionObjects;
+inline constexpr size_t kKeptWreckObjects = 16 * kWreckObjects;
 inline constexpr float kExplosionLifetime = 2.0f;
 inline constexpr float kTrafficCarMass = 5.0f;
 }  // namespace CombatTemplates

@@ -110,12 +110,14 @@ void build_countryside() {
     GameObject* bed = GameObject::create("RiverBed", land);
     bed->transform()->set_position({0.0f, -6.0f, kRiverSouth + kRiverWidth / 2.0f});
     level_solid(bed, {2.0f * kLandHalf + 60.0f, 2.0f, kRiverWidth + 20.0f});
-    const float north = kRiverSouth + kRiverWidth, wall = 10.0f, high = 400.0f;
+    // A kilometre up, under a ceiling: no form flies round the edge.
+    const float north = kRiverSouth + kRiverWidth, wall = 10.0f, high = 1020.0f;
     const float spanZ = north + kLandHalf + 2.0f * wall, midZ = (north - kLandHalf) / 2.0f;
     level_fail_zone("MapEdge_West", {-kLandHalf - wall / 2.0f, high / 2.0f - 20.0f, midZ}, {wall, high, spanZ}, kFailMapEdge);
     level_fail_zone("MapEdge_East", {kLandHalf + wall / 2.0f, high / 2.0f - 20.0f, midZ}, {wall, high, spanZ}, kFailMapEdge);
     level_fail_zone("MapEdge_North", {0.0f, high / 2.0f - 20.0f, north + wall / 2.0f}, {2.0f * kLandHalf, high, wall}, kFailMapEdge);
     level_fail_zone("MapEdge_South", {0.0f, high / 2.0f - 20.0f, -kLandHalf - wall / 2.0f}, {2.0f * kLandHalf, high, wall}, kFailMapEdge);
+    level_fail_zone("MapEdge_Top", {0.0f, high - 20.0f + wall / 2.0f, midZ}, {2.0f * kLandHalf + 2.0f * wall, wall, spanZ}, kFailMapEdge);
 
     // Traffic round the field.
     GameObject* holder = GameObject::create("Traffic");

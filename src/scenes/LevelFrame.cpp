@@ -21,7 +21,9 @@
 #include "content/shapes.h"
 #include "content/sounds.h"
 #include "player/RoboTransformControler.h"
+#include "camera/FollowZoom.h"
 #include "camera/SmoothFollow.h"
+#include "scenes/LevelLayout.h"
 #include "scenes/SceneAds.h"
 #include "state/Tags.h"
 
@@ -45,6 +47,15 @@ namespace {
 // ---- Level frame ------------------------------------------------------------------------------
 
 constexpr float kRocketSpeed = 40.0f;
+constexpr float kRocketHeadStart[] = {0.0f, 0.0f, 0.0f, 42.0f, 60.0f};  // by form: the flight speed
+constexpr float kRobotHeight = 3.2f;
+// Metres the view shows top to bottom at each form (FollowZoom).
+constexpr float kFramingRobot = 9.0f;
+constexpr float kFramingCar = 9.0f;
+constexpr float kFramingTruck = 12.0f;
+constexpr float kFramingBike = 7.0f;
+constexpr float kFramingHelicopter = 14.0f;
+constexpr float kFramingPlane = 16.0f;
 
 // Binds a dialog operation to a button (the scene's binding: it runs before the reports).
 void bind(Button* button, GameDialogs_KRQ* dialogs, void (GameDialogs_KRQ::*operation)()) {
@@ -85,7 +96,8 @@ void panel_buttons(GameObject* box, GameDialogs_KRQ* dialogs, const std::vector<
 // colliders, the models only the meshes. Form origins are the centres of their 2 m boxes.
 void dress_forms(const PlayerRig& rig, const std::string& slot1) {
     const Vector3 feet{0.0f, -1.0f, 0.0f};
-    shapes::robot(rig.forms[0], "robotmodel", feet, 2.4f, {0.75f, 0.78f, 0.85f, 1.0f});
+    // The robot stands taller than the car it turns into is long is wide: a giant of the street.
+    shapes::robot(rig.forms[0], "robotmodel", feet, kRobotHeight, {0.75f, 0.78f, 0.85f, 1.0f});
     if (slot1 == "truck")
         shapes::vehicle(rig.forms[1], "truckmodel", feet, 6.5f, 2.3f, 2.8f, {0.2f, 0.35f, 0.7f, 1.0f});
     else if (slot1 == "leopard")
@@ -97,7 +109,38 @@ void dress_forms(const PlayerRig& rig, const std::string& slot1) {
         if (GameObject* w = bike->find_child(wheel)) w->add_component<Transformback_Tire>()->bikeScript = rig.bike;
     shapes::helicopter(rig.forms[3], "helicoptermodel", feet, {0.25f, 0.45f, 0.25f, 1.0f});
     shapes::plane(rig.forms[4], "planemodel", feet, {0.85f, 0.85f, 0.9f, 1.0f});
-    shapes::robot(rig.animrobot, "animrobotmodel", feet, 2.4f, {0.75f, 0.78f, 0.85f, 1.0f});
+    shapes::robot(rig.animrobot, "animrobotmodel", feet, kRobotHeight, {0.75f, 0.78f, 0.85f, 1.0f});
+    // How much of the world the view shows at each form (FollowZoom): a form fills about a
+    // quarter to a third of the screen's height whatever the follow distance.
+    struct Framing {
+        float framing, size;  // the view's height at the form, the form's own size
+    };
+    const Framing framings[] = {{kFramingRobot, kRobotHeight},
+                                slot1 == "truck" ? Framing{kFramingTruck, 6.5f} : Framing{kFramingCar, 4.2f},
+                                {kFramingBike, 2.2f}, {kFramingHelicopter, 6.0f}, {kFramingPlane, 10.0f}};
+    for (size_t i = 0; i < rig.forms.size(); ++i) {
+        auto* framing = rig.forms[i]->add_component<CameraFraming>();
+        framing->framing = framings[i].framing;
+        framing->size = framings[i].size;
+    }
+    // The robot's weapons on its right shoulder, the chosen one shown.
+    const Color gunmetal{0.3f, 0.32f, 0.36f, 1.0f};
+    if (GameObject* gun = rig.forms[0]->find_child("robotgun")) {
+        shapes::part(gun, "gunbody", PrimitiveMesh::Box, {0.0f, 0.0f, 0.0f}, {0.3f, 0.3f, 0.7f}, gunmetal);
+        shapes::part(gun, "gunbarrel", PrimitiveMesh::Cylinder, {0.0f, 0.0f, 0.6f}, {0.1f, 0.5f, 0.1f}, gunmetal)
+            ->transform()->set_local_euler_angles({90.0f, 0.0f, 0.0f});
+    }
+    if (GameObject* cannon = rig.forms[0]->find_child("robotcannon"))
+        shapes::part(cannon, "cannonbarrel", PrimitiveMesh::Cylinder, {0.0f, 0.0f, 0.3f}, {0.32f, 0.6f, 0.32f}, gunmetal)
+            ->transform()->set_local_euler_angles({90.0f, 0.0f, 0.0f});
+    if (GameObject* pod = rig.forms[0]->find_child("robotmissilepod")) {
+        shapes::part(pod, "podbox", PrimitiveMesh::Box, {0.0f, 0.0f, 0.0f}, {0.5f, 0.35f, 0.6f}, gunmetal);
+        for (float x : {-0.14f, 0.0f, 0.14f})
+            shapes::part(pod, "podtip", PrimitiveMesh::Sphere, {x, 0.05f, 0.32f}, Vector3(0.1f), {0.85f, 0.15f, 0.1f, 1.0f});
+    }
+    if (GameObject* blaster = rig.forms[0]->find_child("robotblaster"))
+        shapes::part(blaster, "blasterorb", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.2f}, Vector3(0.4f), {0.5f, 0.9f, 1.0f, 1.0f})
+            ->emission = 1.0f;
     for (GameObject* effect : rig.effects) {
         MeshRenderer* glow = shapes::part(effect, "glow", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.0f}, Vector3(3.0f),
                                           {0.4f, 0.8f, 1.0f, 0.6f});
@@ -113,7 +156,9 @@ void arm_rockets(const PlayerRig& rig, const CombatRig& combat, AudioSystem& sou
         if (!rockets) continue;
         GameObject* nozzle = rockets->game_object();
         nozzle->transform()->set_local_position({0.0f, -0.3f, 2.5f});
-        rockets->speed = kRocketSpeed;
+        // The air forms cruise at 40 to 60 m/s: their rockets leave faster, or a plane would
+        // overtake its own rocket.
+        rockets->speed = kRocketSpeed + kRocketHeadStart[i];
         rockets->rocketsound = sounds.clip(clip_names::kRocket);
         rockets->player = nozzle->add_component<AudioSource>();
     }
@@ -146,6 +191,7 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     frame.clock = camera->add_component<TimeController>();
     frame.clock->set_enabled(false);
     frame.follow = camera->add_component<SmoothFollow>();
+    camera->add_component<FollowZoom>();  // after the follow camera: it zooms on where that put it
 
     // ---- The control layer, hidden until the mission starts -------------------------------
     GameObject* controls = ui_full_screen("GameControls");
@@ -247,6 +293,7 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
         ads->PanelAdsIndex = panel == frame.pausePanel ? ScenePlacements::Pause : ScenePlacements::LevelEnd;
         ads->SmartBannerIndex = ScenePlacements::Level;
     }
+    lay_out_level(frame, sounds);
     return frame;
 }
 

@@ -105,6 +105,19 @@ GameObject* form(const std::string& name, const Vector3& position, bool shown, b
     return object;
 }
 
+// The helicopter and the plane fly by code and have no rigid body of their own, and a fail
+// zone only notices colliders that move with a body: their hull is a kinematic body on a
+// child, so the map's edge and the water meet them as they meet the ground forms. The
+// transformation code never sees it (it only reads the form's own body).
+void air_hull(GameObject* form) {
+    GameObject* hull = GameObject::create("hull", form);
+    hull->set_tag(Tags::Player);
+    Rigidbody* body = hull->add_component<Rigidbody>();
+    body->is_kinematic = true;
+    body->use_gravity = false;
+    hull->add_component<BoxCollider>()->size = form->get_component<BoxCollider>()->size;
+}
+
 GameObject* anchor(const std::string& name, GameObject* parent, const Vector3& local) {
     GameObject* object = GameObject::create(name, parent);
     object->transform()->set_local_position(local);
@@ -166,7 +179,9 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     rig.robotJoystickHandler = robot->add_component<JoyStickHandler>();
     rig.robotJoystickHandler->footstepsound = sounds.clip("footstep");
     rig.robotJoystickHandler->audio = rig.robotAudio;
-    rig.robotCam = anchor("robotcam", robot, {0.0f, 1.5f, 0.0f});
+    // The robot's camera anchor is ahead of it: the follow camera, which looks at its
+    // anchor, then shows the robot in the lower part of the view and the street before it.
+    rig.robotCam = anchor("robotcam", robot, {0.0f, 0.5f, 12.0f});
     rig.transformCam = anchor("transformcam", robot, {0.0f, 2.0f, 0.0f});
 
     GameObject* slot = rig.forms[1] = form(slot1, at, false, bodies);
@@ -192,6 +207,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     helicopter->add_component<Helicoptercontroler>();
     GameObject* plane = rig.forms[4] = form("plane", at, false, false);
     plane->add_component<PlaneControler>();
+    for (GameObject* flyer : {helicopter, plane}) air_hull(flyer);
 
     rig.animrobot = GameObject::create("Animrobot");
     rig.animrobotAnimator = rig.animrobot->add_component<Animator>();
@@ -260,7 +276,8 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     c->audio = transformAudio;
     c->transformsound = sounds.clip("transformsound");
 
-    rig.follow->CameraSwitch(rig.robotCam, 12.0f, 5.0f);
+    // As the mission start will see it, so the view does not jump when it does.
+    rig.follow->CameraSwitch(rig.robotCam, 35.0f, 14.0f);
 
     // ---- Form and fly buttons ----------------------------------------------------------------
     Ref<RoboTransformControler> hub = c;

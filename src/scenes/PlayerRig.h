@@ -9,8 +9,9 @@
 //                                   "rocketnozzle" and "HourseCamPosition"; the leopard also
 //                                   has LeopardJoyStick and its model "leopardmodel" (Animation)
 //   "bike"                          BikeflyContrloler, BikeController, [Rigidbody], "rocketnozzle"
-//   "helicopter"                    Helicoptercontroler, "rocketnozzle"
-//   "plane"                         PlaneControler, "rocketnozzle"
+//   "helicopter"                    Helicoptercontroler, "rocketnozzle", "hull" (tag "Player",
+//                                   a kinematic Rigidbody and the form's box: what fail zones meet)
+//   "plane"                         PlaneControler, "rocketnozzle", "hull" (as the helicopter's)
 //   "Animrobot" (inactive)          Animator, Tranformationplayer
 //   "transformeffect1", "transformeffect2" (inactive)
 //   "Main Camera" (tag "MainCamera") SmoothFollow, GameDialogs_KRQ, BikeCamera (disabled)

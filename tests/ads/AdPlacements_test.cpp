@@ -211,7 +211,7 @@ TEST_F(AdsTest, AnIconAdIsWithdrawnAndAskedForEveryEightAndAHalfSecondsUntilDisa
     const double enabledAt = engine.time();
     size_t seen = 0;  // log lines looked at
     auto collect = [&] {
-        const std::vector<LogLine>& lines = engine.log().lines();
+        const RecentRing<LogLine>& lines = engine.log().lines();
         for (; seen < lines.size(); ++seen)
             if (lines[seen].text == "ShowAdIcon" || lines[seen].text == "HideAdIcon")
                 events.push_back({engine.time() - enabledAt, lines[seen].text});

@@ -21,7 +21,7 @@ protected:
         for (const LogLine& line : engine.log().lines()) lines.push_back(line.text);
         return lines;
     }
-    const std::vector<std::string>& events() const { return AnalyticsService::instance().events(); }
+    const RecentRing<std::string>& events() const { return AnalyticsService::instance().events(); }
 
     MissionStaticsGuard statics;
     Engine engine{60};

@@ -53,7 +53,7 @@ protected:
         engine.step();
     }
 
-    const std::vector<std::string>& ad_lines() const { return Records::ad_requests().lines(); }
+    const RecentRing<std::string>& ad_lines() const { return Records::ad_requests().lines(); }
     std::vector<std::string> info_lines() {
         std::vector<std::string> out;
         for (const LogLine& line : engine.log().lines())

@@ -128,6 +128,30 @@ TEST_F(ConfigTest, ReadsEverySetting) {
     EXPECT_EQ(errors(), 0u);
 }
 
+// Found by fuzzing: the parser quotes the characters it stopped at, line break included.
+TEST_F(ConfigTest, EveryErrorLineIsOneLineWhateverTheFileHolds) {
+    const struct {
+        const char* name;
+        std::string text;
+        size_t lines;
+    } cases[] = {
+        {"a word cut at a line break", "[links]\nmore_apps = fal\n\n[ads]\n", 1},
+        {"a quoted key with a line break", "[ads.placements]\n\"two\\nlines\" = \"x\"\n", 1},
+        {"a very long key", "[ads.placements]\n" + std::string(5000, 'k') + " = \"x\"\n", 1},
+        {"a tab and a carriage return", "[links]\nstore_page = \"a\tb\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        Config::load_text(c.text, "test.toml", &log);
+        EXPECT_EQ(log.lines().size(), c.lines);
+        for (const LogLine& line : log.lines()) {
+            EXPECT_EQ(line.text.find_first_of("\r\n"), std::string::npos) << line.text;
+            EXPECT_LE(line.text.size(), 303u);
+        }
+    }
+}
+
 TEST_F(ConfigTest, TheShippedFileLoadsCleanly) {
     ASSERT_TRUE(Config::load(Config::default_path(SHIFTBOT_SOURCE_ASSETS), &log));
     EXPECT_EQ(errors(), 0u);

@@ -16,7 +16,9 @@
 // the last (the outputs of all of them are searched).
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -294,6 +296,9 @@ TEST_F(E2eProgram, BadArgumentsEndWithTwoAndOneLine) {
     }
     const ProgramRun run = run_shiftbot({"--headless", "--start-scene", "Nowhere", "--data-dir", data()}, tmp.path());
     EXPECT_EQ(run.err, "shiftbot: --start-scene: no scene Nowhere in the build list\n");
+    const ProgramRun long_name =
+        run_shiftbot({"--headless", "--start-scene", std::string(100000, 'N'), "--data-dir", data()}, tmp.path());
+    EXPECT_EQ(long_name.err, "shiftbot: --start-scene: no scene " + std::string(80, 'N') + "... in the build list\n");
 }
 
 TEST_F(E2eProgram, StoredSettingsSurviveToTheNextRun) {
@@ -325,6 +330,87 @@ TEST_F(E2eProgram, ACorruptStoreIsOneErrorLineAndTheRunGoesOn) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.err.rfind("error: ", 0), 0u) << run.err;
+}
+
+TEST_F(E2eProgram, ADamagedPageIsOneErrorLineWithoutABreakInIt) {
+    fs::create_directories(data());
+    const std::string store = (fs::path(data()) / "settings.db").string();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value);"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+                               "  INSERT INTO settings SELECT 'key' || i, printf('%.200c', 'v') FROM n;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    // Scribble over the cell pointers of a page in the middle: the integrity check reports
+    // several lines for it.
+    std::string bytes = read_file(store);
+    ASSERT_GT(bytes.size(), 5u * 4096u);
+    for (size_t i = 4 * 4096 + 8; i < 4 * 4096 + 60; ++i) bytes[i] = '\xab';
+    write_file(store, bytes);
+
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--script",
+                                         script("a.script", "expect setting key1 0\nset Tank1 2\n")},
+                                        tmp.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.back(), '\n');
+    EXPECT_NE(run.err.find("are unreadable (integrity check: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("kept aside as " + store + ".corrupt-1, starting from defaults"), std::string::npos) << run.err;
+    EXPECT_LT(run.err.size(), 600u);
+}
+
+TEST_F(E2eProgram, ADataFolderThatCantBeWrittenIsSaidOnce) {
+    // Nothing can be made in /proc/self, not even by root.
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", "/proc/self", "--script",
+                                         script("a.script", "set Tank1 2\nexpect setting Tank1 2\nexpect scene Consent\n")},
+                                        tmp.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err.rfind("error: the data folder /proc/self can't be written (", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("); stored settings and analytics events are kept in memory only\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+TEST_F(E2eProgram, AnOutputFileOnAFullDiskEndsTheRunWithThreeAndOneLine) {
+    // The main menu's rate button and the mode screen: log lines, analytics events, ad
+    // requests, a link and recorded input, each file on a disk that takes nothing.
+    const std::string steps = "frames 1\nclick btn_accept\nclick btn_rate\nframes 1\nclick btn_play\nframes 1\n";
+    const std::string walk = script("walk.script", steps);
+    const std::string failing = script("failing.script", steps + "expect scene Nowhere\n");
+    int round = 0;
+    for (const char* option : {"--log", "--events", "--ads", "--links", "--record"}) {
+        SCOPED_TRACE(option);
+        for (const std::string& s : {walk, failing}) {
+            // A fresh folder each time (the menu's privacy panel shows only until accepted);
+            // links go to a file of their own unless they are the option on trial (the later
+            // of two --links counts).
+            const std::string folder = file(("data" + std::to_string(++round)).c_str());
+            const ProgramRun run = run_shiftbot({"--headless", "--data-dir", folder, "--start-scene", "MainKRQ", "--links",
+                                                 file("links.txt"), option, "/dev/full", "--script", s},
+                                                tmp.path());
+            EXPECT_EQ(run.exit_code, 3) << run.err;  // also when the script failed: the record is short
+            const std::string line = std::string("shiftbot: ") + option +
+                                     ": writing /dev/full failed (No space left on device); the file is incomplete\n";
+            const std::string script_line = "shiftbot: script line 7: expect scene Nowhere: found \"ModeSelection\"\n";
+            EXPECT_EQ(run.err, s == walk ? line : script_line + line);
+        }
+    }
+}
+
+// The scene's end still writes (the menu takes its banner down): those lines reach the files.
+TEST_F(E2eProgram, TheLinesOfTheScenesEndAreInTheFiles) {
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--start-scene", "MainKRQ", "--ads",
+                                         file("ads.txt"), "--script", script("a.script", "frames 1\nclick btn_accept\n")},
+                                        tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string ads = read_file(file("ads.txt"));
+    EXPECT_GE(ads.size(), std::string("banner.hide view=bottom\n").size());
+    EXPECT_EQ(ads.substr(ads.size() - std::string("banner.hide view=bottom\n").size()), "banner.hide view=bottom\n");
 }
 
 TEST_F(E2eProgram, LogFileHasEveryDeveloperLogLine) {

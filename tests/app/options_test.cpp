@@ -116,6 +116,67 @@ TEST(Options, BadArgumentsEndWithCodeTwoAndOneLine) {
     }
 }
 
+// What a person reads for each mistake: one line that says what the option takes, with the
+// value given quoted back and cut to a readable length.
+TEST(Options, MessagesSayWhatTheOptionTakes) {
+    const std::string long_value(1000000, '7');
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--level", "-1"}, "--level must be a whole number from 0 to 2147483647, not \"-1\""},
+        {{"--level", "2147483648"}, "--level must be a whole number from 0 to 2147483647, not \"2147483648\""},
+        {{"--level", "three"}, "--level must be a whole number from 0 to 2147483647, not \"three\""},
+        {{"--seed", "-1"}, "--seed must be a whole number from 0 to 18446744073709551615, not \"-1\""},
+        {{"--seed", "99999999999999999999999"},
+         "--seed must be a whole number from 0 to 18446744073709551615, not \"99999999999999999999999\""},
+        {{"--seed", "18446744073709551616"},
+         "--seed must be a whole number from 0 to 18446744073709551615, not \"18446744073709551616\""},
+        {{"--fps", "0"}, "--fps must be a whole number from 1 to 1000, not \"0\""},
+        {{"--fps", "0x10"}, "--fps must be a whole number from 1 to 1000, not \"0x10\""},
+        {{"--fps", " 60"}, "--fps must be a whole number from 1 to 1000, not \" 60\""},
+        {{"--fps", "60 "}, "--fps must be a whole number from 1 to 1000, not \"60 \""},
+        {{"--fps", "+60"}, "--fps must be a whole number from 1 to 1000, not \"+60\""},
+        {{"--fps", "1e2"}, "--fps must be a whole number from 1 to 1000, not \"1e2\""},
+        {{"--fps", "--headless"}, "--fps needs a value; it was followed by \"--headless\""},
+        {{"--level", long_value},
+         "--level must be a whole number from 0 to 2147483647, not \"" + std::string(60, '7') + "...\""},
+        {{"--platform", "con\nsole"}, "--platform must be desktop or android, not \"con; sole\""},
+        {{"--screen", "16384x16384"},
+         "--screen must be WIDTHxHEIGHT such as 1280x720, no side over 7680 and no more pixels than 7680x4320, not "
+         "\"16384x16384\""},
+        {{"--data-dir", ""}, "--data-dir needs a name; it was given \"\""},
+        {{"--log", ""}, "--log needs a name; it was given \"\""},
+        {{"--start-scene", ""}, "--start-scene needs a name; it was given \"\""},
+        {{"--config", "/nonexistent/shiftbot.toml"}, "--config: no file \"/nonexistent/shiftbot.toml\""},
+        {{"--script", "/"}, "--script: no file \"/\""},
+        {{"--assets", "/nonexistent/assets"}, "--assets: no folder \"/nonexistent/assets\""},
+        {{"--bogus"}, "unknown option \"--bogus\" (shiftbot --help lists them)"},
+        {{"-q"}, "unknown option \"-q\" (shiftbot --help lists them)"},
+        {{"The City KRQ"}, "unexpected argument \"The City KRQ\" (an option's value with spaces goes in quotes)"},
+        {{"--" + long_value}, "unknown option \"--" + std::string(58, '7') + "...\" (shiftbot --help lists them)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0].substr(0, 40));
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.code, 2);
+        EXPECT_EQ(p.err, "shiftbot: " + c.message + "\n");
+    }
+}
+
+TEST(Options, NumbersAtTheEdgesOfTheirRangesAreTaken) {
+    const Parsed p = parse({"--fps", "1000", "--seed", "18446744073709551615", "--level", "2147483647"});
+    ASSERT_EQ(p.code, -1) << p.err;
+    EXPECT_EQ(p.options.fps, 1000);
+    EXPECT_EQ(p.options.seed, 18446744073709551615u);
+    EXPECT_EQ(p.options.level, 2147483647);
+    const Parsed low = parse({"--fps", "1", "--seed", "0", "--level", "0", "--fps", "007"});
+    ASSERT_EQ(low.code, -1) << low.err;
+    EXPECT_EQ(low.options.fps, 7);  // given twice, the later one counts
+    EXPECT_EQ(low.options.seed, 0u);
+    EXPECT_EQ(low.options.level, 0);
+}
+
 TEST(Options, HelpListsEveryOptionAndEndsWithZero) {
     const Parsed p = parse({"--help"});
     EXPECT_EQ(p.code, 0);
@@ -131,9 +192,12 @@ TEST(Options, ScreenSizes) {
         bool ok;
         int w, h;
     } cases[] = {
-        {"1280x720", true, 1280, 720}, {"1x1", true, 1, 1},     {"16384x16384", true, 16384, 16384},
-        {"16385x10", false, 0, 0},     {"x720", false, 0, 0},   {"1280X720", false, 0, 0},
-        {"-5x10", false, 0, 0},        {" 10x10", false, 0, 0}, {"", false, 0, 0},
+        {"1280x720", true, 1280, 720}, {"1x1", true, 1, 1},     {"7680x4320", true, 7680, 4320},
+        {"4320x7680", true, 4320, 7680}, {"1080x7680", true, 1080, 7680},
+        {"7681x10", false, 0, 0},      {"7680x7680", false, 0, 0}, {"16384x16384", false, 0, 0},
+        {"x720", false, 0, 0},         {"1280X720", false, 0, 0},  {"-5x10", false, 0, 0},
+        {" 10x10", false, 0, 0},       {"0x10x10", false, 0, 0},   {"+10x10", false, 0, 0},
+        {"99999999999999999999x1", false, 0, 0}, {"", false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

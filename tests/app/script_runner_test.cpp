@@ -61,6 +61,7 @@ public:
 //   Canvas/Hidden        inactive, has a button Canvas/QuitButton    asks the program to quit
 //   Canvas/Stick         the joystick "Joy", hidden
 //   Turned               turned about the vertical   Leaning  rolled by 30 degrees
+//   Canvas/Panel/Chatter writes 10000 different log lines and 5000 different events
 struct Scene {
     int clicks = 0;
     bool fire_held = false;
@@ -97,6 +98,11 @@ struct Scene {
         GameObject* stick = GameObject::create("Stick", canvas);
         stick->add_component<Joystick>()->joystick_name = "Joy";
         stick->set_active(false);
+        // More different texts than the log's and the events' tallies hold.
+        button(panel, "Chatter", [] {
+            for (int i = 0; i < 10000; ++i) Debug::log("chatter " + std::to_string(i));
+            for (int i = 0; i < 5000; ++i) Records::event("Chatter_" + std::to_string(i));
+        });
         canvas->add_component<InputProbe>()->frames = &input;
         Debug::log("Start built");
     }
@@ -323,7 +329,8 @@ const FailCase kFailCases[] = {
     {"key_too_many", "key space down now", "script line 1: key space down now: expected key KEY, or key KEY down|up"},
     {"pad_short", "pad 1", "script line 1: pad 1: expected pad H V"},
     {"pad_out_of_range", "pad 2 0", "script line 1: pad 2 0: pad: H and V must be numbers from -1 to 1"},
-    {"screen_zero", "screen 0 450", "script line 1: screen 0 450: screen: W and H must be whole numbers from 1 to 16384"},
+    {"screen_zero", "screen 0 450", "script line 1: screen 0 450: screen: W and H must be whole numbers from 1 to 7680, and W x H at most 7680 x 4320"},
+    {"screen_too_many_pixels", "screen 7680 7680", "script line 1: screen 7680 7680: screen: W and H must be whole numbers from 1 to 7680, and W x H at most 7680 x 4320"},
     {"drag_short", "drag 1 2 3 4", "script line 1: drag 1 2 3 4: expected drag X0 Y0 X1 Y1 N"},
     {"drag_zero_moves", "drag 1 2 3 4 0", "script line 1: drag 1 2 3 4 0: drag: N must be a whole number, 1 or more"},
     {"pointer_phase", "pointer press 1 2", "script line 1: pointer press 1 2: pointer: expected down, move or up, not \"press\""},
@@ -356,6 +363,57 @@ TEST_F(ScriptRunnerTest, AFailingCommandStopsTheRestOfTheScript) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.line, 2);
     EXPECT_EQ(scene.clicks, 1);
+}
+
+TEST_F(ScriptRunnerTest, ExpectLogAndEventStayExactPastTheTallies) {
+    // The tallies fill up during the click; what the script expects was watched from its start.
+    const ScriptResult result = runner.run(
+        "click Chatter\nexpect log \"chatter 0\"\nexpect log \"chatter 9999\"\nexpect log \"Start built\"\n"
+        "expect event \"Chatter_4999\"\nexpect event \"Chatter_0\"\n");
+    EXPECT_TRUE(result.ok) << result.message;
+    EXPECT_FALSE(engine.log().tally_complete());
+    EXPECT_FALSE(Records::events().tally_complete());
+    EXPECT_EQ(engine.log().lines().size(), DeveloperLog::kRecentLines);
+    EXPECT_EQ(engine.log().lines().back().text, "chatter 9999");
+
+    const ScriptResult missing = runner.run("expect log \"chatter 10000\"\n");
+    EXPECT_EQ(missing.message, "script line 1: expect log \"chatter 10000\": no such log line since the script began");
+}
+
+TEST_F(ScriptRunnerTest, AByteOrderMarkAtTheStartIsSkipped) {
+    const ScriptResult result = runner.run("\xEF\xBB\xBF" "frames 2\nexpect scene Start\n");
+    EXPECT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(engine.frame_count(), 2u);
+    EXPECT_TRUE(ScriptRunner::check("\xEF\xBB\xBF# a comment first\nframes 1\n").ok);
+}
+
+TEST_F(ScriptRunnerTest, AHugeBadLineIsQuotedCutShort) {
+    const std::string tail(1000000, 'x');
+    const struct {
+        std::string script;
+        std::string message;
+    } cases[] = {
+        {"frames 1\nfrobnicate " + tail,
+         "script line 2: frobnicate " + std::string(69, 'x') + "...: unknown command \"frobnicate\""},
+        {tail, "script line 1: " + std::string(80, 'x') + "...: unknown command \"" + std::string(160 - 17, 'x') + "..."},
+        {"click " + tail, "script line 1: click " + std::string(74, 'x') + "...: no object \"" + std::string(160 - 11, 'x') + "..."},
+        {"expect text Label \"a\nb\"", "script line 1: unterminated quote"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.substr(0, 30));
+        const ScriptResult result = runner.run(c.script);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(result.message.find('\n'), std::string::npos);
+    }
+}
+
+TEST_F(ScriptRunnerTest, CheckReadsEveryLineAndRunsNothing) {
+    EXPECT_TRUE(ScriptRunner::check("click Nope\nframes 100\nexpect scene Nowhere\n").ok);
+    const ScriptResult bad = ScriptRunner::check("frames 1\nframes x\n");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.line, 2);
+    EXPECT_EQ(engine.frame_count(), 0u);
 }
 
 TEST_F(ScriptRunnerTest, AMissingScriptFileIsAFailureNotACrash) {

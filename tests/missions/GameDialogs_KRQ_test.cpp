@@ -401,7 +401,7 @@ TEST_F(DialogButtonsTest, NextRaisesTheLevelIndexAndWrapsFromNine) {
     struct Case {
         int from, to;
     };
-    for (const Case c : {Case{4, 5}, Case{8, 0}, Case{9, 0}, Case{0, 1}}) {
+    for (const Case c : {Case{4, 5}, Case{8, 0}, Case{9, 0}, Case{0, 1}, Case{2147483647, 0}}) {
         SCOPED_TRACE("from " + std::to_string(c.from));
         GlobalScripts::CurrLevelIndex = c.from;
         GameDialogs_KRQ* before = dialogs();

@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::vector<std::string>& events() { return AnalyticsService::instance().events(); }
+const RecentRing<std::string>& events() { return AnalyticsService::instance().events(); }
 
 struct ResultCase {
     const char* name;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,37 @@ TEST(PictureLimits, APictureClaimingTooManyPixelsIsRefusedByItsHeader) {
         EXPECT_EQ(decode_picture(png_header(c.width, c.height), error), nullptr);
         // Within the limit, the header alone is still no picture; only over it is the size the reason.
         EXPECT_EQ(error.find("too large") != std::string::npos, c.refused_by_size) << error;
+    }
+}
+
+// The pictures fuzzing found: each once wrote past the decoder's tables, or decoded to a
+// picture without pixels. Each is refused with its reason; sound pictures still decode.
+TEST(PictureLimits, PicturesThatBrokeTheDecoderAreRefusedAndSoundOnesDecode) {
+    struct Case {
+        const char* file;
+        const char* reason;  // "" : decodes
+    };
+    const Case cases[] = {
+        {"fuzz/corpus/picture/found_huffman_table_over_256_codes.jpg", "more than 256 codes"},
+        {"fuzz/corpus/picture/found_fill_before_start.jpg", "more than 256 codes"},
+        {"fuzz/corpus/picture/found_picture_without_pixels", "has no pixels"},
+        {"assets/shiftbot/ConsentS1.jpg", ""},
+        {"assets/menu/lock.png", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(SHIFTBOT_SOURCE_DIR) + "/" + c.file, std::ios::binary);
+        ASSERT_TRUE(in);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        const auto picture = decode_picture(bytes, error);
+        if (*c.reason) {
+            EXPECT_EQ(picture, nullptr);
+            EXPECT_NE(error.find(c.reason), std::string::npos) << "reason: " << error;
+        } else {
+            ASSERT_NE(picture, nullptr) << error;
+            EXPECT_EQ(picture->rgba.size(), size_t(picture->width) * size_t(picture->height) * 4);
+        }
     }
 }
 

@@ -126,7 +126,7 @@ TEST(Audio, SourcesRecordWhatPlaysWithFrameAndTime) {
     source->play_one_shot(nullptr);
     AudioSource::play_clip_at_point(nullptr, {0, 0, 0});
 
-    const std::vector<AudioEvent>& events = engine.service<AudioSystem>().events();
+    const RecentRing<AudioEvent>& events = engine.service<AudioSystem>().events();
     ASSERT_EQ(events.size(), 4u);
     struct Want {
         AudioEventKind kind;

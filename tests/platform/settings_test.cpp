@@ -197,6 +197,21 @@ const BadStore kBadStores[] = {
      [](const std::string& path) { make_database(path, "CREATE TABLE scores (name TEXT, points INTEGER);"); }},
     {"a settings table with other columns",
      [](const std::string& path) { make_database(path, "CREATE TABLE settings (name TEXT, points INTEGER);"); }},
+    // Found by fuzzing: a write transaction, even an empty one, would bring this header up
+    // to date, and the file kept aside would no longer be the one found.
+    {"another program's database with a stale header",
+     [](const std::string& path) {
+         make_database(path, "PRAGMA page_size = 512; CREATE TABLE t (a); INSERT INTO t VALUES (1);");
+         std::string bytes = read_bytes(path);
+         for (size_t i = 24; i < 32; ++i) bytes[i] = '\0';  // change counter and page count
+         write_bytes(path, bytes);
+     }},
+    {"a settings table with a trigger that undoes writes",
+     [](const std::string& path) {
+         make_database(path,
+                       "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value);"
+                       "CREATE TRIGGER forget AFTER INSERT ON settings BEGIN DELETE FROM settings; END;");
+     }},
     {"a store cut short",
      [](const std::string& path) {
          make_database(path,

@@ -234,7 +234,7 @@ TEST(AdSession, ASessionThatClosedAnAdInTheWindowReplaysHeadlessToTheSameEnd) {
         EXPECT_EQ(GameObject::find("AdOverlay"), nullptr);
         recorder.close();
         for (const LogLine& line : engine.log().lines()) live_log.push_back(line.text);
-        live_ads = Records::ad_requests().lines();
+        live_ads = Records::ad_requests().lines().to_vector();
         live_plays = engine.service<SettingsStore>().get_int("plays", -1);
         session.close();
     }

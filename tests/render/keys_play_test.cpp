@@ -289,6 +289,11 @@ void play_form(Session& s, const std::string& form, int way) {
         GameObject* f = current_form(e);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->name(), form);
+        // Back on the quay facing north, at the height it is at: each form's flight then
+        // stays inside the map, whose edges fail the level for every form.
+        const Vector3 at = f->transform()->position();
+        f->transform()->set_position({3.0f, at.y, 2.0f});
+        f->transform()->set_euler_angles({0.0f, 0.0f, 0.0f});
         m.at["before steering"] = f->transform()->position();
     });
     // Steer: forwards, then a little each other way; then the controller's stick.

@@ -25,7 +25,9 @@ float loudness(const std::vector<float>& samples) {
 
 TEST(ClipSynthesis, EveryGameClipSoundsAndComesOutTheSameEachTime) {
     for (const char* name : {clip_names::kClick, clip_names::kRocket, clip_names::kExplosion, clip_names::kFootsteps,
-                             clip_names::kTransformation, clip_names::kMusic, clip_names::kSuccess, clip_names::kFailure}) {
+                             clip_names::kTransformation, clip_names::kMusic, clip_names::kSuccess, clip_names::kFailure,
+                             clip_names::kGunshot, clip_names::kCannon, clip_names::kMissiles, clip_names::kBlast,
+                             clip_names::kHit, clip_names::kDebris, clip_names::kWeaponChange}) {
         SCOPED_TRACE(name);
         AudioClip a, b;
         a.name = b.name = name;
@@ -35,6 +37,14 @@ TEST(ClipSynthesis, EveryGameClipSoundsAndComesOutTheSameEachTime) {
         EXPECT_GT(loudness(a.samples), 0.01f);
         EXPECT_NEAR(a.length, float(a.samples.size()) / float(a.sample_rate), 1e-3f);
         for (float s : a.samples) ASSERT_TRUE(s >= -1.0f && s <= 1.0f);
+    }
+    // Combat's sounds are short: many of them play at once in a fight.
+    for (const char* name : {clip_names::kGunshot, clip_names::kCannon, clip_names::kMissiles, clip_names::kBlast,
+                             clip_names::kHit, clip_names::kDebris, clip_names::kWeaponChange}) {
+        AudioClip clip;
+        clip.name = name;
+        ASSERT_TRUE(synthesize_clip(clip));
+        EXPECT_LE(clip.length, 0.75f) << name;
     }
     AudioClip unknown;
     unknown.name = "no such sound";

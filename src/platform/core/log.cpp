@@ -1,34 +1,32 @@
 #include "platform/core/log.h"
 
-#include <algorithm>
+#include <cstdio>
 
+namespace {
+// Room for every message the game has, with its numbers, many times over.
+constexpr size_t kTalliedTexts = 8192;
+constexpr size_t kTalliedBytes = 1 << 20;
+}  // namespace
 
-DeveloperLog::~DeveloperLog() {
-    if (file_) std::fclose(file_);
-}
+DeveloperLog::DeveloperLog() : tally_(kTalliedTexts, kTalliedBytes) {}
 
 bool DeveloperLog::open_file(const std::string& path) {
-    if (file_) std::fclose(file_);
-    file_ = std::fopen(path.c_str(), "w");
-    return file_ != nullptr;
+    file_ = &own_file_;
+    return own_file_.open(path, "w");
 }
 
 void DeveloperLog::info(const std::string& text) { write(false, text); }
 void DeveloperLog::error(const std::string& text) { write(true, text); }
 
 void DeveloperLog::write(bool error, const std::string& text) {
-    lines_.push_back({error, text});
-    if (file_) {
-        std::fprintf(file_, "%s%s\n", error ? "error: " : "", text.c_str());
-        std::fflush(file_);  // the log must survive a crash right after the line
-    }
+    recent_.push({error, text});
+    tally_.add(text);
+    // Flushed line by line: the log must survive a crash right after the line.
+    if (file_->is_open()) file_->write_line(error ? "error: " : "", text);
     if (echo_ && (error || echo_info_)) std::fprintf(stderr, "%s%s\n", error ? "error: " : "", text.c_str());
 }
 
-bool DeveloperLog::contains(const std::string& text) const {
-    return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text == text; });
-}
-
-size_t DeveloperLog::count(const std::string& text) const {
-    return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text == text; }));
+void DeveloperLog::clear() {
+    recent_.clear();
+    tally_.clear();
 }

@@ -63,6 +63,7 @@ void UiDrawList::clear() {
     vertices.clear();
     commands.clear();
     buttons.clear();
+    texts.clear();
 }
 
 void UiDrawList::use(const UiTextureKey& texture) {
@@ -95,6 +96,15 @@ void UiDrawList::add_triangle(const Vector2& a, const Vector2& b, const Vector2&
     vertex(c, {0.5f, 0.5f}, color);
 }
 
+void UiDrawList::add_triangle(const Vector2& a, const Vector2& b, const Vector2& c, const Color& color,
+                              const UiTextureKey& texture, const Vector2& uv_a, const Vector2& uv_b, const Vector2& uv_c) {
+    if (color.a <= 0.0f) return;
+    use(texture);
+    vertex(a, uv_a, color);
+    vertex(b, uv_b, color);
+    vertex(c, uv_c, color);
+}
+
 void UiDrawList::add_circle(const Vector2& centre, float radius, const Color& color) {
     if (radius <= 0.0f) return;
     for (int i = 0; i < kCircleSegments; ++i) {
@@ -118,18 +128,62 @@ void UiDrawList::add_ring(const Vector2& centre, float radius, float width, cons
 
 // ---- Painter ----------------------------------------------------------------------------
 
-Color UiPainter::button_tint(const Color& color, bool interactable, bool pressed) {
-    if (!interactable) {
-        const float grey = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
-        return {grey * 0.6f, grey * 0.6f, grey * 0.6f, color.a * 0.55f};
+namespace {
+
+// What rims and outlines are drawn in: dark enough for white sky and pale quay, see-through
+// enough not to hide what is behind a control.
+const Color kRim{0.02f, 0.03f, 0.05f, 0.8f};
+
+float luminance(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+Color with_alpha(Color c, float a) {
+    c.a *= a;
+    return c;
+}
+
+// A frame w pixels wide just inside r.
+void frame_rect(const Rect& r, float w, const Color& color, UiDrawList& list) {
+    list.add_rect({r.x, r.y, r.width, w}, color);
+    list.add_rect({r.x, r.y + r.height - w, r.width, w}, color);
+    list.add_rect({r.x, r.y + w, w, r.height - 2.0f * w}, color);
+    list.add_rect({r.x + r.width - w, r.y + w, w, r.height - 2.0f * w}, color);
+}
+
+}  // namespace
+
+Color UiPainter::button_tint(const Color& color, ButtonState state) {
+    switch (state) {
+        case ButtonState::Disabled: {
+            const float grey = luminance(color);
+            return {grey * 0.6f, grey * 0.6f, grey * 0.6f, color.a * 0.55f};
+        }
+        case ButtonState::Pressed: return {color.r * 0.7f, color.g * 0.7f, color.b * 0.7f, color.a};
+        case ButtonState::Hovered:
+            // A quarter of the way to white, and fully opaque: the hovered one stands out.
+            return {color.r + (1.0f - color.r) * 0.25f, color.g + (1.0f - color.g) * 0.25f,
+                    color.b + (1.0f - color.b) * 0.25f, std::max(color.a, 0.95f)};
+        case ButtonState::Normal: break;
     }
-    if (pressed) return {color.r * 0.7f, color.g * 0.7f, color.b * 0.7f, color.a};
     return color;
+}
+
+UiPainter::ButtonState UiPainter::button_state(const Button& button, const Button* hovered) {
+    if (!button.interactable) return ButtonState::Disabled;
+    if (button.pressed()) return ButtonState::Pressed;
+    if (&button == hovered) return ButtonState::Hovered;
+    return ButtonState::Normal;
+}
+
+int UiPainter::text_pixel_size(int font_size, float scale) {
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(std::max(font_size, 1)) * scale)));
 }
 
 void UiPainter::paint(UiDrawList& list, UiLayer layer) {
     list.clear();
     if (!Engine::exists()) return;
+    const UiSystem& ui = Engine::current().service<UiSystem>();
+    scale_ = ui.scale_factor();
+    hovered_ = ui.hovered_button();
     // Roots in creation order, as button_at visits them.
     for (const auto& object : Engine::current().objects()) {
         if (object->parent()) continue;
@@ -145,6 +199,25 @@ void UiPainter::paint_object(GameObject* object, UiDrawList& list) {
         const Rect rect = rt->screen_rect();
         const Button* button = object->get_component<Button>();
         if (button && !button->is_active_and_enabled()) button = nullptr;
+        if (button) {
+            // A dark rim round a button's plain face: it reads over the sea as well as over
+            // the sky. A button drawn as a picture has edges of its own, and one drawn
+            // see-through (a hot spot on a picture) keeps the picture's look.
+            float face = 1.0f;
+            for (const auto& component : object->components()) {
+                if (const auto* image = dynamic_cast<const Image*>(component.get()); image && image->is_active_and_enabled())
+                    face = image->sprite && has_pixels(image->sprite->texture)
+                               ? 0.0f
+                               : image->color.a * (image->sprite ? image->sprite->color.a : 1.0f);
+                else if (const auto* raw = dynamic_cast<const RawImage*>(component.get()); raw && raw->is_active_and_enabled())
+                    face = has_pixels(raw->texture) ? 0.0f : raw->color.a;
+            }
+            if (face >= 0.5f) {
+                const float w = std::max(1.0f, std::round(2.0f * scale_));
+                const Color rim = with_alpha(kRim, button->interactable ? 1.0f : 0.5f);
+                frame_rect({rect.x - w, rect.y - w, rect.width + 2.0f * w, rect.height + 2.0f * w}, w, rim, list);
+            }
+        }
         bool drew_body = false;
         for (const auto& component : object->components()) {
             if (const auto* image = dynamic_cast<const Image*>(component.get()); image && image->is_active_and_enabled()) {
@@ -161,7 +234,11 @@ void UiPainter::paint_object(GameObject* object, UiDrawList& list) {
         }
         if (button && !drew_body) {
             // A button without a picture still needs a face to be found.
-            list.add_rect(rect, button_tint({0.85f, 0.85f, 0.88f, 1.0f}, button->interactable, button->pressed()));
+            list.add_rect(rect, button_tint({0.85f, 0.85f, 0.88f, 1.0f}, button_state(*button, hovered_)));
+        }
+        if (button && button_state(*button, hovered_) == ButtonState::Hovered) {
+            // A light frame inside the rim marks the button a mouse would click.
+            frame_rect(rect, std::max(1.0f, std::round(2.0f * scale_)), {1.0f, 1.0f, 1.0f, 0.9f}, list);
         }
         if (button) list.buttons.push_back({button, rect});
         if (const Slider* slider = object->get_component<Slider>(); slider && slider->is_active_and_enabled())
@@ -182,7 +259,7 @@ void UiPainter::paint_object(GameObject* object, UiDrawList& list) {
 void UiPainter::paint_image(const Image& image, const Rect& rect, const Button* button, UiDrawList& list) {
     Color color = image.color;
     if (image.sprite) color = multiply(color, image.sprite->color);
-    if (button) color = button_tint(color, button->interactable, button->pressed());
+    if (button) color = button_tint(color, button_state(*button, hovered_));
     // The fill amount shows the left part of the picture, as a progress bar fills.
     const float fill = std::clamp(image.fill_amount, 0.0f, 1.0f);
     Rect shown = rect;
@@ -206,7 +283,18 @@ void UiPainter::paint_slider(const Slider& slider, const Rect& rect, UiDrawList&
 
 void UiPainter::paint_text(const Text& text, const Rect& rect, UiDrawList& list) {
     if (!font_ || !font_->loaded() || text.text.empty()) return;
-    const int size = std::max(text.font_size, 1);
+    if (luminance(text.color) > 0.5f && text.color.a > 0.0f) {
+        // Light text gets a dark outline (four shadows round it), so it reads over the sky.
+        const float o = std::max(1.0f, std::round(1.5f * scale_));
+        const Color shade = with_alpha(kRim, text.color.a * 0.85f);
+        for (const Vector2 offset : {Vector2{-o, -o}, Vector2{o, -o}, Vector2{-o, o}, Vector2{o, o}})
+            paint_text_at(text, rect, shade, offset, list);
+    }
+    list.texts.push_back(paint_text_at(text, rect, text.color, {0.0f, 0.0f}, list));
+}
+
+DrawnText UiPainter::paint_text_at(const Text& text, const Rect& rect, const Color& color, Vector2 offset, UiDrawList& list) {
+    const int size = text_pixel_size(text.font_size, scale_);
     const FontAtlas& atlas = font_->atlas(size);
     UiTextureKey key;
     key.kind = UiTextureKey::Kind::Font;
@@ -215,45 +303,73 @@ void UiPainter::paint_text(const Text& text, const Rect& rect, UiDrawList& list)
     const std::vector<std::string> lines = wrap_lines(*font_, text.text, size, rect.width);
     const float line_height = atlas.line_height();
     float baseline = rect.y + (rect.height - line_height * static_cast<float>(lines.size())) * 0.5f + atlas.ascent;
+    DrawnText drawn{&text, rect, {}, size, lines.size()};
+    float widest = 0.0f;
+    for (const std::string& line : lines) widest = std::max(widest, font_->line_width(line, size));
+    drawn.ink = {rect.x + (rect.width - widest) * 0.5f, baseline - atlas.ascent, widest,
+                 line_height * static_cast<float>(lines.size())};
     for (const std::string& line : lines) {
-        float pen = std::round(rect.x + (rect.width - font_->line_width(line, size)) * 0.5f);
-        const float y = std::round(baseline);
+        float pen = std::round(rect.x + (rect.width - font_->line_width(line, size)) * 0.5f) + offset.x;
+        const float y = std::round(baseline) + offset.y;
         for (unsigned code : decode_utf8(line)) {
             const FontAtlas::Glyph& g = atlas.glyph(code);
             if (g.x1 > g.x0)
-                list.add_rect({pen + g.x0, y + g.y0, g.x1 - g.x0, g.y1 - g.y0}, text.color, key, {g.u0, g.v0}, {g.u1, g.v1});
+                list.add_rect({pen + g.x0, y + g.y0, g.x1 - g.x0, g.y1 - g.y0}, color, key, {g.u0, g.v0}, {g.u1, g.v1});
             pen += g.advance;
         }
         baseline += line_height;
     }
+    return drawn;
 }
 
 void UiPainter::paint_joystick(const Joystick& joystick, const Rect& rect, UiDrawList& list) {
     // The drag area as a ring, the knob pushed off-centre by the axes (screen y points down).
+    // A dark ring outside the light one: the stick reads over the bright quay and the sea.
     const Vector2 centre{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
     const float radius = std::min(rect.width, rect.height) * 0.5f;
-    list.add_circle(centre, radius, {0.0f, 0.0f, 0.0f, 0.25f});
-    list.add_ring(centre, radius, std::max(radius * 0.06f, 2.0f), {1.0f, 1.0f, 1.0f, 0.6f});
+    const float line = std::max(radius * 0.06f, 2.0f);
+    list.add_circle(centre, radius, {0.0f, 0.0f, 0.0f, 0.3f});
+    list.add_ring(centre, radius, line * 0.6f, kRim);
+    list.add_ring(centre, radius - line * 0.6f, line, {1.0f, 1.0f, 1.0f, 0.75f});
     const float travel = radius * 0.55f;
     const Vector2 knob = centre + travel * Vector2(std::clamp(joystick.axis_x(), -1.0f, 1.0f),
                                                    -std::clamp(joystick.axis_y(), -1.0f, 1.0f));
-    list.add_circle(knob, radius * 0.4f, joystick.touched() ? Color{1.0f, 1.0f, 1.0f, 0.95f} : Color{0.9f, 0.9f, 0.9f, 0.75f});
+    list.add_circle(knob, radius * 0.4f + line * 0.5f, kRim);
+    list.add_circle(knob, radius * 0.4f, joystick.touched() ? Color{1.0f, 1.0f, 1.0f, 0.95f} : Color{0.9f, 0.9f, 0.9f, 0.8f});
 }
 
 void UiPainter::paint_minimap(const Minimap& map, const Rect& rect, UiDrawList& list) {
-    // A round map: the target in the middle, the tagged objects (traffic) as red dots, left
-    // out near the rim.
+    // A round map: the level's picture round the target, which sits in the middle; the
+    // tagged objects (traffic) as red dots, left out near the rim.
     const Vector2 centre{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
     const float radius = std::min(rect.width, rect.height) * 0.5f;
-    list.add_circle(centre, radius, {0.10f, 0.16f, 0.12f, 0.8f});
-    list.add_ring(centre, radius, 3.0f, {0.9f, 0.9f, 0.9f, 0.9f});
+    const float rim = std::max(2.0f, 3.0f * scale_);
+    list.add_circle(centre, radius + rim, kRim);
+    if (has_pixels(map.picture)) {
+        const UiTextureKey key = picture_key(map.picture);
+        const Vector2 mid = map.picture_uv({0.0f, 0.0f});
+        for (int i = 0; i < kCircleSegments; ++i) {
+            const float a0 = 2.0f * kPi * static_cast<float>(i) / kCircleSegments;
+            const float a1 = 2.0f * kPi * static_cast<float>(i + 1) / kCircleSegments;
+            const Vector2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
+            // Screen y points down, map +Y (north) up.
+            list.add_triangle(centre, centre + radius * d0, centre + radius * d1, {1.0f, 1.0f, 1.0f, 0.92f}, key, mid,
+                              map.picture_uv({d0.x, -d0.y}), map.picture_uv({d1.x, -d1.y}));
+        }
+    } else {
+        list.add_circle(centre, radius, {0.10f, 0.16f, 0.12f, 0.8f});
+    }
+    list.add_ring(centre, radius, rim, {0.9f, 0.9f, 0.9f, 0.9f});
     if (Engine::exists() && !map.marker_tag.empty()) {
         GameObject::find_objects_with_tag(map.marker_tag, cars_);
+        const float dot = std::max(radius * 0.045f, 2.0f);
         for (GameObject* car : cars_) {
             const Vector2 p = map.map_point(car->transform()->position());
             if (glm::dot(p, p) > 0.9f * 0.9f) continue;
             // Map +Z (north) is up on the screen.
-            list.add_circle(centre + radius * Vector2(p.x, -p.y), std::max(radius * 0.04f, 2.0f), {0.95f, 0.2f, 0.15f, 1.0f});
+            const Vector2 at = centre + radius * Vector2(p.x, -p.y);
+            list.add_circle(at, dot + std::max(1.0f, scale_), kRim);
+            list.add_circle(at, dot, {0.95f, 0.2f, 0.15f, 1.0f});
         }
     }
     if (map.target) list.add_circle(centre, std::max(radius * 0.06f, 3.0f), {0.3f, 0.8f, 1.0f, 1.0f});

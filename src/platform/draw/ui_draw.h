@@ -41,11 +41,21 @@ struct DrawnButton {
     Rect rect;
 };
 
+// A drawn label: its box, where its lines' ink went and at what pixel size (for tests).
+struct DrawnText {
+    const Text* text;
+    Rect box;
+    Rect ink;  // the lines' extent: the widest line's width, every line's height
+    int pixel_size = 0;
+    size_t lines = 0;
+};
+
 class UiDrawList {
 public:
     std::vector<UiVertex> vertices;
     std::vector<UiDrawCommand> commands;
     std::vector<DrawnButton> buttons;
+    std::vector<DrawnText> texts;
 
     void clear();
     // A filled rectangle; uv spans the texture's part to show.
@@ -57,6 +67,9 @@ public:
     void add_ring(const Vector2& centre, float radius, float width, const Color& color);
     // A filled triangle.
     void add_triangle(const Vector2& a, const Vector2& b, const Vector2& c, const Color& color);
+    // A triangle showing a texture, with each corner's texture coordinates.
+    void add_triangle(const Vector2& a, const Vector2& b, const Vector2& c, const Color& color,
+                      const UiTextureKey& texture, const Vector2& uv_a, const Vector2& uv_b, const Vector2& uv_c);
 
 private:
     void use(const UiTextureKey& texture);
@@ -67,15 +80,26 @@ private:
 // or only the others (drawn over it).
 enum class UiLayer { All, Backdrop, Overlay };
 
-// Fills a draw list from the active UI elements of the current engine's scene.
+// Fills a draw list from the active UI elements of the current engine's scene, at the UI's
+// scale factor (sizes, line widths and fonts grow and shrink with the screen).
+//
+// Every control reads over any background (sky, road, sea): buttons with a plain face have
+// a dark rim, the joystick and the minimap a dark and a light ring, and light text a dark
+// outline.
 class UiPainter {
 public:
     // font may be nullptr or unloaded: labels are then skipped.
     explicit UiPainter(Font* font) : font_(font) {}
     void paint(UiDrawList& list, UiLayer layer = UiLayer::All);
 
-    // How a button looks in a state: its colour scaled (pressed darker, disabled greyed out).
-    static Color button_tint(const Color& color, bool interactable, bool pressed);
+    enum class ButtonState { Normal, Hovered, Pressed, Disabled };
+    // How a button looks in a state: its colour scaled (hovered lighter, pressed darker,
+    // disabled greyed out).
+    static Color button_tint(const Color& color, ButtonState state);
+    // A button's state as drawn now: disabled unless interactable, then pressed, then hovered.
+    static ButtonState button_state(const Button& button, const Button* hovered);
+    // The pixel size a label of font_size is drawn at on the screen of a scale factor.
+    static int text_pixel_size(int font_size, float scale);
 
 private:
     void paint_object(GameObject* object, UiDrawList& list);
@@ -86,6 +110,11 @@ private:
     void paint_minimap(const Minimap& map, const Rect& rect, UiDrawList& list);
     void paint_compass(const MinimapCompass& compass, const Rect& rect, UiDrawList& list);
 
+    // Draws the lines offset by some pixels in a colour; returns where their ink went.
+    DrawnText paint_text_at(const Text& text, const Rect& rect, const Color& color, Vector2 offset, UiDrawList& list);
+
     Font* font_;
+    float scale_ = 1.0f;              // the UI's scale factor for this paint
+    const Button* hovered_ = nullptr; // the button a mouse hovers over, for this paint
     std::vector<GameObject*> cars_;  // the minimap's traffic, kept between frames
 };

@@ -41,23 +41,30 @@ std::shared_ptr<DependencyCheck> AnalyticsService::check_and_fix_dependencies() 
 void AnalyticsService::log_event(const std::string& name) {
     if (!failure_.empty()) throw std::runtime_error(failure_);
     if (engine()) engine()->service<RunRecords>().events.write(name);
-    if (events_file_) {
-        // One event, one line, whatever the name holds.
-        for (unsigned char c : name) {
-            if (c < 0x20 || c == 0x7f) std::fprintf(events_file_, "%%%02X", c);
-            else std::fputc(c, events_file_);
+    if (!events_file_.is_open()) return;
+    // One event, one line, whatever the name holds.
+    std::string line;
+    line.reserve(name.size());
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            line += escaped;
+        } else {
+            line += static_cast<char>(c);
         }
-        std::fputc('\n', events_file_);
-        std::fflush(events_file_);  // complete even if the game dies right after
     }
+    // Flushed at once: complete even if the game dies right after.
+    if (!events_file_.write_line({}, line) && engine())
+        engine()->log().error("Analytics: cannot write the events file " + events_path_ + " (" +
+                                      events_file_.error() + "); later events are not kept in it");
 }
 
 AnalyticsService::~AnalyticsService() { close_events_file(); }
 
 bool AnalyticsService::open_events_file(const std::string& path) {
     close_events_file();
-    events_file_ = std::fopen(path.c_str(), "a");
-    if (!events_file_) {
+    if (!events_file_.open(path, "a")) {
         if (engine()) engine()->log().error("Analytics: cannot open the events file " + path);
         return false;
     }
@@ -66,8 +73,7 @@ bool AnalyticsService::open_events_file(const std::string& path) {
 }
 
 void AnalyticsService::close_events_file() {
-    if (events_file_) std::fclose(events_file_);
-    events_file_ = nullptr;
+    events_file_.close();
     events_path_.clear();
 }
 
@@ -75,8 +81,8 @@ bool AnalyticsService::open_events_file_in(const std::string& data_dir) {
     return open_events_file(data_dir + "/analytics-events.log");
 }
 
-const std::vector<std::string>& AnalyticsService::events() const {
-    static const std::vector<std::string> none;
+const RecentRing<std::string>& AnalyticsService::events() const {
+    static const RecentRing<std::string> none{1};
     return engine() ? engine()->service<RunRecords>().events.lines() : none;
 }
 

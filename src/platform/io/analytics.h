@@ -9,11 +9,11 @@
 // real uploader would send only what was collected.
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "platform/core/history.h"
+#include "platform/core/output_file.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/routine.h"
 
@@ -71,7 +71,8 @@ public:
     void log_event(const std::string& name);
 
     // Appends every later event to path, one name a line; false, with an error line, if the
-    // file can't be opened (the events are still kept and recorded).
+    // file can't be opened (the events are still kept and recorded). A write the file
+    // refuses later gives one error line and ends the copying.
     bool open_events_file(const std::string& path);
     // Opens "analytics-events.log" in the data folder.
     bool open_events_file_in(const std::string& data_dir);
@@ -79,8 +80,8 @@ public:
     // The events file in use, or "".
     const std::string& events_file() const { return events_path_; }
 
-    // Every event handed over in this run, in order (the run's event record).
-    const std::vector<std::string>& events() const;
+    // The most recent events handed over in this run, in order (the run's event record).
+    const RecentRing<std::string>& events() const;
     size_t count(const std::string& name) const;
 
     // ---- For tests ----------------------------------------------------------------------
@@ -99,5 +100,5 @@ private:
     DependencyStatus answer_ = DependencyStatus::Available;
     std::string failure_;
     std::string events_path_;
-    std::FILE* events_file_ = nullptr;
+    OutputFile events_file_;
 };

@@ -11,10 +11,13 @@
 #include <toml++/toml.h>
 
 #include "platform/core/log.h"
+#include "platform/core/text_format.h"
 
 namespace {
+// One line, whatever the file holds: the parser quotes what it saw, and a quoted key may
+// hold line breaks.
 void report(DeveloperLog* log, const std::string& text) {
-    if (log) log->error(text);
+    if (log) log->error(message_text(text, 300));
 }
 
 // Pass phrases from the environment win over whatever the file said.

@@ -39,6 +39,15 @@ public:
 
     // Records every later link in path instead of opening it; false if it can't open.
     bool set_links_file(const std::string& path);
+    // Records every later link in file, which the caller keeps (the program keeps its output
+    // files past the engine's end), instead of opening it.
+    void write_links_to(OutputFile* file) {
+        open_links = false;
+        links_.write_to(file);
+    }
+    // Closes the links file; false if a link could not be written to it (links_file() says why).
+    bool close_links_file() { return links_.close_file(); }
+    const OutputFile& links_file() const { return links_.file(); }
 
     // ---- What the game calls -------------------------------------------------------------
     bool internet_reachable() const { return !offline; }
@@ -48,8 +57,8 @@ public:
     // argument (never through a shell). Only http and https links are opened; anything
     // else gets an error line. An empty url is neither recorded nor opened: one log line.
     void open_link(const std::string& url);
-    // Every link handed to open_link in this run.
-    const std::vector<std::string>& links() const { return links_.lines(); }
+    // The most recent links handed to open_link in this run.
+    const RecentRing<std::string>& links() const { return links_.lines(); }
     // Asks the program to end after the current frame.
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }

@@ -1,25 +1,34 @@
 #include "platform/io/records.h"
 
-#include <algorithm>
+namespace {
+// The lines are the game's fixed event names and ad placements.
+constexpr size_t kTalliedLines = 4096;
+constexpr size_t kTalliedBytes = 512 * 1024;
+}  // namespace
 
-LineSink::~LineSink() { close_file(); }
+LineSink::LineSink() : tally_(kTalliedLines, kTalliedBytes) {}
+
+LineSink::~LineSink() { file_.close(); }
 
 bool LineSink::open_file(const std::string& path) {
-    close_file();
-    file_ = std::fopen(path.c_str(), "w");
-    return file_ != nullptr;
+    lent_ = nullptr;
+    return file_.open(path, "w");
 }
 
-void LineSink::close_file() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+bool LineSink::close_file() {
+    if (!lent_) return file_.close();
+    const bool ok = !lent_->failed();
+    lent_ = nullptr;
+    return ok;
 }
 
 void LineSink::write(const std::string& line) {
-    lines_.push_back(line);
-    if (!file_) return;
+    recent_.push(line);
+    tally_.add(line);
+    OutputFile& file = lent_ ? *lent_ : file_;
+    if (!file.is_open()) return;
     std::string out;
-    out.reserve(line.size() + 1);
+    out.reserve(line.size());
     for (unsigned char c : line) {
         if (c < 0x20 || c == 0x7f) {
             static const char* digits = "0123456789ABCDEF";
@@ -30,17 +39,12 @@ void LineSink::write(const std::string& line) {
             out += static_cast<char>(c);
         }
     }
-    out += '\n';
-    std::fwrite(out.data(), 1, out.size(), file_);
-    std::fflush(file_);
+    file.write_line({}, out);
 }
 
-bool LineSink::contains(const std::string& line) const {
-    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-}
-
-size_t LineSink::count(const std::string& line) const {
-    return static_cast<size_t>(std::count(lines_.begin(), lines_.end(), line));
+void LineSink::clear() {
+    recent_.clear();
+    tally_.clear();
 }
 
 namespace {
@@ -55,6 +59,14 @@ bool open_ads_file(const std::string& path) { return records().ad_requests.open_
 const LineSink& events() { return records().events; }
 const LineSink& ad_requests() { return records().ad_requests; }
 bool has_event(const std::string& name) { return records().events.contains(name); }
+void watch_event(const std::string& name) { records().events.watch(name); }
+
+bool close_files() {
+    RunRecords& r = records();
+    const bool events_ok = r.events.close_file();
+    const bool ads_ok = r.ad_requests.close_file();
+    return events_ok && ads_ok;
+}
 
 void reset() {
     RunRecords& r = records();

@@ -2,14 +2,21 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "platform/scene/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/text_format.h"
 
 namespace fs = std::filesystem;
 
@@ -69,6 +76,14 @@ private:
 
 std::string error_text(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
+// What SQLite or the integrity check says, fit for the one error line.
+std::string one_line(const std::string& text) { return message_text(text, 240); }
+
+// How long a copy waits for another that holds the file or its lock.
+constexpr int kBusyWaitMs = 5000;
+// How often a copy judges a damaged store again after another copy held it.
+constexpr int kDamagedStoreAttempts = 3;
+
 }  // namespace
 
 SettingsStore::SettingsStore() { open_in_memory(); }
@@ -87,55 +102,90 @@ SettingsStore::SettingsStore(const std::string& path, DeveloperLog* log) : log_(
             return;
         }
     }
-    const bool existed = fs::exists(file, ec);
-    if (existed && !fs::is_regular_file(file, ec)) {
+    if (fs::exists(file, ec) && !fs::is_regular_file(file, ec)) {
         report("stored settings can't be kept at " + path + " (it is not a file); " + in_memory);
         open_in_memory();
         return;
     }
 
-    int code = SQLITE_OK;
+    // Without its lock file the store is still used, but never moved: another copy might
+    // have it open.
+    const bool locked = lock_.open(path + ".lock");
     std::string why;
-    if (!open(path)) {
-        code = db_ ? sqlite3_errcode(db_) : SQLITE_NOMEM;
-        why = error_text(db_);
-    } else {
-        why = check_store(code);
-    }
-    if (why.empty()) {
-        path_ = path;
-        return;
-    }
-    close();
-    if (!existed || environmental(code)) {
-        // Nothing says the file is bad, so it stays untouched for the next run.
-        report("stored settings at " + path + " can't be opened (" + why + "); " + in_memory);
-        open_in_memory();
-        return;
-    }
-
-    path_ = path;  // move_aside works on it
-    std::string moved_to, move_error;
-    if (!move_aside(moved_to, move_error)) {
-        path_.clear();
-        report("stored settings at " + path + " are unreadable (" + why + ") and can't be kept aside (" + move_error +
-               "); " + in_memory);
-        open_in_memory();
-        return;
-    }
-    moved_aside_to_ = moved_to;
-    int fresh_code = SQLITE_OK;
-    std::string fresh_why = open(path) ? check_store(fresh_code) : error_text(db_);
-    if (!fresh_why.empty()) {
+    for (int attempt = 0; attempt < kDamagedStoreAttempts; ++attempt) {
+        if (locked && !lock_.hold_shared()) {
+            report("stored settings at " + path + " can't be opened (another copy of the game keeps them locked); " +
+                   in_memory);
+            open_in_memory();
+            return;
+        }
+        int code = SQLITE_OK;
+        why = open_store(path, code);
+        if (why.empty()) {
+            path_ = path;
+            return;
+        }
         close();
-        path_.clear();
+        if (environmental(code)) {
+            // Nothing says the file is bad, so it stays untouched for the next run.
+            lock_.release();
+            report("stored settings at " + path + " can't be opened (" + why + "); " + in_memory);
+            open_in_memory();
+            return;
+        }
+        // Damaged, by what the file holds. Only a copy that has it alone may move it; the
+        // others wait for that copy at the shared hold above and then judge the new file.
+        if (!locked || !lock_.try_hold_alone()) {
+            lock_.release();
+            continue;
+        }
+        // Alone now, but another copy may have made a fresh store since the check above.
+        why = open_store(path, code);
+        if (why.empty()) {
+            lock_.hold_shared();
+            path_ = path;
+            return;
+        }
+        close();
+        if (environmental(code)) {
+            lock_.release();
+            report("stored settings at " + path + " can't be opened (" + why + "); " + in_memory);
+            open_in_memory();
+            return;
+        }
+        path_ = path;  // move_aside works on it
+        std::string moved_to, move_error;
+        if (!move_aside(moved_to, move_error)) {
+            path_.clear();
+            lock_.release();
+            report("stored settings at " + path + " are unreadable (" + why + ") and can't be kept aside (" +
+                   move_error + "); " + in_memory);
+            open_in_memory();
+            return;
+        }
+        moved_aside_to_ = moved_to;
+        int fresh_code = SQLITE_OK;
+        const std::string fresh_why = open_store(path, fresh_code);
+        lock_.hold_shared();
+        if (!fresh_why.empty()) {
+            close();
+            path_.clear();
+            lock_.release();
+            report("stored settings at " + path + " are unreadable (" + why + "); kept aside as " + moved_to +
+                   ", but a fresh store can't be made (" + fresh_why + "); " + in_memory);
+            open_in_memory();
+            return;
+        }
         report("stored settings at " + path + " are unreadable (" + why + "); kept aside as " + moved_to +
-               ", but a fresh store can't be made (" + fresh_why + "); " + in_memory);
-        open_in_memory();
+               ", starting from defaults");
         return;
     }
-    report("stored settings at " + path + " are unreadable (" + why + "); kept aside as " + moved_to +
-           ", starting from defaults");
+    lock_.release();
+    report("stored settings at " + path + " are unreadable (" + why + ")" +
+           (locked ? " and another copy of the game has them open, so they stay where they are; "
+                   : " and can't be kept aside safely (no lock file beside them); ") +
+           in_memory);
+    open_in_memory();
 }
 
 SettingsStore::~SettingsStore() { close(); }
@@ -145,6 +195,14 @@ bool SettingsStore::open(const std::string& path) {
     const int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (db_) sqlite3_extended_result_codes(db_, 1);
     return code == SQLITE_OK;
+}
+
+std::string SettingsStore::open_store(const std::string& path, int& code) {
+    if (!open(path)) {
+        code = db_ ? sqlite3_errcode(db_) : SQLITE_NOMEM;
+        return one_line(error_text(db_));
+    }
+    return check_store(code);
 }
 
 void SettingsStore::open_in_memory() {
@@ -164,42 +222,52 @@ void SettingsStore::close() {
 
 std::string SettingsStore::check_store(int& code) {
     // Another copy of the game may hold the file for a moment; that is not damage.
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, kBusyWaitMs);
+    auto failed = [&]() {
+        code = sqlite3_errcode(db_);
+        return one_line(error_text(db_));
+    };
     {
-        Statement check(db_, "PRAGMA quick_check");
-        if (!check.ok()) {
-            code = sqlite3_errcode(db_);
-            return error_text(db_);
-        }
-        const int step = check.step();
-        if (step == SQLITE_ROW) {
-            const std::string verdict = check.text(0);
-            if (verdict != "ok") {
-                code = SQLITE_CORRUPT;
-                return "integrity check: " + verdict;
-            }
-        } else {
-            code = sqlite3_errcode(db_);
-            return error_text(db_);
+        Statement check(db_, "PRAGMA integrity_check(3)");
+        if (!check.ok()) return failed();
+        std::string verdict;
+        int step = SQLITE_ROW;
+        while ((step = check.step()) == SQLITE_ROW) verdict += (verdict.empty() ? "" : "; ") + check.text(0);
+        if (step != SQLITE_DONE) return failed();
+        if (verdict != "ok") {
+            code = SQLITE_CORRUPT;
+            return "integrity check: " + one_line(verdict);
         }
     }
 
+    // What tables the file holds, read without writing: a file that is not ours must leave
+    // the check byte for byte as it came (even an empty write transaction rewrites parts of
+    // the header).
     std::vector<std::string> tables;
-    {
+    auto list_tables = [&]() {
+        tables.clear();
         Statement list(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
-        if (!list.ok()) {
-            code = sqlite3_errcode(db_);
-            return error_text(db_);
-        }
-        while (list.step() == SQLITE_ROW) tables.push_back(list.text(0));
-    }
+        if (!list.ok()) return false;
+        int step = SQLITE_ROW;
+        while ((step = list.step()) == SQLITE_ROW) tables.push_back(list.text(0));
+        return step == SQLITE_DONE;
+    };
+    if (!list_tables()) return failed();
     if (tables.empty()) {
-        if (sqlite3_exec(db_, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value)", nullptr, nullptr,
-                         nullptr) != SQLITE_OK) {
-            code = sqlite3_errcode(db_);
-            return error_text(db_);
+        // A new store. The table is made in a write transaction that looks again: of two
+        // copies starting together, one makes it and the other finds it.
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
+        const char* create = "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value)";
+        const bool made = list_tables() &&
+                          (!tables.empty() || sqlite3_exec(db_, create, nullptr, nullptr, nullptr) == SQLITE_OK) &&
+                          sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!made) {
+            const std::string why = failed();
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return why;
         }
-    } else {
+    }
+    if (!tables.empty()) {
         bool found = false;
         for (const std::string& name : tables) found = found || name == "settings";
         if (!found) {
@@ -218,7 +286,19 @@ std::string SettingsStore::check_store(int& code) {
             code = SQLITE_CORRUPT;
             return "its settings table has other columns";
         }
+        // A trigger would change what a write does; the game never makes one.
+        Statement triggers(db_, "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'settings'");
+        if (!triggers.ok()) return failed();
+        if (triggers.step() == SQLITE_ROW) {
+            code = SQLITE_CORRUPT;
+            return "its settings table has triggers";
+        }
     }
+    // Only now, with the file known to be ours: WAL lets the copies read while one writes,
+    // and stays set in the file. Should another copy's transaction keep it from switching,
+    // the store works as well in its old mode, with the busy wait; a database in memory
+    // answers "memory".
+    sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     // Each write is its own transaction, synced to the disk before it returns.
     sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     code = SQLITE_OK;
@@ -329,6 +409,38 @@ bool SettingsStore::has_key(const std::string& key) const {
     if (!select.ok()) return false;
     select.bind(1, key);
     return select.step() == SQLITE_ROW;
+}
+
+// ---- The copies' lock ---------------------------------------------------------------------
+
+SettingsStore::CopiesLock::~CopiesLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing drops the hold
+}
+
+bool SettingsStore::CopiesLock::open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    return fd_ >= 0;
+}
+
+bool SettingsStore::CopiesLock::hold_shared() {
+    if (fd_ < 0) return false;
+    // A copy holds it alone only while it moves a damaged store aside, which is quick;
+    // polling keeps a stuck copy from hanging this one for good.
+    const timespec pause{0, 10 * 1000 * 1000};
+    for (int waited_ms = 0;; waited_ms += 10) {
+        if (flock(fd_, LOCK_SH | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (waited_ms >= kBusyWaitMs) return false;
+        nanosleep(&pause, nullptr);
+    }
+}
+
+bool SettingsStore::CopiesLock::try_hold_alone() {
+    return fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+}
+
+void SettingsStore::CopiesLock::release() {
+    if (fd_ >= 0) flock(fd_, LOCK_UN);
 }
 
 namespace Settings {

@@ -4,6 +4,20 @@
 // Every write reaches the database file before the call returns, so a value survives a crash
 // of the game right after it. A store that can't be read is moved aside, with one error line,
 // and the game goes on with an empty store; nothing is dropped silently.
+//
+// Any number of copies of the game may have one store open at once without losing a write:
+// - The file is in WAL mode: readers never wait for the writer, and a copy that finds the
+//   file locked waits for it (up to a few seconds) instead of failing.
+// - The table is made with IF NOT EXISTS inside a write transaction, so copies that start
+//   together on an empty folder all find the one table.
+// - A store is judged damaged only by what is in the file (SQLite's integrity check, or a
+//   settings table of another shape), never because opening or locking it failed.
+// - Every copy holds "PATH.lock" shared (flock) while it has the store open. A damaged store
+//   is moved aside only by a copy that gets that lock alone, and only after judging the file
+//   again under it; a copy that can't, waits for the one that moves it and opens the fresh
+//   store, or, if another copy keeps the damaged one open, runs on defaults and leaves it.
+// When two copies write the same key, the last write wins: each write is a transaction of
+// its own, and every read goes to the file, so a copy sees the other's writes at once.
 
 #include <map>
 #include <memory>
@@ -47,6 +61,9 @@ private:
     bool open(const std::string& path);
     void open_in_memory();
     void close();
+    // Opens path and readies it (WAL, the table); "" if it is a usable settings store, else
+    // why not, with code the SQLite result that says whether the file itself is at fault.
+    std::string open_store(const std::string& path, int& code);
     // An empty text if the open database is a usable settings store, else why not.
     std::string check_store(int& code);
     bool move_aside(std::string& moved_to, std::string& why);
@@ -55,6 +72,23 @@ private:
     // The stored value of key, looking at writes the file refused first.
     bool read(const std::string& key, Value& value) const;
 
+    // The lock every copy holds shared while it has the store open (see the top of the file).
+    class CopiesLock {
+    public:
+        ~CopiesLock();
+        bool open(const std::string& path);  // false if the lock file can't be made
+        bool is_open() const { return fd_ >= 0; }
+        // Waits up to a few seconds for a shared hold; false if none came.
+        bool hold_shared();
+        // A hold by this copy alone, if no other copy holds the lock; false at once if one does.
+        bool try_hold_alone();
+        void release();
+
+    private:
+        int fd_ = -1;
+    };
+
+    CopiesLock lock_;
     sqlite3* db_ = nullptr;
     DeveloperLog* log_ = nullptr;
     std::string path_;

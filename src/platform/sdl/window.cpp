@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +126,7 @@ bool Window::poll_events(CommandPacer& commands) {
     bool open = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        track_hover(event);
         switch (event.type) {
             case SDL_QUIT: open = false; break;
             case SDL_WINDOWEVENT:
@@ -149,6 +151,20 @@ bool Window::poll_events(CommandPacer& commands) {
         }
     }
     return open;
+}
+
+void Window::track_hover(const SDL_Event& event) {
+    if (!engine_) return;
+    UiSystem& ui = engine_->service<UiSystem>();
+    if (event.type == SDL_MOUSEMOTION && event.motion.which != SDL_TOUCH_MOUSEID) {
+        int w = width_, h = height_;
+        if (window_) SDL_GetWindowSize(window_, &w, &h);
+        ui.set_hover_point({static_cast<float>(event.motion.x) * static_cast<float>(ui.screen_width()) / static_cast<float>(std::max(w, 1)),
+                            static_cast<float>(event.motion.y) * static_cast<float>(ui.screen_height()) / static_cast<float>(std::max(h, 1))});
+    } else if ((event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) ||
+               event.type == SDL_FINGERDOWN) {
+        ui.clear_hover_point();  // gone, or a touch screen: nothing hovers
+    }
 }
 
 void Window::render() {

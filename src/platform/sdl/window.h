@@ -65,6 +65,8 @@ public:
 
 private:
     void update_size();
+    // The mouse's place for the buttons' hover look (no input: nothing records it).
+    void track_hover(const SDL_Event& event);
 
     Engine* engine_ = nullptr;
     SDL_Window* window_ = nullptr;

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/systems/effects.h"
 #include "platform/systems/physics.h"
+#include "platform/systems/visuals.h"
 #include "platform/core/random.h"
 #include "platform/scene/facades.h"
 
@@ -167,13 +169,94 @@ const Prefab& projectile_template() {
     return prefab;
 }
 
+namespace {
+
+// A glowing part of an effect: a mesh of size at a place, lit by itself, turned to lie along
+// the forward axis when along_z.
+MeshRenderer* glow(GameObject* parent, const char* name, PrimitiveMesh mesh, const Vector3& at, const Vector3& size,
+                   const Color& color, bool along_z = false) {
+    GameObject* part = GameObject::create(name, parent);
+    part->transform()->set_local_position(at);
+    part->transform()->set_local_scale(size);
+    if (along_z) part->transform()->set_local_euler_angles({90.0f, 0.0f, 0.0f});
+    auto* renderer = part->add_component<MeshRenderer>();
+    renderer->mesh = mesh;
+    renderer->color = color;
+    renderer->emission = 1.0f;
+    return renderer;
+}
+
+// What each kind's projectile looks like in flight: a long bright tracer, a glowing shell, a
+// small missile with its flame, a ball of energy.
+GameObject* dressed_projectile(WeaponKind kind) {
+    GameObject* root = GameObject::create("Projectile");
+    root->add_component<Projectile>();
+    switch (kind) {
+        case WeaponKind::MachineGun:
+            glow(root, "tracer", PrimitiveMesh::Capsule, {0.0f, 0.0f, -1.0f}, {0.22f, 2.4f, 0.22f}, {1.0f, 0.92f, 0.45f, 1.0f}, true);
+            break;
+        case WeaponKind::Cannon:
+            glow(root, "shell", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.0f}, Vector3(0.45f), {1.0f, 0.62f, 0.2f, 1.0f});
+            glow(root, "trail", PrimitiveMesh::Capsule, {0.0f, 0.0f, -0.9f}, {0.28f, 1.8f, 0.28f}, {1.0f, 0.5f, 0.15f, 0.6f}, true);
+            break;
+        case WeaponKind::MissilePod: {
+            MeshRenderer* body = glow(root, "missile", PrimitiveMesh::Cylinder, {0.0f, 0.0f, 0.0f}, {0.18f, 0.7f, 0.18f},
+                                      {0.8f, 0.8f, 0.82f, 1.0f}, true);
+            body->emission = 0.0f;
+            glow(root, "flame", PrimitiveMesh::Sphere, {0.0f, 0.0f, -0.45f}, Vector3(0.3f), {1.0f, 0.7f, 0.25f, 1.0f})
+                ->game_object()->add_component<Flicker>();
+            break;
+        }
+        case WeaponKind::AreaBlast:
+            glow(root, "orb", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.0f}, Vector3(0.9f), {0.5f, 0.9f, 1.0f, 1.0f});
+            glow(root, "halo", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.0f}, Vector3(1.6f), {0.4f, 0.75f, 1.0f, 0.35f})
+                ->game_object()->add_component<Flicker>();
+            break;
+    }
+    return root;
+}
+
+}  // namespace
+
+const Prefab& projectile_template(WeaponKind kind) {
+    static const Prefab prefabs[] = {
+        {"Projectile", [] { return dressed_projectile(WeaponKind::MachineGun); }},
+        {"Projectile", [] { return dressed_projectile(WeaponKind::Cannon); }},
+        {"Projectile", [] { return dressed_projectile(WeaponKind::MissilePod); }},
+        {"Projectile", [] { return dressed_projectile(WeaponKind::AreaBlast); }},
+    };
+    return prefabs[static_cast<int>(kind)];
+}
+
 const Prefab& muzzle_flash_template() {
-    static const Prefab prefab{"MuzzleFlash", [] { return GameObject::create("MuzzleFlash"); }};
+    static const Prefab prefab{"MuzzleFlash", [] {
+                                   GameObject* flash = GameObject::create("MuzzleFlash");
+                                   glow(flash, "flash", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.3f}, Vector3(0.7f),
+                                        {1.0f, 0.9f, 0.5f, 0.9f});
+                                   auto* burst = flash->add_component<Burst>();
+                                   burst->seconds = 0.05f;
+                                   burst->from_scale = 0.6f;
+                                   burst->fade_from = 0.5f;
+                                   burst->begin();
+                                   return flash;
+                               }};
     return prefab;
 }
 
 const Prefab& blast_template() {
-    static const Prefab prefab{"Blast", [] { return GameObject::create("Blast"); }};
+    static const Prefab prefab{"Blast", [] {
+                                   GameObject* blast = GameObject::create("Blast");
+                                   glow(blast, "fire", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.0f}, Vector3(4.0f),
+                                        {1.0f, 0.55f, 0.15f, 0.9f});
+                                   glow(blast, "core", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.0f}, Vector3(2.0f),
+                                        {1.0f, 0.95f, 0.7f, 1.0f});
+                                   auto* burst = blast->add_component<Burst>();
+                                   burst->seconds = 0.7f;
+                                   burst->from_scale = 0.2f;
+                                   burst->fade_from = 0.35f;
+                                   burst->begin();
+                                   return blast;
+                               }};
     return prefab;
 }
 
@@ -185,7 +268,7 @@ GameObject* make_launcher(Engine& engine, WeaponKind kind, const std::string& na
     GameObject* object = engine.create_object(name, parent);
     WeaponLauncher* launcher = object->add_component<WeaponLauncher>();
     launcher->preset(kind);
-    launcher->projectile = &projectile_template();
+    launcher->projectile = &projectile_template(kind);
     launcher->muzzle_flash = &muzzle_flash_template();
     launcher->blast_effect = &blast_template();
     return object;

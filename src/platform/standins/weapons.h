@@ -95,13 +95,15 @@ void area_damage(Engine& engine, const Vector3& center, float radius, int damage
 // The same in the current engine, for the game.
 void area_damage(const Vector3& center, float radius, int damage, float force = 0.0f);
 
-// Default templates: a small tracer projectile, a muzzle flash and a blast effect; each
-// removes itself.
+// Default templates: a projectile (bare, or with the look of a kind: a machine gun's tracer,
+// a cannon's glowing shell, a pod's small missile with its flame, a ball of energy), a
+// muzzle flash and a blast that swell and fade; the launcher removes each.
 const Prefab& projectile_template();
+const Prefab& projectile_template(WeaponKind kind);
 const Prefab& muzzle_flash_template();
 const Prefab& blast_template();
-// A launcher object of a kind with the default templates, in engine (or the parent's engine,
-// or the current one).
+// A launcher object of a kind with the default templates (its kind's projectile), in engine
+// (or the parent's engine, or the current one).
 GameObject* make_launcher(Engine& engine, WeaponKind kind, const std::string& name, GameObject* parent = nullptr);
 GameObject* make_launcher(WeaponKind kind, const std::string& name, GameObject* parent = nullptr);
 }  // namespace Weapons

@@ -64,13 +64,14 @@ const AudioClip* AudioSystem::clip(const std::string& name) {
 }
 
 size_t AudioSystem::count(AudioEventKind kind, const std::string& clip) const {
-    size_t n = 0;
-    for (const AudioEvent& event : events_)
-        if (event.kind == kind && event.clip == clip) ++n;
-    return n;
+    const auto it = counts_.find(clip);
+    return it == counts_.end() ? 0 : static_cast<size_t>(it->second[static_cast<size_t>(kind)]);
 }
 
 void AudioSystem::record(AudioEvent event, const AudioClip* clip) {
-    events_.push_back(event);
+    auto it = counts_.find(event.clip);
+    if (it == counts_.end()) it = counts_.emplace(event.clip, std::array<uint64_t, 4>{}).first;
+    ++it->second[static_cast<size_t>(event.kind)];
+    events_.push(std::move(event));
     if (backend_) backend_->play(events_.back(), clip);
 }

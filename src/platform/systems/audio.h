@@ -1,11 +1,15 @@
 #pragma once
 // The audio model: clips and sources. The backend plays them (SDL in the window); the
-// headless backend only records what plays, which tests and scripts read.
+// headless backend only records what plays, which tests and scripts read: the most recent
+// events and a count per clip, so the record stays the same size however long the game runs.
 
+#include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/core/history.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/engine.h"
 #include "platform/core/math.h"
@@ -17,7 +21,7 @@ struct AudioClip {
     std::vector<float> samples;   // mono, -1..1; empty until synthesised
 };
 
-enum class AudioEventKind { Play, Stop, OneShot, AtPoint };
+enum class AudioEventKind { Play, Stop, OneShot, AtPoint };  // four kinds: AudioSystem counts each
 
 // One thing the game asked the audio to do.
 struct AudioEvent {
@@ -68,9 +72,12 @@ public:
     ~AudioSystem();
     // The clip with this name; made (silent) on first use and kept for the whole run.
     const AudioClip* clip(const std::string& name);
-    // Every audio event of this run, in order.
-    const std::vector<AudioEvent>& events() const { return events_; }
-    // How many events of this kind the clip has had.
+    // How many of the most recent events events() keeps.
+    static constexpr size_t kRecentEvents = 1000;
+
+    // The most recent audio events of this run (up to kRecentEvents), in order.
+    const RecentRing<AudioEvent>& events() const { return events_; }
+    // How many events of this kind the clip has had in the run.
     size_t count(AudioEventKind kind, const std::string& clip) const;
     // Keeps event and hands it to the backend, if one is set.
     void record(AudioEvent event, const AudioClip* clip);
@@ -78,6 +85,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<AudioClip>> clips_;
-    std::vector<AudioEvent> events_;
+    RecentRing<AudioEvent> events_{kRecentEvents};
+    // Events by clip name ("" for none) and kind; clip names are as few as the clips.
+    std::unordered_map<std::string, std::array<uint64_t, 4>> counts_;
     AudioBackend* backend_ = nullptr;
 };

@@ -15,9 +15,47 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
+namespace {
+
+// The JPEG decoder this is built with trusts the sizes of a Huffman table: a table that claims
+// more than 256 codes writes past the decoder's arrays. Pictures come from outside, so before
+// a JPEG is decoded every Huffman segment it could read is checked. The decoder reads one
+// wherever it meets the marker bytes FF C4, and reads its tables one after another while the
+// segment's length lasts, so every FF C4 in the file is checked that way. (Valid pictures
+// hold no other FF C4: the coded data stuffs every FF byte.) Returns "" when all are sound.
+std::string unsound_jpeg_tables(const std::vector<unsigned char>& b) {
+    // The decoder takes a file for a JPEG when it starts FF D8, with any more FF before D8.
+    size_t start = 0;
+    while (start < b.size() && b[start] == 0xFF) ++start;
+    if (start == 0 || start >= b.size() || b[start] != 0xD8) return "";
+    const size_t size = b.size();
+    // Past the end the decoder reads zeros, which claim no codes.
+    auto byte = [&](size_t i) -> unsigned { return i < size ? b[i] : 0u; };
+    for (size_t marker = start + 1; marker + 1 < size; ++marker) {
+        if (b[marker] != 0xFF || b[marker + 1] != 0xC4) continue;
+        size_t at = marker + 2;
+        const long length = static_cast<long>(byte(at) << 8 | byte(at + 1));
+        at += 2;
+        for (long left = length - 2; left > 0 && at < size;) {
+            unsigned codes = 0;
+            for (size_t i = 1; i <= 16; ++i) codes += byte(at + i);
+            if (codes > 256) return "a Huffman table of more than 256 codes";
+            at += 17 + codes;
+            left -= 17 + static_cast<long>(codes);
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
 std::shared_ptr<Texture2D> decode_picture(const std::vector<unsigned char>& bytes, std::string& error) {
     if (bytes.empty()) {
         error = "no bytes";
+        return nullptr;
+    }
+    if (const std::string unsound = unsound_jpeg_tables(bytes); !unsound.empty()) {
+        error = "not a picture: corrupt JPEG (" + unsound + ")";
         return nullptr;
     }
     int width = 0, height = 0, channels = 0;
@@ -35,6 +73,11 @@ std::shared_ptr<Texture2D> decode_picture(const std::vector<unsigned char>& byte
                                                   &channels, 4);
     if (!pixels) {
         error = std::string("not a picture: ") + stbi_failure_reason();
+        return nullptr;
+    }
+    if (width <= 0 || height <= 0) {
+        stbi_image_free(pixels);
+        error = "picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels has no pixels";
         return nullptr;
     }
     auto texture = std::make_shared<Texture2D>();

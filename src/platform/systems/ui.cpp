@@ -7,10 +7,13 @@
 
 namespace {
 
-Rect screen_bounds(Engine& engine) {
+// The screen in layout units.
+Rect layout_bounds(Engine& engine) {
     const UiSystem& ui = engine.service<UiSystem>();
-    return {0.0f, 0.0f, static_cast<float>(ui.screen_width()), static_cast<float>(ui.screen_height())};
+    return {0.0f, 0.0f, ui.layout_width(), ui.layout_height()};
 }
+
+float ui_scale(Engine& engine) { return engine.service<UiSystem>().scale_factor(); }
 
 // A button that takes clicks: enabled on an active object and interactable.
 bool usable(const Button* button) { return button && button->interactable && button->is_active_and_enabled(); }
@@ -26,11 +29,17 @@ void run_listeners(const std::vector<Listener>& listeners, Args... args) {
 }  // namespace
 
 Rect RectTransform::screen_rect() const {
+    const Rect r = layout_rect();
+    const float s = ui_scale(engine());
+    return {r.x * s, r.y * s, r.width * s, r.height * s};
+}
+
+Rect RectTransform::layout_rect() const {
     // The nearest ancestor with a RectTransform lays out this one; without one, the screen.
-    Rect parent = screen_bounds(engine());
+    Rect parent = layout_bounds(engine());
     for (GameObject* up = game_object()->parent(); up; up = up->parent()) {
         if (const RectTransform* rt = up->get_component<RectTransform>()) {
-            parent = rt->screen_rect();
+            parent = rt->layout_rect();
             break;
         }
     }
@@ -98,6 +107,25 @@ void UiSystem::set_screen_size(int width, int height) {
     screen_width_ = std::max(width, 1);
     screen_height_ = std::max(height, 1);
 }
+
+void UiSystem::set_reference_resolution(int width, int height) {
+    const bool none = width <= 0 || height <= 0;
+    reference_width_ = none ? 0 : width;
+    reference_height_ = none ? 0 : height;
+}
+
+float UiSystem::scale_factor() const {
+    if (reference_width_ <= 0 || reference_height_ <= 0) return 1.0f;
+    return std::min(static_cast<float>(screen_width_) / static_cast<float>(reference_width_),
+                    static_cast<float>(screen_height_) / static_cast<float>(reference_height_));
+}
+
+void UiSystem::set_hover_point(const Vector2& screen_point) {
+    hover_point_ = screen_point;
+    hovering_ = true;
+}
+
+Button* UiSystem::hovered_button() const { return hovering_ ? button_at(hover_point_) : nullptr; }
 
 void UiSystem::open_modal(Button* close) {
     std::erase_if(modals_, [](const Ref<Button>& b) { return !b; });

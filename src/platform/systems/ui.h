@@ -4,7 +4,14 @@
 // A UI element is a behaviour on a scene object with a RectTransform. Rectangles are laid out
 // from the screen down: each element's anchors are fractions of its parent's rectangle (the
 // screen for a root), its pivot a fraction of its own size, its anchored position an offset
-// in pixels. Screen pixels have their origin at the top-left, y pointing down.
+// in layout units. Screen pixels have their origin at the top-left, y pointing down.
+//
+// Layouts are written for a reference screen (UiSystem::set_reference_resolution): every
+// rectangle, offset and font size is multiplied by the UI's scale factor, the largest that
+// fits the reference screen into the real one in both directions. The screen in layout units
+// is then never smaller than the reference in either direction, so elements hung from
+// different corners and edges only move apart on other sizes and shapes of screen. Without
+// a reference resolution one layout unit is one pixel.
 
 #include <functional>
 #include <memory>
@@ -46,12 +53,15 @@ public:
     Vector2 anchor_min{0.5f, 0.5f};
     Vector2 anchor_max{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
-    Vector2 anchored_position{0.0f, 0.0f};  // pivot's offset from the anchors, pixels
-    Vector2 size_delta{100.0f, 30.0f};      // size beyond the anchors' span, pixels
+    Vector2 anchored_position{0.0f, 0.0f};  // pivot's offset from the anchors, layout units
+    Vector2 size_delta{100.0f, 30.0f};      // size beyond the anchors' span, layout units
 
-    // The rectangle on the screen, laid out in the nearest ancestor's RectTransform (the
-    // screen if none): the anchors span a part of that rectangle, the size is the span plus
-    // size_delta, and the pivot sits anchored_position away from the span's pivot point.
+    // The rectangle in layout units, laid out in the nearest ancestor's RectTransform (the
+    // screen in layout units if none): the anchors span a part of that rectangle, the size is
+    // the span plus size_delta, and the pivot sits anchored_position away from the span's
+    // pivot point.
+    Rect layout_rect() const;
+    // The same rectangle in screen pixels: layout_rect() times the UI's scale factor.
     Rect screen_rect() const;
 };
 
@@ -151,6 +161,24 @@ public:
     // The window's or --screen size in pixels; at least 1 x 1.
     void set_screen_size(int width, int height);
 
+    // The screen the layouts are written for; 0 x 0 (the default): none, no scaling.
+    void set_reference_resolution(int width, int height);
+    int reference_width() const { return reference_width_; }
+    int reference_height() const { return reference_height_; }
+    // Screen pixels per layout unit: min(screen width / reference width, screen height /
+    // reference height), or 1 without a reference resolution.
+    float scale_factor() const;
+    // The screen in layout units.
+    float layout_width() const { return static_cast<float>(screen_width_) / scale_factor(); }
+    float layout_height() const { return static_cast<float>(screen_height_) / scale_factor(); }
+
+    // Where a mouse hovers, for the look of buttons only: nothing of the game reads it, and
+    // it is no input (scripts and recordings never hold it). Unset: nothing is hovered.
+    void set_hover_point(const Vector2& screen_point);
+    void clear_hover_point() { hovering_ = false; }
+    // The button a hovering mouse is over (button_at of the hover point), or nullptr.
+    Button* hovered_button() const;
+
     // ---- Modal panels: full-screen overlays the player must close (an interstitial ad) --
     // Only a player in a window meets them: the program allows them while the player drives
     // a window, and nothing opens one otherwise, so scripts and headless runs never wait.
@@ -177,6 +205,10 @@ private:
     bool modal_allowed_ = false;
     int screen_width_ = 1280;
     int screen_height_ = 720;
+    int reference_width_ = 0;
+    int reference_height_ = 0;
+    Vector2 hover_point_{0.0f};
+    bool hovering_ = false;
 };
 
 namespace Screen {

@@ -1,0 +1,131 @@
+#pragma once
+// Bounded records of what a run wrote, for tests and scripts to read back: the most recent
+// entries in a ring of fixed size, and a tally of how often each distinct text was written.
+// Neither grows with play time: the ring drops its oldest entry for each new one, and the
+// tally grows only with the number of different texts, which the game's fixed messages
+// keep small (a held fire button writes one line a frame, always the same text).
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// The last `capacity` entries pushed, oldest first. Indexing, front/back and iteration read
+// only what is kept; total() counts everything ever pushed.
+template <typename T>
+class RecentRing {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T*;
+        using reference = const T&;
+
+        const_iterator() = default;
+        const_iterator(const RecentRing* ring, size_t index) : ring_(ring), index_(index) {}
+        const T& operator*() const { return (*ring_)[index_]; }
+        const T* operator->() const { return &(*ring_)[index_]; }
+        const_iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++index_;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return index_ == other.index_ && ring_ == other.ring_; }
+
+    private:
+        const RecentRing* ring_ = nullptr;
+        size_t index_ = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = T;
+    using size_type = size_t;
+
+    explicit RecentRing(size_t capacity) : capacity_(capacity > 0 ? capacity : 1) {}
+
+    // Appends value; when the ring is full it takes the place of the oldest entry.
+    void push(T value) {
+        ++total_;
+        if (slots_.size() < capacity_) {
+            slots_.push_back(std::move(value));
+            return;
+        }
+        slots_[oldest_] = std::move(value);
+        oldest_ = (oldest_ + 1) % capacity_;
+    }
+    // Forgets every entry (the slots' storage is given back).
+    void clear() {
+        std::vector<T>().swap(slots_);
+        oldest_ = 0;
+        total_ = 0;
+    }
+
+    size_t size() const { return slots_.size(); }
+    bool empty() const { return slots_.empty(); }
+    size_t capacity() const { return capacity_; }
+    // Entries pushed since the last clear, including those the ring has dropped.
+    uint64_t total() const { return total_; }
+
+    // Entry i of those kept, 0 being the oldest.
+    const T& operator[](size_t i) const { return slots_[(oldest_ + i) % slots_.size()]; }
+    const T& front() const { return (*this)[0]; }
+    const T& back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+    // The kept entries in order, as a list of their own.
+    std::vector<T> to_vector() const { return std::vector<T>(begin(), end()); }
+
+    friend bool operator==(const RecentRing& ring, const std::vector<T>& list) {
+        if (ring.size() != list.size()) return false;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (!(ring[i] == list[i])) return false;
+        return true;
+    }
+
+private:
+    size_t capacity_;
+    std::vector<T> slots_;
+    size_t oldest_ = 0;  // the slot of the oldest entry, once the ring is full
+    uint64_t total_ = 0;
+};
+
+// How often each distinct text was written in the run. The table holds a bounded number of
+// different texts; once it is full, a new text is no longer tallied and complete() turns
+// false, so a reader can tell "never written" from "not known". A watched text is tallied
+// whatever the table holds, so a script that watches its texts before it runs always gets
+// exact answers.
+class TextTally {
+public:
+    // Room for up to max_texts different texts of max_bytes in all.
+    TextTally(size_t max_texts, size_t max_bytes) : max_texts_(max_texts), max_bytes_(max_bytes) {}
+
+    // One more occurrence of text.
+    void add(const std::string& text);
+    // Tallies text from now on even when the table is full.
+    void watch(const std::string& text);
+    // How often text was written (while tallied).
+    uint64_t count(const std::string& text) const {
+        const auto it = counts_.find(text);
+        return it == counts_.end() ? 0 : it->second;
+    }
+    // True while every text written so far is in the table.
+    bool complete() const { return complete_; }
+    // Forgets every text and every watch.
+    void clear();
+
+private:
+    size_t max_texts_;
+    size_t max_bytes_;
+    size_t bytes_ = 0;
+    bool complete_ = true;
+    std::unordered_map<std::string, uint64_t> counts_;
+};
