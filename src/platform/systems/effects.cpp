@@ -42,8 +42,8 @@ void Burst::begin() {
 }
 
 void Burst::update() {
-    elapsed_ += Time::delta_time();
-    transform()->set_position(transform()->position() + rise * Time::delta_time());
+    elapsed_ += engine().delta_time();
+    transform()->set_position(transform()->position() + rise * engine().delta_time());
     apply();
 }
 
@@ -68,7 +68,7 @@ void Flicker::start() {
 }
 
 void Flicker::update() {
-    phase_ += 6.2831853f * rate * Time::delta_time();
+    phase_ += 6.2831853f * rate * engine().delta_time();
     const float wave = 0.6f * std::sin(phase_) + 0.4f * std::sin(phase_ * 2.7f + 1.3f);
     transform()->set_local_scale(base_scale_ * (1.0f + amount * wave));
 }
