@@ -60,7 +60,6 @@ struct CityWithFireHeld {
 };
 
 SHIFTBOT_TARGET_CHECK(memory) {
-    Records::reset();
     // The first minutes raise the high-water marks of the engine's lists (the number of
     // objects in flight varies a little); the warm-up lets them settle.
     const double warm_minutes = smoke_mode() ? 8.0 : 10.0;
@@ -77,7 +76,6 @@ SHIFTBOT_TARGET_CHECK(memory) {
                 measured_minutes, heap_in_use() / 1048576.0, growth / 1024.0);
     std::fflush(stdout);
     report_target("memory_growth_per_hour", per_hour_kib, 64.0, true, "KiB");
-    Records::reset();
 }
 
 }  // namespace
