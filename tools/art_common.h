@@ -29,6 +29,19 @@ inline float rounded_box(float x, float y, float cx, float cy, float half_w, flo
 inline constexpr Color kWalls[] = {{0.78f, 0.72f, 0.62f, 1.0f}, {0.55f, 0.62f, 0.72f, 1.0f}, {0.75f, 0.5f, 0.42f, 1.0f},
                                    {0.86f, 0.86f, 0.82f, 1.0f}, {0.45f, 0.5f, 0.55f, 1.0f}};
 
+// Low evening sun, a warm sky.
+inline LightingSettings dusk() {
+    LightingSettings l;
+    l.sun_direction = {0.7f, -0.25f, 0.6f};
+    l.sun_color = {1.0f, 0.62f, 0.35f, 1.0f};
+    l.ambient_sky = {0.45f, 0.38f, 0.5f, 1.0f};
+    l.sky_zenith = {0.28f, 0.22f, 0.45f, 1.0f};
+    l.sky_horizon = {0.98f, 0.6f, 0.35f, 1.0f};
+    l.fog_start = 60.0f;
+    l.fog_end = 420.0f;
+    return l;
+}
+
 struct View {
     Vector3 eye;
     Vector3 target;

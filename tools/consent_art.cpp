@@ -214,15 +214,11 @@ struct Behind {
     art::View view;
 };
 
+// Dusk under a deeper sky, for the words to stand out on.
 LightingSettings dusk() {
-    LightingSettings l;
-    l.sun_direction = {0.7f, -0.25f, 0.6f};
-    l.sun_color = {1.0f, 0.62f, 0.35f, 1.0f};
-    l.ambient_sky = {0.45f, 0.38f, 0.5f, 1.0f};
+    LightingSettings l = art::dusk();
     l.sky_zenith = {0.22f, 0.18f, 0.42f, 1.0f};
     l.sky_horizon = {0.98f, 0.58f, 0.32f, 1.0f};
-    l.fog_start = 60.0f;
-    l.fog_end = 420.0f;
     return l;
 }
 

@@ -23,6 +23,7 @@ namespace {
 
 using art::flat;
 using art::rounded_box;
+using art::dusk;
 using art::View;
 
 constexpr int kBackgroundWidth = 960;
@@ -85,18 +86,6 @@ void countryside() {
 }
 
 LightingSettings day() { return {}; }
-
-LightingSettings dusk() {
-    LightingSettings l;
-    l.sun_direction = {0.7f, -0.25f, 0.6f};
-    l.sun_color = {1.0f, 0.62f, 0.35f, 1.0f};
-    l.ambient_sky = {0.45f, 0.38f, 0.5f, 1.0f};
-    l.sky_zenith = {0.28f, 0.22f, 0.45f, 1.0f};
-    l.sky_horizon = {0.98f, 0.6f, 0.35f, 1.0f};
-    l.fog_start = 60.0f;
-    l.fog_end = 420.0f;
-    return l;
-}
 
 LightingSettings night() {
     LightingSettings l;
