@@ -162,6 +162,19 @@ protected:
         return text;
     }
 
+    // A privacy text getter with a splash panel for its picture, built in the scene and one
+    // frame run.
+    PrivacyTextGetter* getter_with_splash(GameObject*& splash) {
+        PrivacyTextGetter* getter = nullptr;
+        engine->build([&] {
+            splash = panel("loadingsplash", true);
+            getter = GameObject::create("getter")->add_component<PrivacyTextGetter>();
+            getter->G_loadingsplash = splash;
+        });
+        frames(1);
+        return getter;
+    }
+
     void frames(int n) { engine->run_frames(n); }
     std::string scene() const { return engine->active_scene_name(); }
     int consent() const { return Settings::get_int(StoredKeys::ConsentAd, 0); }
@@ -534,14 +547,8 @@ TEST_F(ConsentTest, TheGetterDeciphersTheTextAndPutsTheSplashOnItsPanel) {
         PrivacyTextGetter::privacy_Content.clear();
         device().platform = platform;
         launch();
-        PrivacyTextGetter* getter = nullptr;
         GameObject* splash = nullptr;
-        engine->build([&] {
-            splash = panel("loadingsplash", true);
-            getter = GameObject::create("getter")->add_component<PrivacyTextGetter>();
-            getter->G_loadingsplash = splash;
-        });
-        frames(1);
+        PrivacyTextGetter* getter = getter_with_splash(splash);
         getter->onloadprivacycontent();
         EXPECT_EQ(getter->filePath, assets.file("game/UserContent.txt"));
         frames(2);  // issued between frames: done at the end of the next, seen in the one after
@@ -557,14 +564,8 @@ TEST_F(ConsentTest, TheGetterKeepsItsTextWhenTheFileIsBadAndStillLoadsTheSplash)
     write_text(assets.file("game/UserContent.txt"), enciphered("other words", "zzzzEFGH12345678"));
     PrivacyTextGetter::privacy_Content = "kept";
     launch();
-    PrivacyTextGetter* getter = nullptr;
     GameObject* splash = nullptr;
-    engine->build([&] {
-        splash = panel("loadingsplash", true);
-        getter = GameObject::create("getter")->add_component<PrivacyTextGetter>();
-        getter->G_loadingsplash = splash;
-    });
-    frames(1);
+    PrivacyTextGetter* getter = getter_with_splash(splash);
     engine->log().clear();
     getter->onloadprivacycontent();
     frames(2);
