@@ -94,7 +94,9 @@ struct ConsentParts {
 
 class ConsentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { fresh_files(); }
+    // Fresh run-wide state, the game's pass phrase and its files shipped whole.
+    void fresh_files() {
         reset_consent_statics();
         device().assets_dir = assets.path();
         GameConfig config;
@@ -485,12 +487,7 @@ TEST_F(ConsentTest, ATextThatCannotBeReadOrDecipheredLeavesTheLabelsAndAnEmptyCa
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_consent_statics();
-        device().assets_dir = assets.path();
-        GameConfig config;
-        config.privacy_passphrase = kPassPhrase;
-        Config::set(config);
-        ship("game/");
+        fresh_files();
         c.spoil(assets.file("game/UserContent.txt"));
         launch();
         Settings::set_int(StoredKeys::ConsentAd, 0);
