@@ -28,16 +28,16 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "art_common.h"
 #include "content/shapes.h"
 #include "platform/draw/font.h"
-#include "platform/scene/engine.h"
-#include "platform/sdl/window.h"
-#include "platform/systems/visuals.h"
 #include "scenes/ConsentLayout.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using art::flat;
 
 constexpr int kWidth = ConsentLayout::kPictureWidth;
 constexpr int kHeight = ConsentLayout::kPictureHeight;
@@ -101,7 +101,7 @@ struct Canvas {
         for (int y = std::max(0, static_cast<int>(y0) - 2); y < std::min(height, static_cast<int>(y1) + 3); ++y)
             for (int x = std::max(0, static_cast<int>(x0) - 2); x < std::min(width, static_cast<int>(x1) + 3); ++x) {
                 const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-                const float cover = std::clamp(0.5f - distance(px, py), 0.0f, 1.0f);
+                const float cover = art::cover(distance(px, py));
                 if (cover > 0.0f) blend(x, y, colour(px, py), cover);
             }
     }
@@ -115,12 +115,9 @@ struct Canvas {
     }
 };
 
-Color flat(float r, float g, float b, float a = 1.0f) { return {r, g, b, a}; }
-
+// The distance to the box x0..x1, y0..y1, its corners rounded.
 float rounded_box(float x, float y, float x0, float y0, float x1, float y1, float radius) {
-    const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
-    const float qx = std::fabs(x - cx) - (x1 - x0) * 0.5f + radius, qy = std::fabs(y - cy) - (y1 - y0) * 0.5f + radius;
-    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+    return art::rounded_box(x, y, (x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (x1 - x0) * 0.5f, (y1 - y0) * 0.5f, radius);
 }
 
 float segment(float x, float y, float ax, float ay, float bx, float by, float half_width) {
@@ -214,19 +211,14 @@ float draw_text(Canvas& c, const Pen& pen, const std::vector<std::string>& lines
 
 struct Behind {
     std::function<void()> build;
-    Vector3 eye, target;
-    LightingSettings lighting;
+    art::View view;
 };
 
+// Dusk under a deeper sky, for the words to stand out on.
 LightingSettings dusk() {
-    LightingSettings l;
-    l.sun_direction = {0.7f, -0.25f, 0.6f};
-    l.sun_color = {1.0f, 0.62f, 0.35f, 1.0f};
-    l.ambient_sky = {0.45f, 0.38f, 0.5f, 1.0f};
+    LightingSettings l = art::dusk();
     l.sky_zenith = {0.22f, 0.18f, 0.42f, 1.0f};
     l.sky_horizon = {0.98f, 0.58f, 0.32f, 1.0f};
-    l.fog_start = 60.0f;
-    l.fog_end = 420.0f;
     return l;
 }
 
@@ -234,14 +226,12 @@ void city_street() {
     shapes::part(nullptr, "ground", PrimitiveMesh::Plane, {0.0f, 0.0f, 0.0f}, {600.0f, 1.0f, 600.0f},
                  {0.33f, 0.34f, 0.33f, 1.0f});
     shapes::road(nullptr, "road", {0.0f, 0.01f, -20.0f}, 300.0f, 12.0f);
-    const Color walls[] = {{0.78f, 0.72f, 0.62f, 1.0f}, {0.55f, 0.62f, 0.72f, 1.0f}, {0.75f, 0.5f, 0.42f, 1.0f},
-                           {0.86f, 0.86f, 0.82f, 1.0f}, {0.45f, 0.5f, 0.55f, 1.0f}};
     for (int i = 0; i < 12; ++i)
         for (float side : {-1.0f, 1.0f}) {
             const int k = (i * 3 + (side > 0.0f ? 1 : 0)) % 5;
             const float tall = 14.0f + static_cast<float>((i * 7 + k * 5) % 6) * 7.0f;
             shapes::building(nullptr, "block", {side * 19.0f, 0.0f, 10.0f + static_cast<float>(i) * 20.0f}, 16.0f, 16.0f,
-                             tall, walls[k]);
+                             tall, art::kWalls[k]);
         }
 }
 
@@ -261,21 +251,8 @@ void splash_scene() {
 bool render(const Behind& behind, Canvas& canvas) {
     Engine engine(60);
     Window window;
-    WindowOptions options;
-    options.offscreen = true;
-    options.width = kWidth;
-    options.height = kHeight;
     std::string error;
-    if (!window.open(engine, options, error)) return fail(error);
-    engine.build([&] {
-        behind.build();
-        GameObject* cam = GameObject::create("Main Camera");
-        cam->set_tag("MainCamera");
-        cam->transform()->set_position(behind.eye);
-        cam->transform()->look_at(behind.target);
-        cam->add_component<Camera>()->field_of_view = 55.0f;
-        static_cast<LightingSettings&>(*GameObject::create("Sun")->add_component<SceneLighting>()) = behind.lighting;
-    });
+    if (!art::render_view(engine, window, kWidth, kHeight, behind.build, behind.view, error)) return fail(error);
     int w = 0, h = 0;
     const std::vector<unsigned char> pixels = window.capture(w, h);
     if (w != kWidth || h != kHeight || pixels.size() < static_cast<size_t>(w) * h * 4) return fail("nothing rendered");
@@ -353,7 +330,7 @@ bool draw_dialog(const Words& words, Fonts& fonts, const Canvas& behind, bool ti
 
 bool draw_splash(const Words& words, Fonts& fonts, const std::string& path) {
     Canvas c;
-    if (!render({splash_scene, {1.5f, 2.6f, -5.0f}, {0.0f, 7.0f, 30.0f}, dusk()}, c)) return false;
+    if (!render({splash_scene, {{1.5f, 2.6f, -5.0f}, {0.0f, 7.0f, 30.0f}, dusk()}}, c)) return false;
     // A dark band across the top for the name to stand on, the robot below it.
     c.paint(0, 0, kWidth, kHeight, [](float, float) { return -1.0f; }, [](float, float y) {
         const float t = std::fabs(y / kHeight - 0.2f);
@@ -389,7 +366,7 @@ int main(int argc, char** argv) {
     fs::create_directories(out, ec);
 
     Canvas street;
-    if (!render({city_street, {-3.0f, 7.0f, -16.0f}, {2.0f, 9.0f, 60.0f}, dusk()}, street)) return 1;
+    if (!render({city_street, {{-3.0f, 7.0f, -16.0f}, {2.0f, 9.0f, 60.0f}, dusk()}}, street)) return 1;
     bool ok = draw_dialog(words, fonts, street, false, (out / "ConsentS1.jpg").string());
     ok = draw_dialog(words, fonts, street, true, (out / "ConsentS2.jpg").string()) && ok;
     ok = draw_splash(words, fonts, (out / "UserSplash.jpg").string()) && ok;

@@ -13,35 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "art_common.h"
 #include "content/shapes.h"
 #include "platform/gl/renderer.h"
-#include "platform/scene/engine.h"
-#include "platform/sdl/window.h"
-#include "platform/systems/visuals.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using art::flat;
+using art::rounded_box;
+using art::dusk;
+using art::View;
+
 constexpr int kBackgroundWidth = 960;
 constexpr int kBackgroundHeight = 540;
 
 // ---- Backgrounds: scenes of shapes, seen from a camera -----------------------------------
-
-struct View {
-    Vector3 eye;
-    Vector3 target;
-    LightingSettings lighting;
-};
-
-void camera(const View& view) {
-    GameObject* cam = GameObject::create("Main Camera");
-    cam->set_tag("MainCamera");
-    cam->transform()->set_position(view.eye);
-    cam->transform()->look_at(view.target);
-    cam->add_component<Camera>()->field_of_view = 55.0f;
-    static_cast<LightingSettings&>(*GameObject::create("Sun")->add_component<SceneLighting>()) = view.lighting;
-}
 
 void ground(const Color& colour, float size) {
     shapes::part(nullptr, "ground", PrimitiveMesh::Plane, {0.0f, 0.0f, 0.0f}, {size, 1.0f, size}, colour);
@@ -51,14 +39,12 @@ void ground(const Color& colour, float size) {
 void street(bool lamps) {
     ground({0.35f, 0.36f, 0.34f, 1.0f}, 600.0f);
     shapes::road(nullptr, "road", {0.0f, 0.01f, -20.0f}, 300.0f, 10.0f);
-    const Color walls[] = {{0.78f, 0.72f, 0.62f, 1.0f}, {0.55f, 0.62f, 0.72f, 1.0f}, {0.75f, 0.5f, 0.42f, 1.0f},
-                           {0.86f, 0.86f, 0.82f, 1.0f}, {0.45f, 0.5f, 0.55f, 1.0f}};
     for (int i = 0; i < 14; ++i) {
         for (float side : {-1.0f, 1.0f}) {
             const int k = (i * 3 + (side > 0.0f ? 1 : 0)) % 5;
             const float height = 12.0f + static_cast<float>((i * 7 + k * 5) % 6) * 6.0f;
             shapes::building(nullptr, "block", {side * 17.0f, 0.0f, static_cast<float>(i) * 20.0f}, 16.0f, 16.0f, height,
-                             walls[k]);
+                             art::kWalls[k]);
         }
     }
     const Color cars[] = {{0.8f, 0.1f, 0.1f, 1.0f}, {0.1f, 0.3f, 0.75f, 1.0f}, {0.92f, 0.92f, 0.94f, 1.0f},
@@ -101,18 +87,6 @@ void countryside() {
 
 LightingSettings day() { return {}; }
 
-LightingSettings dusk() {
-    LightingSettings l;
-    l.sun_direction = {0.7f, -0.25f, 0.6f};
-    l.sun_color = {1.0f, 0.62f, 0.35f, 1.0f};
-    l.ambient_sky = {0.45f, 0.38f, 0.5f, 1.0f};
-    l.sky_zenith = {0.28f, 0.22f, 0.45f, 1.0f};
-    l.sky_horizon = {0.98f, 0.6f, 0.35f, 1.0f};
-    l.fog_start = 60.0f;
-    l.fog_end = 420.0f;
-    return l;
-}
-
 LightingSettings night() {
     LightingSettings l;
     l.sun_direction = {-0.2f, -0.9f, 0.3f};
@@ -129,20 +103,9 @@ LightingSettings night() {
 bool render_background(const std::string& path, const std::function<void()>& build, const View& view) {
     Engine engine(60);
     Window window;
-    WindowOptions options;
-    options.offscreen = true;
-    options.width = kBackgroundWidth;
-    options.height = kBackgroundHeight;
     std::string error;
-    if (!window.open(engine, options, error)) {
-        std::fprintf(stderr, "shiftbot_menu_art: %s\n", error.c_str());
-        return false;
-    }
-    engine.build([&] {
-        build();
-        camera(view);
-    });
-    if (!window.screenshot(path, error)) {
+    if (!art::render_view(engine, window, kBackgroundWidth, kBackgroundHeight, build, view, error) ||
+        !window.screenshot(path, error)) {
         std::fprintf(stderr, "shiftbot_menu_art: %s\n", error.c_str());
         return false;
     }
@@ -162,7 +125,7 @@ struct Canvas {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-                const float cover = std::clamp(0.5f - distance(px, py), 0.0f, 1.0f);
+                const float cover = art::cover(distance(px, py));
                 if (cover <= 0.0f) continue;
                 const Color c = colour(px, py);
                 float* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
@@ -186,13 +149,6 @@ struct Canvas {
         return false;
     }
 };
-
-float rounded_box(float x, float y, float cx, float cy, float half_w, float half_h, float radius) {
-    const float qx = std::fabs(x - cx) - half_w + radius, qy = std::fabs(y - cy) - half_h + radius;
-    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
-}
-
-Color flat(float r, float g, float b, float a = 1.0f) { return {r, g, b, a}; }
 
 // A padlock: a steel shackle over a golden body with a keyhole, on a dark round badge.
 bool draw_lock(const std::string& path) {

@@ -5,9 +5,12 @@
 #include <memory>
 #include <sstream>
 
+#include "ads/AGameUtils.h"
+#include "ads/StringCipher.h"
 #include "platform/io/device.h"
 #include "platform/io/settings.h"
 #include "platform/io/web_request.h"
+#include "platform/scene/behaviour.h"
 #include "platform/scene/facades.h"
 #include "platform/scene/game_object.h"
 #include "platform/systems/pictures.h"
@@ -42,6 +45,44 @@ bool read_text(const std::string& location, std::string& text, std::string& erro
         return false;
     }
     text = content.str();
+    return true;
+}
+
+namespace {
+
+Routine fetch_privacy_text(std::string location, std::function<void(const std::string&)> got) {
+    const std::shared_ptr<WebRequest> request = Web::get_text(request_url(location));
+    co_await *request;
+    if (!request->succeeded()) {
+        Debug::log("filenotfound");
+        co_return;
+    }
+    got(request->text());
+}
+
+}  // namespace
+
+void read_privacy_text(Behaviour& owner, const std::string& location,
+                       std::function<void(const std::string& enciphered)> got) {
+    if (Application::platform() == RuntimePlatform::Android) {
+        owner.start_routine(fetch_privacy_text(location, std::move(got)));
+        return;
+    }
+    std::string enciphered, error;
+    if (!read_text(location, enciphered, error)) {
+        Debug::log_error("privacy text not loaded: " + error);
+        return;
+    }
+    got(enciphered);
+}
+
+bool decipher_privacy_text(const std::string& enciphered, const std::string& location, std::string& text) {
+    try {
+        text = StringCipher::Decrypt(enciphered, AGameUtils::Cipher_Passwords());
+    } catch (const std::exception& e) {
+        Debug::log_error("privacy text not loaded: " + location + ": " + e.what());
+        return false;
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/ref.h"
 #include "platform/scene/routine.h"
 
+class Behaviour;
 class GameObject;
 struct Sprite;
 
@@ -27,6 +28,15 @@ std::string location(const std::string& file_name);
 std::string request_url(const std::string& location);
 // Reads the whole file at location; false with a reason when it can't.
 bool read_text(const std::string& location, std::string& text, std::string& error);
+
+// Reads the enciphered privacy text at location and gives it to got: at once from the file,
+// or on android through a web request run by owner. A file that can't be read gives one
+// error line, a failed request logs "filenotfound"; got is not called then.
+void read_privacy_text(Behaviour& owner, const std::string& location,
+                       std::function<void(const std::string& enciphered)> got);
+// Deciphers the privacy text read from location into text; false with one error line when it
+// does not decipher, text as it was.
+bool decipher_privacy_text(const std::string& enciphered, const std::string& location, std::string& text);
 }  // namespace ConsentFiles
 
 // Called once a picture has been put on its panel; image_sprite is the sprite it now shows,

@@ -56,6 +56,13 @@ void LevelScreen::begin_level_button() {
     if (GameObject* panel = loading.get()) panel->set_active(true);
 }
 
+void MissionSetScreen::OnBtnLevel1() { select(levels()[0]); }
+void MissionSetScreen::OnBtnLevel2() { select(levels()[1]); }
+void MissionSetScreen::OnBtnLevel3() { select(levels()[2]); }
+void MissionSetScreen::OnBtnLevel4() { select(levels()[3]); }
+void MissionSetScreen::OnBtnLevel5() { select(levels()[4]); }
+void MissionSetScreen::OnBtnLevel6() { select(levels()[5]); }
+
 // ---- Mission set 1 --------------------------------------------------------------------------
 
 const LevelScreen::Rules& MissionOneSelection_KRQ::rules() const {
@@ -70,12 +77,10 @@ void MissionOneSelection_KRQ::select(int level) {
     CustomAnalytics::logLevelStarted(level == 0 ? "Mission1_Selected " : "Mission1_Selected", std::to_string(level));
 }
 
-void MissionOneSelection_KRQ::OnBtnLevel1() { select(0); }
-void MissionOneSelection_KRQ::OnBtnLevel2() { select(1); }
-void MissionOneSelection_KRQ::OnBtnLevel3() { select(2); }
-void MissionOneSelection_KRQ::OnBtnLevel4() { select(3); }
-void MissionOneSelection_KRQ::OnBtnLevel5() { select(4); }
-void MissionOneSelection_KRQ::OnBtnLevel6() { select(5); }
+const std::array<int, 6>& MissionOneSelection_KRQ::levels() const {
+    static const std::array<int, 6> indices{0, 1, 2, 3, 4, 5};
+    return indices;
+}
 
 void MissionOneSelection_KRQ::OnBtnBack() {
     CustomAnalytics::logLevelStarted("Level_Back_mission1", "");
@@ -96,12 +101,10 @@ void MissionTwoSelection_KRQ::select(int level) {
     CustomAnalytics::logLevelStarted("Mission2_Selected", std::to_string(level));
 }
 
-void MissionTwoSelection_KRQ::OnBtnLevel1() { select(5); }
-void MissionTwoSelection_KRQ::OnBtnLevel2() { select(6); }
-void MissionTwoSelection_KRQ::OnBtnLevel3() { select(7); }
-void MissionTwoSelection_KRQ::OnBtnLevel4() { select(8); }
-void MissionTwoSelection_KRQ::OnBtnLevel5() { select(9); }
-void MissionTwoSelection_KRQ::OnBtnLevel6() { select(5); }
+const std::array<int, 6>& MissionTwoSelection_KRQ::levels() const {
+    static const std::array<int, 6> indices{5, 6, 7, 8, 9, 5};
+    return indices;
+}
 
 void MissionTwoSelection_KRQ::OnBtnBack() {
     CustomAnalytics::logLevelStarted("Level_Back_mission2", "");
@@ -123,12 +126,10 @@ void MissionThreeSelection::select(int level) {
     SceneManager::load_scene(SceneList::CityLevel3);
 }
 
-void MissionThreeSelection::OnBtnLevel1() { select(10); }
-void MissionThreeSelection::OnBtnLevel2() { select(11); }
-void MissionThreeSelection::OnBtnLevel3() { select(12); }
-void MissionThreeSelection::OnBtnLevel4() { select(13); }
-void MissionThreeSelection::OnBtnLevel5() { select(14); }
-void MissionThreeSelection::OnBtnLevel6() { select(15); }
+const std::array<int, 6>& MissionThreeSelection::levels() const {
+    static const std::array<int, 6> indices{10, 11, 12, 13, 14, 15};
+    return indices;
+}
 
 void MissionThreeSelection::OnBtnBack() {
     play_click(*this, buttonSound);

@@ -9,6 +9,7 @@
 //   mission set 3: indices 10..15, straight to "The City 3"
 //   horse levels:  the index is left alone; "Horse1", "Horse2", "Horse3", "level2"
 
+#include <array>
 #include <vector>
 
 #include "platform/scene/behaviour.h"
@@ -50,7 +51,8 @@ protected:
     void begin_level_button();
 };
 
-class MissionOneSelection_KRQ : public LevelScreen {
+// A mission set's screen: six level buttons, each selecting one level index of the set.
+class MissionSetScreen : public LevelScreen {
 public:
     void OnBtnLevel1();
     void OnBtnLevel2();
@@ -58,42 +60,43 @@ public:
     void OnBtnLevel4();
     void OnBtnLevel5();
     void OnBtnLevel6();
+
+protected:
+    // The level index of each button, in button order.
+    virtual const std::array<int, 6>& levels() const = 0;
+    virtual void select(int level) = 0;
+};
+
+class MissionOneSelection_KRQ : public MissionSetScreen {
+public:
     void OnBtnBack();  // reports, then the mode screen (build index - 1)
 
 private:
     const Rules& rules() const override;
-    void select(int level);
+    const std::array<int, 6>& levels() const override;
+    void select(int level) override;
 };
 
-class MissionTwoSelection_KRQ : public LevelScreen {
+// Its sixth button selects level index 5, the same as the first.
+class MissionTwoSelection_KRQ : public MissionSetScreen {
 public:
-    void OnBtnLevel1();
-    void OnBtnLevel2();
-    void OnBtnLevel3();
-    void OnBtnLevel4();
-    void OnBtnLevel5();
-    void OnBtnLevel6();  // level index 5, the same as the first
-    void OnBtnBack();    // reports, then the main menu (build index 1)
+    void OnBtnBack();  // reports, then the main menu (build index 1)
 
 private:
     const Rules& rules() const override;
-    void select(int level);
+    const std::array<int, 6>& levels() const override;
+    void select(int level) override;
 };
 
-class MissionThreeSelection : public LevelScreen {
+class MissionThreeSelection : public MissionSetScreen {
 public:
-    void OnBtnLevel1();
-    void OnBtnLevel2();
-    void OnBtnLevel3();
-    void OnBtnLevel4();
-    void OnBtnLevel5();
-    void OnBtnLevel6();
     void OnBtnBack();  // the main menu (build index 1)
     void OnLoading();  // shows the loading panel
 
 private:
     const Rules& rules() const override;
-    void select(int level);
+    const std::array<int, 6>& levels() const override;
+    void select(int level) override;
 };
 
 class HorselevelSelection : public LevelScreen {

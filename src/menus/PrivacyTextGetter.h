@@ -24,7 +24,5 @@ public:
     void onloadprivacycontent();
 
 private:
-    Routine fetch_text();
-    void decipher(const std::string& enciphered);
     void load_splash();
 };

@@ -1,14 +1,7 @@
 #include "menus/Privacy_PolicyUIText.h"
 
-#include <memory>
-
-#include "ads/AGameUtils.h"
-#include "ads/StringCipher.h"
 #include "menus/ConsentFiles.h"
-#include "platform/io/device.h"
 #include "platform/io/settings.h"
-#include "platform/io/web_request.h"
-#include "platform/scene/engine.h"
 #include "platform/scene/facades.h"
 #include "platform/systems/ui.h"
 #include "state/SceneList.h"
@@ -32,36 +25,14 @@ void Privacy_PolicyUIText::start() {
 
 void Privacy_PolicyUIText::onloadprivacycontent() {
     filePath = ConsentFiles::location(ConsentFiles::UserContent);
-    if (Application::platform() == RuntimePlatform::Android) {
-        start_routine(fetch_text());
-        return;
-    }
-    std::string enciphered, error;
-    if (!ConsentFiles::read_text(filePath, enciphered, error)) {
-        Debug::log_error("privacy text not loaded: " + error);
-        return;
-    }
-    decipher(enciphered);
-}
-
-Routine Privacy_PolicyUIText::fetch_text() {
-    const std::shared_ptr<WebRequest> request = Web::get_text(ConsentFiles::request_url(filePath));
-    co_await *request;
-    if (!request->succeeded()) {
-        Debug::log("filenotfound");
-        co_return;
-    }
-    decipher(request->text());
+    ConsentFiles::read_privacy_text(*this, filePath, [this](const std::string& enciphered) { decipher(enciphered); });
 }
 
 void Privacy_PolicyUIText::decipher(const std::string& enciphered) {
     // The cache holds deciphered text or nothing: a file that does not decipher must not
     // leave its Base64 for the next screen to show.
-    try {
-        result = StringCipher::Decrypt(enciphered, AGameUtils::Cipher_Passwords());
-    } catch (const std::exception& e) {
+    if (!ConsentFiles::decipher_privacy_text(enciphered, filePath, result)) {
         result.clear();
-        Debug::log_error("privacy text not loaded: " + filePath + ": " + e.what());
         return;
     }
     fill_labels();

@@ -34,5 +34,4 @@ public:
 private:
     void fill_labels();
     void decipher(const std::string& enciphered);
-    Routine fetch_text();
 };

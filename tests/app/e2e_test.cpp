@@ -20,29 +20,20 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "app/ScriptRunner.h"
+#include "support/child_program.h"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void write_file(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -67,18 +58,10 @@ private:
     fs::path path_;
 };
 
-struct ProgramRun {
-    int exit_code = -1;
-    std::string out, err;
-};
-
 // Runs the program with args (no shell), stdin from /dev/null, output into dir.
 ProgramRun run_shiftbot(const std::vector<std::string>& args, const fs::path& dir, const std::vector<std::string>& env_extra = {}) {
     std::vector<std::string> argv_strings{SHIFTBOT_BINARY};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_strings) argv.push_back(a.data());
-    argv.push_back(nullptr);
 
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) {
@@ -88,31 +71,9 @@ ProgramRun run_shiftbot(const std::vector<std::string>& args, const fs::path& di
         if (!replaced) env_strings.emplace_back(*e);
     }
     env_strings.insert(env_strings.end(), env_extra.begin(), env_extra.end());
-    std::vector<char*> envp;
-    for (std::string& e : env_strings) envp.push_back(e.data());
-    envp.push_back(nullptr);
 
-    const std::string out_path = (dir / "stdout.txt").string();
-    const std::string err_path = (dir / "stderr.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ProgramRun run;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << SHIFTBOT_BINARY << ": " << rc;
-        return run;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = read_file(out_path);
-    run.err = read_file(err_path);
-    return run;
+    return run_program(std::move(argv_strings), std::move(env_strings), "/dev/null", (dir / "stdout.txt").string(),
+                       (dir / "stderr.txt").string());
 }
 
 bool has_line(const std::string& text, const std::string& line) {

@@ -91,7 +91,9 @@ struct ConsentParts {
 
 class ConsentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { fresh_files(); }
+    // Fresh run-wide state, the game's pass phrase and its files shipped whole.
+    void fresh_files() {
         reset_consent_statics();
         config.privacy_passphrase = kPassPhrase;
         ship("game/");
@@ -158,6 +160,19 @@ protected:
         Text* text = object->add_component<Text>();
         text->text = "before";
         return text;
+    }
+
+    // A privacy text getter with a splash panel for its picture, built in the scene and one
+    // frame run.
+    PrivacyTextGetter* getter_with_splash(GameObject*& splash) {
+        PrivacyTextGetter* getter = nullptr;
+        engine->build([&] {
+            splash = panel("loadingsplash", true);
+            getter = GameObject::create("getter")->add_component<PrivacyTextGetter>();
+            getter->G_loadingsplash = splash;
+        });
+        frames(1);
+        return getter;
     }
 
     void frames(int n) { engine->run_frames(n); }
@@ -473,8 +488,7 @@ TEST_F(ConsentTest, ATextThatCannotBeReadOrDecipheredLeavesTheLabelsAndAnEmptyCa
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_consent_statics();
-        ship("game/");
+        fresh_files();
         c.spoil(assets.file("game/UserContent.txt"));
         launch();
         Settings::set_int(StoredKeys::ConsentAd, 0);
@@ -529,14 +543,8 @@ TEST_F(ConsentTest, TheGetterDeciphersTheTextAndPutsTheSplashOnItsPanel) {
         PrivacyTextGetter::privacy_Content.clear();
         this->platform = platform;
         launch();
-        PrivacyTextGetter* getter = nullptr;
         GameObject* splash = nullptr;
-        engine->build([&] {
-            splash = panel("loadingsplash", true);
-            getter = GameObject::create("getter")->add_component<PrivacyTextGetter>();
-            getter->G_loadingsplash = splash;
-        });
-        frames(1);
+        PrivacyTextGetter* getter = getter_with_splash(splash);
         getter->onloadprivacycontent();
         EXPECT_EQ(getter->filePath, assets.file("game/UserContent.txt"));
         frames(2);  // issued between frames: done at the end of the next, seen in the one after
@@ -552,14 +560,8 @@ TEST_F(ConsentTest, TheGetterKeepsItsTextWhenTheFileIsBadAndStillLoadsTheSplash)
     write_text(assets.file("game/UserContent.txt"), enciphered("other words", "zzzzEFGH12345678"));
     PrivacyTextGetter::privacy_Content = "kept";
     launch();
-    PrivacyTextGetter* getter = nullptr;
     GameObject* splash = nullptr;
-    engine->build([&] {
-        splash = panel("loadingsplash", true);
-        getter = GameObject::create("getter")->add_component<PrivacyTextGetter>();
-        getter->G_loadingsplash = splash;
-    });
-    frames(1);
+    PrivacyTextGetter* getter = getter_with_splash(splash);
     engine->log().clear();
     getter->onloadprivacycontent();
     frames(2);

@@ -37,8 +37,8 @@ TEST(PictureLimits, APictureClaimingTooManyPixelsIsRefusedByItsHeader) {
     }
 }
 
-// The pictures fuzzing found: each once wrote past the decoder's tables, or decoded to a
-// picture without pixels. Each is refused with its reason; sound pictures still decode.
+// The pictures fuzzing found: each once wrote past the decoder's tables, decoded to a picture
+// without pixels, or overflowed the size of a format the game never uses (now not read). Each is refused with its reason; sound pictures still decode.
 TEST(PictureLimits, PicturesThatBrokeTheDecoderAreRefusedAndSoundOnesDecode) {
     struct Case {
         const char* file;
@@ -47,7 +47,8 @@ TEST(PictureLimits, PicturesThatBrokeTheDecoderAreRefusedAndSoundOnesDecode) {
     const Case cases[] = {
         {"fuzz/corpus/picture/found_huffman_table_over_256_codes.jpg", "more than 256 codes"},
         {"fuzz/corpus/picture/found_fill_before_start.jpg", "more than 256 codes"},
-        {"fuzz/corpus/picture/found_picture_without_pixels", "has no pixels"},
+        {"fuzz/corpus/picture/found_picture_without_pixels", "not a picture"},
+        {"fuzz/corpus/picture/found_pnm_size_overflow", "not a picture"},
         {"assets/shiftbot/ConsentS1.jpg", ""},
         {"assets/menu/lock.png", ""},
     };

@@ -17,6 +17,7 @@
 #include "platform/sdl/device_input.h"
 #include "platform/sdl/window_session.h"
 #include "render/render_fixture.h"
+#include "render/window_input.h"
 
 namespace {
 
@@ -84,35 +85,6 @@ TEST_F(AdWindowTest, BannersAreDrawnInTheirViewsPlaceAndTheFullScreenAdOverEvery
 
 // ---- The window's input while a full-screen ad is open -------------------------------------
 
-SDL_Event key_event(SDL_Keycode key, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = key;
-    return e;
-}
-SDL_Event mouse_button(int x, int y, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-SDL_Event finger(Uint32 type, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = 3;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
-    return e;
-}
-SDL_Event pad_button(int button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.button = static_cast<Uint8>(button);
-    return e;
-}
-
 struct ModalCase {
     const char* what;
     std::vector<SDL_Event> events;
@@ -126,7 +98,7 @@ TEST_F(AdWindowTest, TheOpenAdTakesThePlayersInputAndClosesOnItsButtonEscapeOrB)
     // Close sits at the top right: 140 x 56, 24 pixels in from the corner.
     const ModalCase cases[] = {
         {"a click on Close", {mouse_button(1180, 50, true), mouse_button(1180, 50, false)}, true},
-        {"a touch on Close", {finger(SDL_FINGERDOWN, 0.92f, 0.07f), finger(SDL_FINGERUP, 0.92f, 0.07f)}, true},
+        {"a touch on Close", {finger(SDL_FINGERDOWN, 3, 0.92f, 0.07f), finger(SDL_FINGERUP, 3, 0.92f, 0.07f)}, true},
         {"Escape", {key_event(SDLK_ESCAPE, true)}, true},
         {"the device back key", {key_event(SDLK_AC_BACK, true)}, true},
         {"controller B", {pad_button(SDL_CONTROLLER_BUTTON_B, true)}, true},
@@ -203,17 +175,8 @@ TEST(AdSession, ASessionThatClosedAnAdInTheWindowReplaysHeadlessToTheSameEnd) {
         engine.service<UiSystem>().set_modal_panels_allowed(true);
         engine.add_scene("Menu", build_menu);
         engine.load_scene_now("Menu");
-        WindowSession session;
-        WindowOptions options;
-        options.offscreen = true;
-        std::string error;
-        ASSERT_TRUE(session.open(engine, options, 60, error)) << error;
-        InputRecorder recorder;
-        ASSERT_TRUE(recorder.open(script));
-        session.set_frame_input([&](const InputCommand* command) {
-            if (command) recorder.input(command->script_line());
-            else recorder.frames(1);
-        });
+        RecordedSession recorded;
+        ASSERT_TRUE(recorded.open(engine, script));
         // The click on Close lands on Play's place too; only the later one reaches Play.
         const std::map<int, std::vector<SDL_Event>> input = {
             {3, {mouse_button(1180, 50, true)}},
@@ -223,20 +186,14 @@ TEST(AdSession, ASessionThatClosedAnAdInTheWindowReplaysHeadlessToTheSameEnd) {
             {12, {key_event(SDLK_ESCAPE, true)}},
         };
         bool overlay_seen = false;
-        for (int frame = 0; frame < 20; ++frame) {
-            if (auto it = input.find(frame); it != input.end())
-                for (SDL_Event e : it->second) SDL_PushEvent(&e);
-            ASSERT_TRUE(session.begin_frame());
-            engine.step();
-            overlay_seen = overlay_seen || GameObject::find("AdOverlay");
-        }
+        ASSERT_TRUE(recorded.run(engine, 20, input, [&] { overlay_seen = overlay_seen || GameObject::find("AdOverlay"); }));
         EXPECT_TRUE(overlay_seen);
         EXPECT_EQ(GameObject::find("AdOverlay"), nullptr);
-        recorder.close();
-        for (const LogLine& line : engine.log().lines()) live_log.push_back(line.text);
+        recorded.recorder.close();
+        live_log = log_texts(engine);
         live_ads = Records::ad_requests().lines().to_vector();
         live_plays = engine.service<SettingsStore>().get_int("plays", -1);
-        session.close();
+        recorded.session.close();
     }
     EXPECT_EQ(live_plays, 1);
 
@@ -248,9 +205,7 @@ TEST(AdSession, ASessionThatClosedAnAdInTheWindowReplaysHeadlessToTheSameEnd) {
     ScriptRunner runner(replay);
     const ScriptResult result = runner.run_file(script);
     ASSERT_TRUE(result.ok) << result.message;
-    Lines replay_log;
-    for (const LogLine& line : replay.log().lines()) replay_log.push_back(line.text);
-    EXPECT_EQ(replay_log, live_log);
+    EXPECT_EQ(log_texts(replay), live_log);
     EXPECT_EQ(Records::ad_requests().lines(), live_ads);
     EXPECT_EQ(replay.service<SettingsStore>().get_int("plays", -1), live_plays);
     EXPECT_EQ(runner.frames_run(), 20u);

@@ -19,6 +19,7 @@
 #include "platform/systems/control_binding.h"
 #include "platform/sdl/device_input.h"
 #include "platform/sdl/window_session.h"
+#include "render/window_input.h"
 
 namespace {
 
@@ -92,55 +93,6 @@ void add_session_scenes(Engine& engine) {
     engine.add_scene("Controls", build_scene);
     engine.add_scene("After", [] { GameObject::create("AfterMarker"); });
     engine.load_scene_now("Controls");
-}
-
-SDL_Event key_event(SDL_Keycode key, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = key;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    return e;
-}
-
-SDL_Event mouse_button(int x, int y, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
-SDL_Event mouse_motion(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
-}
-
-SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
-    return e;
-}
-
-SDL_Event pad_axis(int axis, Sint16 value) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.axis = static_cast<Uint8>(axis);
-    e.caxis.value = value;
-    return e;
-}
-
-SDL_Event pad_button(int button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.button = static_cast<Uint8>(button);
-    return e;
 }
 
 struct EventCase {
@@ -247,17 +199,8 @@ TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEn
     {
         Engine engine(60);
         add_session_scenes(engine);
-        WindowSession session;
-        WindowOptions options;
-        options.offscreen = true;
-        std::string error;
-        ASSERT_TRUE(session.open(engine, options, 60, error)) << error;
-        InputRecorder recorder;
-        ASSERT_TRUE(recorder.open(script));
-        session.set_frame_input([&](const InputCommand* command) {
-            if (command) recorder.input(command->script_line());
-            else recorder.frames(1);
-        });
+        RecordedSession recorded;
+        ASSERT_TRUE(recorded.open(engine, script));
         // Synthetic device input, as SDL delivers it, at chosen frames.
         const std::map<int, std::vector<SDL_Event>> input = {
             {2, {mouse_button(1180, 620, true)}},
@@ -269,17 +212,12 @@ TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEn
             {26, {pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 0), pad_button(SDL_CONTROLLER_BUTTON_X, false)}},
             {30, {key_event(SDLK_ESCAPE, true), key_event(SDLK_3, true)}},
         };
-        for (int frame = 0; frame < 45; ++frame) {
-            if (auto it = input.find(frame); it != input.end())
-                for (SDL_Event e : it->second) SDL_PushEvent(&e);
-            ASSERT_TRUE(session.begin_frame());
-            engine.step();
-        }
-        recorder.close();
-        for (const auto& line : engine.log().lines()) live_log.push_back(line.text);
+        ASSERT_TRUE(recorded.run(engine, 45, input));
+        recorded.recorder.close();
+        live_log = log_texts(engine);
         live_scene = engine.active_scene_name();
         live_clicks = engine.service<SettingsStore>().get_int("clicks", -1);
-        session.close();
+        recorded.session.close();
     }
     std::ifstream in(script);
     std::stringstream recorded;
@@ -292,9 +230,7 @@ TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEn
     ScriptRunner runner(replay);
     const ScriptResult result = runner.run_file(script);
     ASSERT_TRUE(result.ok) << result.message;
-    std::vector<std::string> replay_log;
-    for (const auto& line : replay.log().lines()) replay_log.push_back(line.text);
-    EXPECT_EQ(replay_log, live_log) << recorded.str();
+    EXPECT_EQ(log_texts(replay), live_log) << recorded.str();
     EXPECT_EQ(runner.frames_run(), 45u);
     EXPECT_EQ(live_scene, "After");  // the form button's click changed the scene
     EXPECT_EQ(replay.active_scene_name(), live_scene);
@@ -325,26 +261,10 @@ TEST(DeviceInput, ASessionRecordedAcrossAResizeReplaysToTheSameEnd) {
         Engine engine(60);
         engine.add_scene("Corner", build_corner_button);
         engine.load_scene_now("Corner");
-        WindowSession session;
-        WindowOptions options;
-        options.offscreen = true;
-        std::string error;
-        ASSERT_TRUE(session.open(engine, options, 60, error)) << error;
-        InputRecorder recorder;
-        ASSERT_TRUE(recorder.open(script, "--screen 1280x720"));
+        RecordedSession recorded;
         // As the program records: a size that changed before a frame is written before it.
-        recorder.screen(Screen::width(), Screen::height());
-        session.set_frame_input([&](const InputCommand* command) {
-            recorder.screen(Screen::width(), Screen::height());
-            if (command) recorder.input(command->script_line());
-            else recorder.frames(1);
-        });
-        auto frames = [&](int n) {
-            for (int i = 0; i < n; ++i) {
-                ASSERT_TRUE(session.begin_frame());
-                engine.step();
-            }
-        };
+        ASSERT_TRUE(recorded.open(engine, script, "--screen 1280x720", true));
+        auto frames = [&](int n) { ASSERT_TRUE(recorded.run(engine, n)); };
         auto click = [&](int x, int y) {
             SDL_Event down = mouse_button(x, y, true), up = mouse_button(x, y, false);
             SDL_PushEvent(&down);
@@ -361,9 +281,9 @@ TEST(DeviceInput, ASessionRecordedAcrossAResizeReplaysToTheSameEnd) {
         ASSERT_EQ(Screen::width(), 800);
         click(720, 390);  // the same button, where it now is
         click(1200, 660); // outside the smaller window's button: nothing
-        recorder.close();
-        for (const auto& line : engine.log().lines()) live_log.push_back(line.text);
-        session.close();
+        recorded.recorder.close();
+        live_log = log_texts(engine);
+        recorded.session.close();
     }
     std::ifstream in(script);
     std::stringstream recorded;
@@ -379,9 +299,7 @@ TEST(DeviceInput, ASessionRecordedAcrossAResizeReplaysToTheSameEnd) {
     ScriptRunner runner(replay);
     const ScriptResult result = runner.run_file(script);
     ASSERT_TRUE(result.ok) << result.message;
-    std::vector<std::string> replay_log;
-    for (const auto& line : replay.log().lines()) replay_log.push_back(line.text);
-    EXPECT_EQ(replay_log, live_log) << recorded.str();
+    EXPECT_EQ(log_texts(replay), live_log) << recorded.str();
     std::filesystem::remove(script);
 }
 

@@ -10,28 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "png_file.h"
 #include "render_fixture.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace fs = std::filesystem;
 
 namespace {
-
-Picture load(const fs::path& path) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* pixels = stbi_load(path.string().c_str(), &picture.width, &picture.height, &channels, 4);
-    if (pixels) picture.rgba.assign(pixels, pixels + size_t(picture.width) * size_t(picture.height) * 4);
-    stbi_image_free(pixels);
-    return picture;
-}
 
 bool near(const unsigned char* a, const unsigned char* b, int tolerance) {
     for (int c = 0; c < 3; ++c)
@@ -72,7 +56,7 @@ TEST(MenuScreenshots, EveryMenuSceneShowsWhatItShould) {
     std::map<std::string, Picture> shots;
     for (const auto& [name, steps] : kShots) {
         SCOPED_TRACE(name);
-        Picture& p = shots[name] = load(dir / (name + ".png"));
+        Picture& p = shots[name] = load_png<Picture>(dir / (name + ".png"));
         ASSERT_EQ(p.width, 1280);
         ASSERT_EQ(p.height, 720);
         EXPECT_GT(p.distinct_colours(), 400u);  // pictures and shading, not flat panels
@@ -92,7 +76,7 @@ TEST(MenuScreenshots, EveryMenuSceneShowsWhatItShould) {
             EXPECT_GT(a->second.difference(b->second), 0.02) << a->first << " and " << b->first << " look alike";
 
     // The main menu: the slideshow's first picture behind, the two models in front of it.
-    const Picture city = load(SHIFTBOT_SOURCE_DIR "/assets/menu/city_day.png");
+    const Picture city = load_png<Picture>(SHIFTBOT_SOURCE_DIR "/assets/menu/city_day.png");
     ASSERT_EQ(city.width, 960);
     const Picture& main = shots["main"];
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{6, 6}, {6, 400}, {1272, 300}})

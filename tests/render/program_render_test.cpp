@@ -7,13 +7,7 @@
 #include <fstream>
 #include <string>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include "png_file.h"
 
 namespace fs = std::filesystem;
 
@@ -23,15 +17,6 @@ struct Png {
     int width = 0, height = 0;
     std::vector<unsigned char> rgba;
 };
-
-Png load(const fs::path& path) {
-    Png png;
-    int channels = 0;
-    unsigned char* pixels = stbi_load(path.string().c_str(), &png.width, &png.height, &channels, 4);
-    if (pixels) png.rgba.assign(pixels, pixels + size_t(png.width) * size_t(png.height) * 4);
-    stbi_image_free(pixels);
-    return png;
-}
 
 // The right size, and not blank: its pixels vary.
 void expect_full_picture(const Png& png, int width, int height) {
@@ -58,7 +43,7 @@ TEST(ProgramScreenshots, AHeadlessScriptTakesPicturesOfEachSceneOffscreen) {
                                 (dir / "data").string() + " --script " + (dir / "shots.script").string() + " 2> " +
                                 (dir / "err.txt").string();
     ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(dir / "err.txt").rdbuf();
-    const Png first = load(dir / "first.png"), second = load(dir / "second.png");
+    const Png first = load_png<Png>(dir / "first.png"), second = load_png<Png>(dir / "second.png");
     for (const Png* png : {&first, &second}) expect_full_picture(*png, 960, 540);  // the screen the UI is laid out on
     EXPECT_NE(first.rgba, second.rgba);  // another scene, another picture
     fs::remove_all(dir);
@@ -88,7 +73,7 @@ TEST(ProgramScreenshots, TheCityLevelAtStartAsAPlaneAndOnSuccess) {
                                 (dir / "data").string() + " --script " + (dir / "city.script").string() + " 2> " +
                                 (dir / "err.txt").string();
     ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(dir / "err.txt").rdbuf();
-    const Png start = load(dir / "start.png"), plane = load(dir / "plane.png"), success = load(dir / "success.png");
+    const Png start = load_png<Png>(dir / "start.png"), plane = load_png<Png>(dir / "plane.png"), success = load_png<Png>(dir / "success.png");
     for (const Png* png : {&start, &plane, &success}) expect_full_picture(*png, 960, 540);
     EXPECT_NE(start.rgba, plane.rgba);
     EXPECT_NE(plane.rgba, success.rgba);

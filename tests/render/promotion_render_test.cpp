@@ -10,14 +10,7 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
-
+#include "png_file.h"
 #include "support/promotion_program.h"
 
 namespace {
@@ -38,15 +31,6 @@ struct Shot {
     }
 };
 
-Shot load(const std::filesystem::path& path) {
-    Shot shot;
-    int channels = 0;
-    unsigned char* pixels = stbi_load(path.string().c_str(), &shot.width, &shot.height, &channels, 4);
-    if (pixels) shot.rgba.assign(pixels, pixels + static_cast<size_t>(shot.width) * shot.height * 4);
-    stbi_image_free(pixels);
-    return shot;
-}
-
 TEST(PromotionScreenshot, TheMainMenuShowsAPromotedAppsPictureInItsTopRightCorner) {
     PromotionProgram program;
     const std::filesystem::path shot_path = program.dir() / "main_menu.png";
@@ -62,7 +46,7 @@ TEST(PromotionScreenshot, TheMainMenuShowsAPromotedAppsPictureInItsTopRightCorne
                           {"--screen", "960x540"}),
               0)
         << program.err();
-    const Shot shot = load(shot_path);
+    const Shot shot = load_png<Shot>(shot_path);
     ASSERT_EQ(shot.width, 960);
     ASSERT_EQ(shot.height, 540);
 

@@ -8,15 +8,8 @@
 #include "platform/draw/mesh_data.h"
 #include "platform/gl/scene_renderer.h"
 #include "content/shapes.h"
+#include "png_file.h"
 #include "render_fixture.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -141,14 +134,11 @@ TEST_F(OffscreenTest, AScreenshotHasTheWindowsSizeAndShowsTheScene) {
     const std::string path = (std::filesystem::temp_directory_path() / "shiftbot_render_scene.png").string();
     std::string error;
     ASSERT_TRUE(window.screenshot(path, error)) << error;
-    int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    ASSERT_NE(pixels, nullptr);
-    Picture png{w, h, std::vector<unsigned char>(pixels, pixels + size_t(w) * size_t(h) * 4)};
-    stbi_image_free(pixels);
+    const Picture png = load_png<Picture>(path);
+    ASSERT_FALSE(png.rgba.empty());
     std::filesystem::remove(path);
-    EXPECT_EQ(w, 1280);
-    EXPECT_EQ(h, 720);
+    EXPECT_EQ(png.width, 1280);
+    EXPECT_EQ(png.height, 720);
     EXPECT_GT(png.distinct_colours(), 200u);  // shading, sky gradient and fog, not a flat fill
     EXPECT_EQ(png.difference(picture()), 0.0);  // the file is the frame
 }

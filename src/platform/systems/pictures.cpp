@@ -9,6 +9,10 @@
 // The decoder stays private to this file, like the font rasteriser and the PNG writer.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
+// Only the two formats the game's pictures come in: every other reader of the decoder is code
+// that outside files could reach and nothing needs.
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"

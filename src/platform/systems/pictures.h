@@ -15,7 +15,7 @@
 // and a few compressed bytes can claim a picture of gigabytes.
 inline constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
 
-// Decodes a picture (PNG, JPEG, BMP, ...) into RGBA pixels; nullptr with a reason when the
+// Decodes a picture (PNG or JPEG) into RGBA pixels; nullptr with a reason when the
 // bytes are not a picture or it has more than kMaxPicturePixels.
 std::shared_ptr<Texture2D> decode_picture(const std::vector<unsigned char>& bytes, std::string& error);
 // Reads and decodes the picture file at path; nullptr with a reason on failure.
