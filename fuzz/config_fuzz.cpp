@@ -9,8 +9,11 @@
 
 #include "platform/core/log.h"
 #include "platform/io/config.h"
+#include "platform/scene/engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The configuration and the device are services of an engine: one for the whole run.
+    static Engine engine;
     const std::string text(reinterpret_cast<const char*>(data), size);
     DeveloperLog log;
     const bool read = Config::load_text(text, "fuzz.toml", &log);

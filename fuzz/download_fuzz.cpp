@@ -14,6 +14,7 @@
 
 #include "ads/PromotionLinks.h"
 #include "platform/io/device.h"
+#include "platform/scene/engine.h"
 
 namespace {
 [[noreturn]] void fail(const char* what) {
@@ -33,6 +34,8 @@ const std::filesystem::path& data_dir() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The configuration and the device are services of an engine: one for the whole run.
+    static Engine engine;
     if (size == 0) return 0;
     device().data_dir = data_dir().string();
     const size_t split = 1 + (size > 1 ? data[0] % (size - 1) : 0);
