@@ -58,14 +58,18 @@ Vector3 world_scale(const Transform* t) {
 const btVector3 kParkMin(-1.0f, -60000.0f, -1.0f);
 const btVector3 kParkMax(1.0f, -59998.0f, 1.0f);
 
-// Bullet's dynamic AABB tree, with a step and queries of our own. Static solids live in the
-// second tree and everything else in the first, for good: Bullet's own step moves proxies
-// that rest into the second tree and back when they move, which allocates tree nodes each
-// time. A moving proxy that never pairs with static solids (a kinematic car) does not look
-// into their tree at all. Queries walk the trees with stacks kept here, so that sweeps, rays
-// and overlaps never allocate.
+// Bullet's dynamic AABB tree, with a step and queries of our own, over three trees kept
+// apart for good: what moves (bodies and their triggers), static solids, and static triggers.
+// Bullet's own step moves proxies that rest into its second tree and back when they move,
+// which allocates tree nodes each time. The static triggers of a level are few and large (a
+// level's edges, its water): among the moving proxies they would make every box of the tree
+// large and every walk through it long. A moving proxy looks only into the trees of the groups
+// it pairs with: a kinematic car never into the static solids'. Queries walk the trees with
+// stacks kept here, so that sweeps, rays and overlaps never allocate.
 class TreeBroadphase : public btDbvtBroadphase {
 public:
+    TreeBroadphase() { clear_.reserve(64); }
+
     btBroadphaseProxy* createProxy(const btVector3& aabb_min, const btVector3& aabb_max, int shape_type, void* user,
                                    int group, int mask, btDispatcher* dispatcher) override {
         btBroadphaseProxy* proxy =
@@ -76,20 +80,22 @@ public:
 
     void destroyProxy(btBroadphaseProxy* handle, btDispatcher* dispatcher) override {
         auto* proxy = static_cast<btDbvtProxy*>(handle);
-        if (in_static_tree(proxy)) move(proxy, m_sets[FIXED_SET], m_sets[DYNAMIC_SET], false);  // where Bullet looks
+        forget_clear_box(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        move(proxy, kMoving);  // where Bullet looks for it
         btDbvtBroadphase::destroyProxy(handle, dispatcher);
     }
 
-    // Puts a proxy into the tree its group belongs to (after its group changed).
+    // Puts a proxy into the tree its group belongs to (after its group changed). A parked one
+    // (no group) stays where it is.
     void sort_into_tree(btBroadphaseProxy* handle) {
         auto* proxy = static_cast<btDbvtProxy*>(handle);
-        const bool solid = proxy->m_collisionFilterGroup == kStatic;
-        if (solid && !in_static_tree(proxy)) {
-            move(proxy, m_sets[DYNAMIC_SET], m_sets[FIXED_SET], true);
-            ++statics_added_;
-        } else if (!solid && in_static_tree(proxy) && proxy->m_collisionFilterGroup != 0) {
-            move(proxy, m_sets[FIXED_SET], m_sets[DYNAMIC_SET], false);
-        }
+        const int group = proxy->m_collisionFilterGroup;
+        if (group == 0) return;
+        spoil_clear_boxes(proxy, true);  // a new group: new things it may stop, or be stopped by
+        const int wanted = group == kStatic ? kSolids : group == kStaticTrigger ? kTriggers : kMoving;
+        if (wanted == tree_of(proxy)) return;
+        move(proxy, wanted);
+        if (wanted != kMoving) ++added_[wanted];
     }
 
     // A proxy's box in the tree is its own box grown by a margin and stretched along its
@@ -104,12 +110,16 @@ public:
         const btVector3 motion = aabb_min - proxy->m_aabbMin;  // since the last update
         proxy->m_aabbMin = aabb_min;
         proxy->m_aabbMax = aabb_max;
+        // Parked, or a body without a shape: it pairs with nothing and no query takes it, so
+        // its place in the tree can wait until it has a group again.
+        if (proxy->m_collisionFilterGroup == 0) return;
         const btDbvtVolume box = btDbvtVolume::FromMM(aabb_min, aabb_max);
         if (proxy->leaf->volume.Contain(box)) return;
         btDbvtVolume grown = box;
         grown.Expand(btVector3(kMargin, kMargin, kMargin));
         if (Intersect(proxy->leaf->volume, box)) grown.SignedExpand(motion * kStepsAhead);  // not a jump
-        m_sets[in_static_tree(proxy) ? FIXED_SET : DYNAMIC_SET].update(proxy->leaf, grown);
+        tree(tree_of(proxy)).update(proxy->leaf, grown);
+        spoil_clear_boxes(proxy, false);
         // The pairs of the new box.
         struct Pairing : btDbvt::ICollide {
             btOverlappingPairCache* pairs;
@@ -119,16 +129,91 @@ public:
             }
         } pairing;
         pairing.pairs = m_paircache;
-        m_sets[DYNAMIC_SET].collideTTpersistentStack(m_sets[DYNAMIC_SET].m_root, proxy->leaf, pairing);
-        if (proxy->m_collisionFilterMask & kStatic)
-            m_sets[FIXED_SET].collideTTpersistentStack(m_sets[FIXED_SET].m_root, proxy->leaf, pairing);
+        const int mask = proxy->m_collisionFilterMask;
+        for (int t = 0; t < kTrees; ++t)
+            if (t == kMoving || (mask & group_of_tree(t))) tree(t).collideTTpersistentStack(tree(t).m_root, proxy->leaf, pairing);
+    }
+
+    // Whether a sweep through this box by the object could meet anything: whether a tree box
+    // overlaps it of another object that answers contacts and passes the object's filter.
+    // Triggers answer none.
+    bool may_meet(const btDbvtVolume& box, const btCollisionObject* self) const {
+        const btBroadphaseProxy* own = self->getBroadphaseHandle();
+        const int group = own->m_collisionFilterGroup, mask = own->m_collisionFilterMask;
+        constexpr int kDeepest = 128;
+        const btDbvtNode* stack[kDeepest];
+        for (int t : {kMoving, kSolids}) {
+            if (!tree(t).m_root || (t == kSolids && !(mask & kStatic))) continue;
+            int depth = 0;
+            stack[depth++] = tree(t).m_root;
+            while (depth > 0) {
+                const btDbvtNode* node = stack[--depth];
+                if (!Intersect(node->volume, box)) continue;
+                if (node->isinternal()) {
+                    if (depth + 2 > kDeepest) return true;  // a tree that deep: the sweep will tell
+                    stack[depth++] = node->childs[0];
+                    stack[depth++] = node->childs[1];
+                    continue;
+                }
+                const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+                const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (other != self && other->hasContactResponse() && (proxy->m_collisionFilterGroup & mask) &&
+                    (group & proxy->m_collisionFilterMask))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether the sweep of a fast body through the box `sweep` would meet nothing. The answer
+    // is kept for `ahead`, a box holding this sweep and those of the next steps, and spoilt as
+    // soon as a tree box of anything the body could stop at changes to overlap it (or the
+    // body's own group changes); until then the sweeps inside it need no walk through the trees.
+    bool sweep_is_clear(btCollisionObject* body, const btDbvtVolume& sweep, const btDbvtVolume& ahead) {
+        int i = body->getUserIndex2();
+        if (i >= 0 && i < clear_.size() && clear_[i].body == body) {
+            clear_[i].step = step_;
+            if (!clear_[i].spoilt && clear_[i].box.Contain(sweep)) return true;
+        } else {
+            i = clear_.size();
+            clear_.push_back(ClearBox{body, ahead, true, step_});
+            body->setUserIndex2(i);
+        }
+        ClearBox& clear = clear_[i];
+        clear.box = ahead;
+        clear.spoilt = may_meet(ahead, body);
+        return !clear.spoilt || !may_meet(sweep, body);
+    }
+
+    // Puts a proxy without a group (see park) at a place in its tree, pairing it with nothing.
+    void place(btBroadphaseProxy* handle, const btVector3& aabb_min, const btVector3& aabb_max) {
+        auto* proxy = static_cast<btDbvtProxy*>(handle);
+        proxy->m_aabbMin = aabb_min;
+        proxy->m_aabbMax = aabb_max;
+        btDbvtVolume box = btDbvtVolume::FromMM(aabb_min, aabb_max);
+        tree(tree_of(proxy)).update(proxy->leaf, box);
     }
 
     void calculateOverlappingPairs(btDispatcher* dispatcher) override {
-        m_sets[DYNAMIC_SET].optimizeIncremental(1);
-        // A level's worth of static solids went in one by one: the tree is built again once.
-        if (statics_added_ > 64) m_sets[FIXED_SET].optimizeTopDown();
-        statics_added_ = 0;
+        // Clear boxes of bodies that did not sweep in the last step go.
+        ++step_;
+        int kept = 0;
+        for (int i = 0; i < clear_.size(); ++i) {
+            ClearBox& clear = clear_[i];
+            if (clear.body && clear.step + 1 >= step_) {
+                clear.body->setUserIndex2(kept);
+                clear_[kept++] = clear;
+            } else if (clear.body) {
+                clear.body->setUserIndex2(-1);
+            }
+        }
+        clear_.resize(kept);
+        tree(kMoving).optimizeIncremental(1);
+        // A level's worth of static proxies went in one by one: their trees are built again once.
+        for (int t : {kSolids, kTriggers}) {
+            if (added_[t] > kRebuildAfter[t]) tree(t).optimizeTopDown();
+            added_[t] = 0;
+        }
         // New pairs were found as proxies moved; those whose boxes came apart go.
         btBroadphasePairArray& pairs = m_paircache->getOverlappingPairArray();
         for (int i = 0; i < pairs.size();) {
@@ -149,9 +234,9 @@ public:
         } visit;
         visit.callback = &callback;
         Stack stack(*this);
-        for (btDbvt& set : m_sets)
-            set.rayTestInternal(set.m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs,
-                                callback.m_lambda_max, aabb_min, aabb_max, stack.nodes, visit);
+        for (int t = 0; t < kTrees; ++t)
+            tree(t).rayTestInternal(tree(t).m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs,
+                                    callback.m_lambda_max, aabb_min, aabb_max, stack.nodes, visit);
     }
 
     void aabbTest(const btVector3& aabb_min, const btVector3& aabb_max, btBroadphaseAabbCallback& callback) override {
@@ -162,22 +247,73 @@ public:
         visit.callback = &callback;
         const btDbvtVolume bounds = btDbvtVolume::FromMM(aabb_min, aabb_max);
         Stack stack(*this);
-        for (btDbvt& set : m_sets) set.collideTVNoStackAlloc(set.m_root, bounds, stack.nodes, visit);
+        for (int t = 0; t < kTrees; ++t) tree(t).collideTVNoStackAlloc(tree(t).m_root, bounds, stack.nodes, visit);
     }
 
 private:
-    // The collision object's third user index marks a proxy in the static tree.
-    static bool in_static_tree(const btDbvtProxy* proxy) {
-        return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3() == 1;
+    // The trees: Bullet's two, where it looks for proxies, and one of our own.
+    enum Tree : int { kMoving = 0, kSolids = 1, kTriggers = 2, kTrees = 3 };
+    btDbvt& tree(int t) { return t == kTriggers ? triggers_ : m_sets[t]; }
+    const btDbvt& tree(int t) const { return t == kTriggers ? triggers_ : m_sets[t]; }
+    static int group_of_tree(int t) { return t == kSolids ? kStatic : t == kTriggers ? kStaticTrigger : 0; }
+
+    // The collision object's third user index tells the tree its proxy is in.
+    static int tree_of(const btDbvtProxy* proxy) {
+        return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3() == kSolids      ? kSolids
+               : static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3() == kTriggers ? kTriggers
+                                                                                                              : kMoving;
     }
-    static void move(btDbvtProxy* proxy, btDbvt& from, btDbvt& to, bool to_static) {
+    void move(btDbvtProxy* proxy, int to) {
+        const int from = tree_of(proxy);
+        if (from == to) return;
         const btDbvtVolume volume = proxy->leaf->volume;
-        from.remove(proxy->leaf);
-        proxy->leaf = to.insert(volume, proxy);
-        static_cast<btCollisionObject*>(proxy->m_clientObject)->setUserIndex3(to_static ? 1 : 0);
+        tree(from).remove(proxy->leaf);
+        proxy->leaf = tree(to).insert(volume, proxy);
+        static_cast<btCollisionObject*>(proxy->m_clientObject)->setUserIndex3(to);
     }
 
-    int statics_added_ = 0;
+    // A box where a fast body's sweeps meet nothing, while not spoilt. Its index is in the
+    // body's second user index.
+    struct ClearBox {
+        btCollisionObject* body;  // nullptr once the body left the world
+        btDbvtVolume box;
+        bool spoilt;
+        unsigned step;  // the last step that asked
+    };
+
+    static bool may_stop(const btBroadphaseProxy* proxy, const btCollisionObject* body) {
+        const btBroadphaseProxy* own = body->getBroadphaseHandle();
+        return static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse() &&
+               (proxy->m_collisionFilterGroup & own->m_collisionFilterMask) &&
+               (own->m_collisionFilterGroup & proxy->m_collisionFilterMask);
+    }
+
+    // A proxy's tree box or group changed: the clear boxes of others it now overlaps are
+    // spoilt, and its own too if asked.
+    void spoil_clear_boxes(const btDbvtProxy* proxy, bool own_too) {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        for (int i = 0; i < clear_.size(); ++i) {
+            ClearBox& clear = clear_[i];
+            if (clear.spoilt || !clear.body) continue;
+            if (clear.body == object ? own_too : Intersect(proxy->leaf->volume, clear.box) && may_stop(proxy, clear.body))
+                clear.spoilt = true;
+        }
+    }
+
+    void forget_clear_box(btCollisionObject* object) {
+        const int i = object->getUserIndex2();
+        if (i >= 0 && i < clear_.size() && clear_[i].body == object) {
+            clear_[i].body = nullptr;
+            object->setUserIndex2(-1);
+        }
+    }
+
+    btAlignedObjectArray<ClearBox> clear_;
+    unsigned step_ = 0;
+
+    btDbvt triggers_;
+    int added_[kTrees] = {0, 0, 0};  // proxies new to a static tree since the last step
+    static constexpr int kRebuildAfter[kTrees] = {0, 64, 4};
 
     // The kept stack, or a fresh one for a query made from inside another query's callback.
     struct Stack {
@@ -193,19 +329,133 @@ private:
     bool busy_ = false;
 };
 
-// Bullet's dynamics world, except that the list of the last step's predictive contacts (fast
-// bodies about to touch something) keeps its memory from step to step: Bullet's own empties
-// it by freeing it, so that every step with such a contact allocated.
+// Bullet's dynamics world, with savings that leave every result as it was:
+// - The list of the last step's predictive contacts (fast bodies about to touch something)
+//   keeps its memory from step to step: Bullet's own empties it by freeing it, so that every
+//   step with such a contact allocated.
+// - Fast bodies sweep their motion through the world twice a step (for predictive contacts,
+//   then to clamp their motion). Bullet's sweep follows a ray through the trees and tests the
+//   shapes it passes; a sweep whose box overlaps no tree box of anything it could stop at would
+//   find no hit, and is left out. Most steps of a rocket in flight are such steps.
+// - A body that does not turn feels no gyroscopic torque: Bullet's implicit step works out a
+//   zero for it, at some cost, so such bodies go without it for the step.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(btDispatcher* dispatcher, TreeBroadphase* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), tree_(broadphase) {
+        spared_.reserve(64);
+        sweeping_.reserve(64);
+        still_.reserve(64);
+    }
 
     void createPredictiveContacts(btScalar dt) override {
         for (int i = 0; i < m_predictiveManifolds.size(); ++i) m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
         m_predictiveManifolds.resize(0);
-        if (m_nonStaticRigidBodies.size() > 0)
-            createPredictiveContactsInternal(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), dt);
+        // Bullet's pass predicts the motion of every body to find the fast ones; for the rest
+        // it only resets the hit fraction. Only the bodies that may sweep go through it.
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+        find_sweeps(dt);
+        if (sweeping_.size() > 0) createPredictiveContactsInternal(&sweeping_[0], sweeping_.size(), dt);
     }
+
+    void integrateTransforms(btScalar dt) override {
+        find_sweeps(dt);
+        for (int i = 0; i < spared_.size(); ++i) spared_[i].body->setCcdMotionThreshold(0);
+        btDiscreteDynamicsWorld::integrateTransforms(dt);
+        for (int i = 0; i < spared_.size(); ++i) spared_[i].body->setCcdMotionThreshold(spared_[i].threshold);
+    }
+
+    void predictUnconstraintMotion(btScalar dt) override {
+        // As Bullet's, except that a body without damping is not damped: its velocities would
+        // be multiplied by (1 - 0)^dt, exactly one. (The bridge never turns on Bullet's
+        // additional damping.)
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject()) continue;
+            if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0) body->applyDamping(dt);
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+
+    void updateAabbs() override {
+        // As Bullet's, except that objects without a group are passed by: they pair with
+        // nothing, no query takes them, and they get their box again as they get a group.
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* object = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            if (proxy && proxy->m_collisionFilterGroup == 0) continue;
+            updateSingleAabb(object);
+        }
+    }
+
+    void solveConstraints(btContactSolverInfo& info) override {
+        const btVector3 zero(0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if ((body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) && body->isActive() &&
+                body->getAngularVelocity() == zero) {
+                body->setFlags(body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+                still_.push_back(body);
+            }
+        }
+        btDiscreteDynamicsWorld::solveConstraints(info);
+        for (int i = 0; i < still_.size(); ++i)
+            still_[i]->setFlags(still_[i]->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+        still_.resize(0);
+    }
+
+private:
+    // Room for rounding between the box tests here and the sweep's own.
+    static constexpr btScalar kSlack = 0.05f;
+    // How many steps of its motion a fast body's clear box reaches ahead.
+    static constexpr btScalar kStepsAhead = 4.0f;
+
+    // Sorts the bodies that may sweep this step into those whose sweep could meet something
+    // (sweeping_) and those whose sweep would find nothing (spared_). Bullet sweeps a body when
+    // the square of its motion in the step is over its threshold; what is not plainly under
+    // it is left to Bullet's own test.
+    void find_sweeps(btScalar dt) {
+        spared_.resize(0);
+        sweeping_.resize(0);
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            const btScalar threshold = body->getCcdSquareMotionThreshold();
+            if (threshold == 0 || !body->isActive() || body->isStaticOrKinematicObject()) continue;
+            // The motion Bullet sweeps: from the pose now to the one predicted for the step,
+            // whose origin moves by the linear velocity alone; the sphere it sweeps around it.
+            const btVector3& from = body->getWorldTransform().getOrigin();
+            const btVector3 to = from + body->getLinearVelocity() * dt;
+            if ((to - from).length2() < threshold * 0.999f) continue;
+            if (!body->getBroadphaseHandle()) {
+                sweeping_.push_back(body);
+                continue;
+            }
+            const btScalar reach = body->getCcdSweptSphereRadius() + kSlack;
+            const btVector3 grow(reach, reach, reach);
+            btVector3 low = from, high = from;
+            low.setMin(to);
+            high.setMax(to);
+            const btDbvtVolume sweep = btDbvtVolume::FromMM(low - grow, high + grow);
+            const btVector3 far = from + body->getLinearVelocity() * (dt * kStepsAhead);
+            low.setMin(far);
+            high.setMax(far);
+            if (tree_->sweep_is_clear(body, sweep, btDbvtVolume::FromMM(low - grow, high + grow)))
+                spared_.push_back({body, body->getCcdMotionThreshold()});
+            else
+                sweeping_.push_back(body);
+        }
+    }
+
+    struct Spared {
+        btRigidBody* body;
+        btScalar threshold;
+    };
+    TreeBroadphase* tree_;
+    btAlignedObjectArray<Spared> spared_;          // bodies whose sweep would meet nothing
+    btAlignedObjectArray<btRigidBody*> sweeping_;  // bodies whose sweep may meet something
+    btAlignedObjectArray<btRigidBody*> still_;     // bodies let off the gyroscopic term
 };
 
 // The narrow phase of a pair, only while the two objects' own boxes meet: the tree pairs them
@@ -421,7 +671,7 @@ BulletPhysics::BulletPhysics(Engine& engine, const Vector3& gravity)
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
       broadphase_(std::make_unique<TreeBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), static_cast<TreeBroadphase*>(broadphase_.get()), solver_.get(),
                                              configuration_.get())),
       statics_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get())) {
     world_->setGravity(to_bt(gravity));
@@ -884,7 +1134,7 @@ void BulletPhysics::park(btCollisionObject& object) {
     proxy->m_collisionFilterGroup = 0;
     proxy->m_collisionFilterMask = 0;
     world_->getBroadphase()->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, dispatcher_.get());
-    world_->getBroadphase()->setAabb(proxy, kParkMin, kParkMax, dispatcher_.get());
+    static_cast<TreeBroadphase*>(broadphase_.get())->place(proxy, kParkMin, kParkMax);
     object.forceActivationState(DISABLE_SIMULATION);
     if (btRigidBody* body = btRigidBody::upcast(&object)) {
         body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
