@@ -8,7 +8,8 @@
 
 namespace {
 
-const char* kMeshVertexShader = R"(#version 330 core
+// Round shapes are lit per pixel, along their smooth normals.
+const char* kRoundVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in mat4 i_model;
@@ -29,7 +30,7 @@ void main() {
 }
 )";
 
-const char* kMeshFragmentShader = R"(#version 330 core
+const char* kRoundFragmentShader = R"(#version 330 core
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
@@ -52,6 +53,55 @@ void main() {
     float fog = clamp((distance - u_fog_range.x) / (u_fog_range.y - u_fog_range.x), 0.0, 1.0);
     frag_color = vec4(mix(color, u_fog_color, fog), v_color.a);
 }
+)";
+
+// Flat-faced shapes (boxes, planes) are lit at their corners: the light is the sun's (Lambert)
+// and a sky-to-ground ambient, both of the normal alone, so every pixel of a face gets exactly
+// the colour it would get by itself. The pixels then only add fog, and only shapes that reach
+// into it need that.
+const char* kFlatVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in mat4 i_model;
+layout(location = 6) in vec4 i_color;
+layout(location = 7) in vec4 i_extra;  // xyz: 1 / scale^2 per axis, w: emission
+uniform mat4 u_view_projection;
+uniform vec3 u_eye;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient_sky;
+uniform vec3 u_ambient_ground;
+out vec3 v_from_eye;
+out vec4 v_color;
+void main() {
+    vec4 world = i_model * vec4(a_position, 1.0);
+    vec3 n = normalize(mat3(i_model) * (a_normal * i_extra.xyz));
+    float sun = max(dot(n, u_to_sun), 0.0);
+    vec3 ambient = mix(u_ambient_ground, u_ambient_sky, 0.5 + 0.5 * n.y);
+    vec3 lit = i_color.rgb * (ambient + u_sun_color * sun);
+    v_color = vec4(mix(lit, i_color.rgb, i_extra.w), i_color.a);
+    v_from_eye = world.xyz - u_eye;
+    gl_Position = u_view_projection * world;
+}
+)";
+
+const char* kFoggedFragmentShader = R"(#version 330 core
+in vec3 v_from_eye;
+in vec4 v_color;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog_range;
+out vec4 frag_color;
+void main() {
+    float fog = clamp((length(v_from_eye) - u_fog_range.x) / (u_fog_range.y - u_fog_range.x), 0.0, 1.0);
+    frag_color = vec4(mix(v_color.rgb, u_fog_color, fog), v_color.a);
+}
+)";
+
+// For shapes wholly nearer than where the fog begins.
+const char* kClearFragmentShader = R"(#version 330 core
+in vec4 v_color;
+out vec4 frag_color;
+void main() { frag_color = v_color; }
 )";
 
 // One triangle that covers the screen, shaded by the direction of each pixel's view ray.
@@ -93,6 +143,9 @@ void main() {
 
 Vector3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
+// Shapes whose faces are flat, lit at their corners.
+bool is_flat(PrimitiveMesh kind) { return kind == PrimitiveMesh::Box || kind == PrimitiveMesh::Plane; }
+
 // The six planes of a view-projection matrix, pointing inwards (Gribb and Hartmann).
 std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
     const glm::mat4 t = glm::transpose(m);
@@ -130,7 +183,7 @@ ViewSetup view_for_scene(float aspect) {
     return setup;
 }
 
-void SceneBatches::gather(const glm::mat4& view_projection, const Vector3& eye, int viewport_height) {
+void SceneBatches::gather(const glm::mat4& view_projection, const Vector3& eye, int viewport_height, float fog_start) {
     for (auto& lists : solid_by_detail_)
         for (auto& list : lists) list.clear();
     for (auto& lists : see_through_by_detail_)
@@ -173,9 +226,13 @@ void SceneBatches::gather(const glm::mat4& view_projection, const Vector3& eye, 
             }
         }
         auto safe_inverse = [](float s) { return s > 1e-12f ? 1.0f / s : 0.0f; };
+        // Wholly nearer than the fog: every corner of the unit cube is within half the sum of
+        // the axes' lengths of the centre, whatever the model does to it.
+        const float reach = 0.5f * (std::sqrt(squared.x) + std::sqrt(squared.y) + std::sqrt(squared.z));
+        const bool clear = glm::length(centre - eye) + reach < fog_start;
         MeshInstance instance{model, renderer->color,
                               {safe_inverse(squared.x), safe_inverse(squared.y), safe_inverse(squared.z)},
-                              renderer->emission};
+                              renderer->emission, clear};
         auto& lists = renderer->color.a < 0.999f ? see_through_by_detail_ : solid_by_detail_;
         lists[static_cast<size_t>(renderer->mesh)][static_cast<size_t>(detail)].push_back(instance);
     }
@@ -189,7 +246,14 @@ void SceneBatches::gather(const glm::mat4& view_projection, const Vector3& eye, 
         for (size_t d = 0; d < size_t(kMeshDetails); ++d) {
             auto& near_first = solid_by_detail_[kind][d];
             std::sort(near_first.begin(), near_first.end(), nearer);
+            // Flat shapes clear of the fog first, each part still nearest first. Round ones
+            // are lit per pixel, fog and all.
+            const auto fogged = !is_flat(PrimitiveMesh(kind))
+                                    ? near_first.begin()
+                                    : std::stable_partition(near_first.begin(), near_first.end(),
+                                                            [](const MeshInstance& i) { return i.clear_of_fog; });
             solid_details[kind][d] = solid[kind].size();
+            solid_fogged[kind][d] = solid[kind].size() + size_t(fogged - near_first.begin());
             solid[kind].insert(solid[kind].end(), near_first.begin(), near_first.end());
             // See-through shapes blend over what is behind them: farthest first.
             auto& far_first = see_through_by_detail_[kind][d];
@@ -206,7 +270,8 @@ size_t SceneBatches::draw_calls() const {
     size_t calls = 0;
     for (size_t kind = 0; kind < solid.size(); ++kind)
         for (size_t d = 0; d < size_t(kMeshDetails); ++d)
-            calls += (solid_details[kind][d + 1] > solid_details[kind][d] ? 1 : 0) +
+            calls += (solid_fogged[kind][d] > solid_details[kind][d] ? 1 : 0) +
+                     (solid_details[kind][d + 1] > solid_fogged[kind][d] ? 1 : 0) +
                      (see_through_details[kind][d + 1] > see_through_details[kind][d] ? 1 : 0);
     return calls;
 }
@@ -231,13 +296,19 @@ SceneRenderer::~SceneRenderer() {
         }
     gl.DeleteBuffers(1, &instance_buffer_);
     gl.DeleteVertexArrays(1, &sky_vertex_array_);
-    gl.DeleteProgram(mesh_program_);
+    gl.DeleteProgram(round_program_);
+    gl.DeleteProgram(fogged_program_);
+    gl.DeleteProgram(clear_program_);
     gl.DeleteProgram(sky_program_);
 }
 
 bool SceneRenderer::init(std::string& error) {
-    mesh_program_ = build_gl_program(kMeshVertexShader, kMeshFragmentShader, error);
-    if (!mesh_program_) return false;
+    round_program_ = build_gl_program(kRoundVertexShader, kRoundFragmentShader, error);
+    if (!round_program_) return false;
+    fogged_program_ = build_gl_program(kFlatVertexShader, kFoggedFragmentShader, error);
+    if (!fogged_program_) return false;
+    clear_program_ = build_gl_program(kFlatVertexShader, kClearFragmentShader, error);
+    if (!clear_program_) return false;
     sky_program_ = build_gl_program(kSkyVertexShader, kSkyFragmentShader, error);
     if (!sky_program_) return false;
     gl.GenVertexArrays(1, &sky_vertex_array_);
@@ -311,20 +382,22 @@ void SceneRenderer::draw(int width, int height, bool with_sky) {
         gl.Clear(GL_DEPTH_BUFFER_BIT);
     }
 
-    batches_.gather(view_projection, view.eye, height);
+    batches_.gather(view_projection, view.eye, height, lighting.fog_start);
     const Vector3 to_sun = -glm::normalize(lighting.sun_direction);
-    gl.UseProgram(mesh_program_);
-    gl.UniformMatrix4fv(gl.GetUniformLocation(mesh_program_, "u_view_projection"), 1, GL_FALSE, &view_projection[0][0]);
-    gl.Uniform3fv(gl.GetUniformLocation(mesh_program_, "u_eye"), 1, &view.eye[0]);
-    gl.Uniform3fv(gl.GetUniformLocation(mesh_program_, "u_to_sun"), 1, &to_sun[0]);
     const Vector3 sun = rgb(lighting.sun_color), sky = rgb(lighting.ambient_sky),
                   ground = rgb(lighting.ambient_ground), fog = rgb(lighting.sky_horizon);
-    gl.Uniform3fv(gl.GetUniformLocation(mesh_program_, "u_sun_color"), 1, &sun[0]);
-    gl.Uniform3fv(gl.GetUniformLocation(mesh_program_, "u_ambient_sky"), 1, &sky[0]);
-    gl.Uniform3fv(gl.GetUniformLocation(mesh_program_, "u_ambient_ground"), 1, &ground[0]);
-    gl.Uniform3fv(gl.GetUniformLocation(mesh_program_, "u_fog_color"), 1, &fog[0]);
-    gl.Uniform2f(gl.GetUniformLocation(mesh_program_, "u_fog_range"), lighting.fog_start,
-                 std::max(lighting.fog_end, lighting.fog_start + 1.0f));
+    for (GLuint program : {round_program_, fogged_program_, clear_program_}) {
+        gl.UseProgram(program);
+        gl.UniformMatrix4fv(gl.GetUniformLocation(program, "u_view_projection"), 1, GL_FALSE, &view_projection[0][0]);
+        gl.Uniform3fv(gl.GetUniformLocation(program, "u_eye"), 1, &view.eye[0]);
+        gl.Uniform3fv(gl.GetUniformLocation(program, "u_to_sun"), 1, &to_sun[0]);
+        gl.Uniform3fv(gl.GetUniformLocation(program, "u_sun_color"), 1, &sun[0]);
+        gl.Uniform3fv(gl.GetUniformLocation(program, "u_ambient_sky"), 1, &sky[0]);
+        gl.Uniform3fv(gl.GetUniformLocation(program, "u_ambient_ground"), 1, &ground[0]);
+        gl.Uniform3fv(gl.GetUniformLocation(program, "u_fog_color"), 1, &fog[0]);
+        gl.Uniform2f(gl.GetUniformLocation(program, "u_fog_range"), lighting.fog_start,
+                     std::max(lighting.fog_end, lighting.fog_start + 1.0f));
+    }
 
     // The view mirrors Z, so shapes wound outwards appear clockwise on the screen.
     gl.Enable(GL_DEPTH_TEST);
@@ -334,7 +407,20 @@ void SceneRenderer::draw(int width, int height, bool with_sky) {
     gl.FrontFace(GL_CW);
     last_instances_ = 0;
     last_triangles_ = batches_.triangles();
-    draw_batches(batches_.solid, batches_.solid_details);
+    // Solid shapes: flat ones clear of the fog, flat ones in it, round ones.
+    for (const GLuint program : {clear_program_, fogged_program_, round_program_}) {
+        gl.UseProgram(program);
+        for (size_t kind = 0; kind < batches_.solid.size(); ++kind) {
+            if ((program == round_program_) == is_flat(PrimitiveMesh(kind))) continue;
+            const auto& from = batches_.solid_details[kind];
+            const auto& fogged = batches_.solid_fogged[kind];
+            for (size_t d = 0; d < size_t(kMeshDetails); ++d) {
+                const size_t first = program == fogged_program_ ? fogged[d] : from[d];
+                const size_t end = program == clear_program_ ? fogged[d] : from[d + 1];
+                draw_batch(PrimitiveMesh(kind), int(d), batches_.solid[kind].data() + first, end - first);
+            }
+        }
+    }
     // The sky after the solid shapes: the depth test leaves it only the pixels they left
     // free, which saves shading the whole screen twice on a software renderer.
     gl.Disable(GL_CULL_FACE);
@@ -342,10 +428,15 @@ void SceneRenderer::draw(int width, int height, bool with_sky) {
     gl.DepthMask(GL_FALSE);
     if (with_sky) draw_sky(view, lighting);
     gl.DepthFunc(GL_LESS);
-    gl.UseProgram(mesh_program_);
+    // See-through shapes farthest first (their order is what blends them), all with fog.
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    draw_batches(batches_.see_through, batches_.see_through_details);
+    for (size_t kind = 0; kind < batches_.see_through.size(); ++kind) {
+        gl.UseProgram(is_flat(PrimitiveMesh(kind)) ? fogged_program_ : round_program_);
+        const auto& from = batches_.see_through_details[kind];
+        for (size_t d = 0; d < size_t(kMeshDetails); ++d)
+            draw_batch(PrimitiveMesh(kind), int(d), batches_.see_through[kind].data() + from[d], from[d + 1] - from[d]);
+    }
     gl.DepthMask(GL_TRUE);
     gl.Disable(GL_BLEND);
     gl.Disable(GL_CULL_FACE);
@@ -371,14 +462,6 @@ void SceneRenderer::draw_sky(const ViewSetup& view, const LightingSettings& ligh
     gl.Uniform3fv(gl.GetUniformLocation(sky_program_, "u_sun_color"), 1, &sun[0]);
     gl.BindVertexArray(sky_vertex_array_);
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
-}
-
-void SceneRenderer::draw_batches(const std::array<std::vector<MeshInstance>, kPrimitiveMeshCount>& lists,
-                                 const std::array<std::array<size_t, kMeshDetails + 1>, kPrimitiveMeshCount>& details) {
-    for (size_t kind = 0; kind < lists.size(); ++kind)
-        for (size_t d = 0; d < size_t(kMeshDetails); ++d)
-            draw_batch(static_cast<PrimitiveMesh>(kind), int(d), lists[kind].data() + details[kind][d],
-                       details[kind][d + 1] - details[kind][d]);
 }
 
 void SceneRenderer::draw_batch(PrimitiveMesh kind, int detail, const MeshInstance* instances, size_t count) {

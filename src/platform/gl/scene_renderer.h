@@ -27,6 +27,7 @@ struct MeshInstance {
     Color color;
     Vector3 inverse_scale_squared;  // turns normals correctly under a non-uniform scale
     float emission;
+    bool clear_of_fog = false;  // wholly nearer than where the fog begins (not for the shaders)
 };
 
 // What a frame will draw, gathered on the CPU (tests read it without a context).
@@ -38,12 +39,17 @@ struct SceneBatches {
     // solid_details[k][d] up to solid_details[k][d + 1] (the same for see_through).
     std::array<std::vector<MeshInstance>, kPrimitiveMeshCount> solid, see_through;
     std::array<std::array<size_t, kMeshDetails + 1>, kPrimitiveMeshCount> solid_details{}, see_through_details{};
+    // Within detail d of kind k, flat solid shapes clear of the fog come first and those that
+    // reach into it from solid_fogged[k][d] on (round shapes all count as in it).
+    std::array<std::array<size_t, kMeshDetails>, kPrimitiveMeshCount> solid_fogged{};
     size_t culled = 0;     // outside the view
     size_t too_small = 0;  // under a pixel
     // Fills the batches from every active MeshRenderer seen by view_projection from eye;
     // solid shapes nearest first, so hidden pixels fail the depth test before shading.
     // viewport_height is the picture's height in pixels; 0 draws every shape in full detail.
-    void gather(const glm::mat4& view_projection, const Vector3& eye = Vector3(0.0f), int viewport_height = 0);
+    // fog_start is the distance from the eye where the fog begins.
+    void gather(const glm::mat4& view_projection, const Vector3& eye = Vector3(0.0f), int viewport_height = 0,
+                float fog_start = 0.0f);
     size_t draw_calls() const;
     // Triangles the batches ask the rasteriser for.
     size_t triangles() const;
@@ -78,11 +84,10 @@ private:
         GLsizei index_count = 0;
     };
     void draw_sky(const ViewSetup& view, const LightingSettings& lighting);
-    void draw_batches(const std::array<std::vector<MeshInstance>, kPrimitiveMeshCount>& lists,
-                      const std::array<std::array<size_t, kMeshDetails + 1>, kPrimitiveMeshCount>& details);
     void draw_batch(PrimitiveMesh mesh, int detail, const MeshInstance* instances, size_t count);
 
-    GLuint mesh_program_ = 0, sky_program_ = 0;
+    // Round shapes; flat shapes in the fog, and clear of it; the sky.
+    GLuint round_program_ = 0, fogged_program_ = 0, clear_program_ = 0, sky_program_ = 0;
     GLuint instance_buffer_ = 0, sky_vertex_array_ = 0;
     std::array<std::array<GpuMesh, kMeshDetails>, kPrimitiveMeshCount> meshes_{};
     SceneBatches batches_;

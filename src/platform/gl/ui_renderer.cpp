@@ -26,6 +26,14 @@ out vec4 frag_color;
 void main() { frag_color = texture(u_texture, v_uv) * v_color; }
 )";
 
+// For plain quads (the white texture): the same colour without a texture read per pixel.
+const char* kUiPlainFragmentShader = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 frag_color;
+void main() { frag_color = v_color; }
+)";
+
 }  // namespace
 
 UiRenderer::~UiRenderer() {
@@ -35,11 +43,14 @@ UiRenderer::~UiRenderer() {
     gl.DeleteBuffers(1, &vertex_buffer_);
     gl.DeleteVertexArrays(1, &vertex_array_);
     gl.DeleteProgram(program_);
+    gl.DeleteProgram(plain_program_);
 }
 
 bool UiRenderer::init(std::string& error) {
     program_ = build_gl_program(kUiVertexShader, kUiFragmentShader, error);
     if (!program_) return false;
+    plain_program_ = build_gl_program(kUiVertexShader, kUiPlainFragmentShader, error);
+    if (!plain_program_) return false;
     gl.GenVertexArrays(1, &vertex_array_);
     gl.BindVertexArray(vertex_array_);
     gl.GenBuffers(1, &vertex_buffer_);
@@ -129,17 +140,26 @@ void UiRenderer::draw_list(const UiDrawList& list, int width, int height, int ui
         gl.Viewport(0, 0, width, height);
         gl.Enable(GL_BLEND);
         gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        gl.UseProgram(program_);
-        gl.Uniform2f(gl.GetUniformLocation(program_, "u_screen"), static_cast<float>(ui_width), static_cast<float>(ui_height));
+        for (GLuint program : {plain_program_, program_}) {
+            gl.UseProgram(program);
+            gl.Uniform2f(gl.GetUniformLocation(program, "u_screen"), static_cast<float>(ui_width),
+                         static_cast<float>(ui_height));
+        }
         gl.Uniform1i(gl.GetUniformLocation(program_, "u_texture"), 0);
         gl.ActiveTexture(GL_TEXTURE0);
         gl.BindVertexArray(vertex_array_);
         gl.BindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
         gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
                       list.vertices.data(), GL_STREAM_DRAW);
+        GLuint in_use = program_;
         for (const UiDrawCommand& command : list.commands) {
             if (command.vertex_count == 0) continue;
-            gl.BindTexture(GL_TEXTURE_2D, texture_for(command.texture));
+            const bool plain = command.texture.kind == UiTextureKey::Kind::White;
+            if (GLuint wanted = plain ? plain_program_ : program_; wanted != in_use) {
+                gl.UseProgram(wanted);
+                in_use = wanted;
+            }
+            if (!plain) gl.BindTexture(GL_TEXTURE_2D, texture_for(command.texture));
             gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(command.first_vertex), static_cast<GLsizei>(command.vertex_count));
             ++last_draw_calls_;
         }

@@ -37,7 +37,7 @@ private:
     GLuint texture_for(const UiTextureKey& key);
     GLuint upload(int width, int height, const unsigned char* pixels, bool alpha_only, GLuint existing);
 
-    GLuint program_ = 0, vertex_array_ = 0, vertex_buffer_ = 0, white_ = 0;
+    GLuint program_ = 0, plain_program_ = 0, vertex_array_ = 0, vertex_buffer_ = 0, white_ = 0;  // textured, plain
     std::map<const void*, GpuTexture> textures_;
     size_t last_draw_calls_ = 0;
     bool frame_open_ = false;  // a list of this frame was drawn and more follow
