@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
@@ -41,6 +42,9 @@ btVector3 to_bt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
 Vector3 from_bt(const btVector3& v) { return Vector3(float(v.x()), float(v.y()), float(v.z())); }
 btQuaternion to_bt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 Quaternion from_bt(const btQuaternion& q) { return Quaternion(float(q.w()), float(q.x()), float(q.y()), float(q.z())); }
+
+// The same three numbers, to the bit.
+bool same_bits(const btVector3& a, const btVector3& b) { return std::memcmp(&a[0], &b[0], 3 * sizeof(btScalar)) == 0; }
 
 btTransform pose_of(const Vector3& position, const Quaternion& rotation) {
     return btTransform(to_bt(rotation), to_bt(position));
@@ -134,14 +138,15 @@ public:
             if (t == kMoving || (mask & group_of_tree(t))) tree(t).collideTTpersistentStack(tree(t).m_root, proxy->leaf, pairing);
     }
 
-    // Whether a sweep through this box by the object could meet anything: whether a tree box
-    // overlaps it of another object that answers contacts and passes the object's filter.
-    // Triggers answer none.
-    bool may_meet(const btDbvtVolume& box, const btCollisionObject* self) const {
+    // The objects a sweep through this box by the object could meet: those whose tree boxes
+    // overlap it, that answer contacts and pass the object's filter (triggers answer none).
+    // Up to `room` of them go to `found`; the count, or -1 when there are more.
+    int blockers(const btDbvtVolume& box, const btCollisionObject* self, const btDbvtProxy** found, int room) const {
         const btBroadphaseProxy* own = self->getBroadphaseHandle();
-        const int group = own->m_collisionFilterGroup, mask = own->m_collisionFilterMask;
+        const int mask = own->m_collisionFilterMask;
         constexpr int kDeepest = 128;
         const btDbvtNode* stack[kDeepest];
+        int count = 0;
         for (int t : {kMoving, kSolids}) {
             if (!tree(t).m_root || (t == kSolids && !(mask & kStatic))) continue;
             int depth = 0;
@@ -150,39 +155,49 @@ public:
                 const btDbvtNode* node = stack[--depth];
                 if (!Intersect(node->volume, box)) continue;
                 if (node->isinternal()) {
-                    if (depth + 2 > kDeepest) return true;  // a tree that deep: the sweep will tell
+                    if (depth + 2 > kDeepest) return -1;  // a tree that deep: the sweep will tell
                     stack[depth++] = node->childs[0];
                     stack[depth++] = node->childs[1];
                     continue;
                 }
-                const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
-                const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                if (other != self && other->hasContactResponse() && (proxy->m_collisionFilterGroup & mask) &&
-                    (group & proxy->m_collisionFilterMask))
-                    return true;
+                const auto* proxy = static_cast<const btDbvtProxy*>(node->data);
+                if (proxy->m_clientObject == self || !may_stop(proxy, self)) continue;
+                if (count == room) return -1;
+                found[count++] = proxy;
             }
         }
-        return false;
+        return count;
     }
 
-    // Whether the sweep of a fast body through the box `sweep` would meet nothing. The answer
-    // is kept for `ahead`, a box holding this sweep and those of the next steps, and spoilt as
-    // soon as a tree box of anything the body could stop at changes to overlap it (or the
-    // body's own group changes); until then the sweeps inside it need no walk through the trees.
+    // Whether the sweep of a fast body through the box `sweep` would meet nothing. What it
+    // could meet is kept for `ahead`, a box holding this sweep and those of the next steps: a
+    // walk through the trees finds the few objects in it it could stop at, and any other such
+    // object whose tree box changes to overlap it joins them (more than a few, or a change of
+    // the body's own group, and the box is walked again). Until the sweeps leave the box, they
+    // need only look at those few.
     bool sweep_is_clear(btCollisionObject* body, const btDbvtVolume& sweep, const btDbvtVolume& ahead) {
         int i = body->getUserIndex2();
-        if (i >= 0 && i < clear_.size() && clear_[i].body == body) {
-            clear_[i].step = step_;
-            if (!clear_[i].spoilt && clear_[i].box.Contain(sweep)) return true;
-        } else {
+        if (i < 0 || i >= clear_.size() || clear_[i].body != body) {
             i = clear_.size();
-            clear_.push_back(ClearBox{body, ahead, true, step_});
+            clear_.push_back(ClearBox{});
+            clear_[i].body = body;
+            clear_[i].crowded = true;
             body->setUserIndex2(i);
         }
         ClearBox& clear = clear_[i];
-        clear.box = ahead;
-        clear.spoilt = may_meet(ahead, body);
-        return !clear.spoilt || !may_meet(sweep, body);
+        clear.step = step_;
+        if (clear.crowded || !clear.box.Contain(sweep)) {
+            clear.box = ahead;
+            clear.count = blockers(ahead, body, clear.near, ClearBox::kRoom);
+            clear.crowded = clear.count < 0;
+        }
+        if (clear.crowded) {
+            const btDbvtProxy* any[1];
+            return blockers(sweep, body, any, 0) == 0;
+        }
+        for (int n = 0; n < clear.count; ++n)
+            if (may_stop(clear.near[n], body) && Intersect(clear.near[n]->leaf->volume, sweep)) return false;
+        return true;
     }
 
     // Puts a proxy without a group (see park) at a place in its tree, pairing it with nothing.
@@ -272,13 +287,16 @@ private:
         static_cast<btCollisionObject*>(proxy->m_clientObject)->setUserIndex3(to);
     }
 
-    // A box where a fast body's sweeps meet nothing, while not spoilt. Its index is in the
-    // body's second user index.
+    // A box of a fast body's sweeps and every object in it the body could stop at, unless
+    // crowded. Its index is in the body's second user index.
     struct ClearBox {
-        btCollisionObject* body;  // nullptr once the body left the world
+        static constexpr int kRoom = 4;
+        btCollisionObject* body = nullptr;  // nullptr once the body left the world
         btDbvtVolume box;
-        bool spoilt;
-        unsigned step;  // the last step that asked
+        const btDbvtProxy* near[kRoom] = {};
+        int count = 0;
+        bool crowded = true;  // more than kRoom, or not known: walk again
+        unsigned step = 0;    // the last step that asked
     };
 
     static bool may_stop(const btBroadphaseProxy* proxy, const btCollisionObject* body) {
@@ -288,23 +306,43 @@ private:
                (own->m_collisionFilterGroup & proxy->m_collisionFilterMask);
     }
 
-    // A proxy's tree box or group changed: the clear boxes of others it now overlaps are
-    // spoilt, and its own too if asked.
+    // A proxy's tree box or group changed: it joins the clear boxes of others it now overlaps,
+    // and its own box is walked again if asked.
     void spoil_clear_boxes(const btDbvtProxy* proxy, bool own_too) {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         for (int i = 0; i < clear_.size(); ++i) {
             ClearBox& clear = clear_[i];
-            if (clear.spoilt || !clear.body) continue;
-            if (clear.body == object ? own_too : Intersect(proxy->leaf->volume, clear.box) && may_stop(proxy, clear.body))
-                clear.spoilt = true;
+            if (clear.crowded || !clear.body) continue;
+            if (clear.body == object) {
+                if (own_too) clear.crowded = true;
+                continue;
+            }
+            if (!Intersect(proxy->leaf->volume, clear.box) || !may_stop(proxy, clear.body)) continue;
+            bool known = false;
+            for (int n = 0; n < clear.count; ++n) known = known || clear.near[n] == proxy;
+            if (known) continue;
+            if (clear.count == ClearBox::kRoom)
+                clear.crowded = true;
+            else
+                clear.near[clear.count++] = proxy;
         }
     }
 
+    // The proxy of this object goes: its clear box, and its place in the others'.
     void forget_clear_box(btCollisionObject* object) {
         const int i = object->getUserIndex2();
         if (i >= 0 && i < clear_.size() && clear_[i].body == object) {
             clear_[i].body = nullptr;
             object->setUserIndex2(-1);
+        }
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        for (int c = 0; c < clear_.size(); ++c) {
+            ClearBox& clear = clear_[c];
+            for (int n = 0; n < clear.count;)
+                if (clear.near[n] == proxy)
+                    clear.near[n] = clear.near[--clear.count];
+                else
+                    ++n;
         }
     }
 
@@ -346,6 +384,7 @@ public:
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), tree_(broadphase) {
         spared_.reserve(64);
         sweeping_.reserve(64);
+        predicted_from_.reserve(256);
         still_.reserve(64);
     }
 
@@ -360,21 +399,51 @@ public:
     }
 
     void integrateTransforms(btScalar dt) override {
+        if (getApplySpeculativeContactRestitution()) {  // never on here: Bullet's own way
+            find_sweeps(dt);
+            for (int i = 0; i < spared_.size(); ++i) spared_[i].body->setCcdMotionThreshold(0);
+            btDiscreteDynamicsWorld::integrateTransforms(dt);
+            for (int i = 0; i < spared_.size(); ++i) spared_[i].body->setCcdMotionThreshold(spared_[i].threshold);
+            return;
+        }
+        // As Bullet's: each body in turn (a sweep sees the bodies before it moved) goes to the
+        // pose predicted for the step, or as far as its sweep lets it. Only the bodies whose
+        // sweep may meet something go through Bullet's pass; the others get the pose predicted
+        // from their motion, which is the one worked out at the start of the step when neither
+        // their pose nor their velocities have changed since.
         find_sweeps(dt);
-        for (int i = 0; i < spared_.size(); ++i) spared_[i].body->setCcdMotionThreshold(0);
-        btDiscreteDynamicsWorld::integrateTransforms(dt);
-        for (int i = 0; i < spared_.size(); ++i) spared_[i].body->setCcdMotionThreshold(spared_[i].threshold);
+        int next_sweeping = 0;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (next_sweeping < sweeping_.size() && sweeping_[next_sweeping] == body) {
+                integrateTransformsInternal(&body, 1, dt);
+                ++next_sweeping;
+                continue;
+            }
+            body->setHitFraction(1.0f);
+            if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+            if (i < predicted_from_.size() && predicted_from_[i].matches(*body)) {
+                body->proceedToTransform(btTransform(body->getInterpolationWorldTransform()));
+            } else {
+                btTransform predicted;
+                body->predictIntegratedTransform(dt, predicted);
+                body->proceedToTransform(predicted);
+            }
+        }
     }
 
     void predictUnconstraintMotion(btScalar dt) override {
         // As Bullet's, except that a body without damping is not damped: its velocities would
         // be multiplied by (1 - 0)^dt, exactly one. (The bridge never turns on Bullet's
-        // additional damping.)
+        // additional damping.) What each prediction was made from is kept.
+        predicted_from_.resize(m_nonStaticRigidBodies.size());
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
+            predicted_from_[i].body = nullptr;
             if (body->isStaticOrKinematicObject()) continue;
             if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0) body->applyDamping(dt);
             body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+            predicted_from_[i].keep(*body);
         }
     }
 
@@ -410,7 +479,7 @@ private:
     // Room for rounding between the box tests here and the sweep's own.
     static constexpr btScalar kSlack = 0.05f;
     // How many steps of its motion a fast body's clear box reaches ahead.
-    static constexpr btScalar kStepsAhead = 4.0f;
+    static constexpr btScalar kStepsAhead = 8.0f;
 
     // Sorts the bodies that may sweep this step into those whose sweep could meet something
     // (sweeping_) and those whose sweep would find nothing (spared_). Bullet sweeps a body when
@@ -452,6 +521,26 @@ private:
         btRigidBody* body;
         btScalar threshold;
     };
+    // The pose and velocities a body's prediction for the step was made from, to the bit.
+    struct PredictedFrom {
+        const btRigidBody* body = nullptr;
+        btTransform pose = btTransform::getIdentity();
+        btVector3 linear{0.0f, 0.0f, 0.0f}, angular{0.0f, 0.0f, 0.0f};
+        void keep(const btRigidBody& b) {
+            body = &b;
+            pose = b.getWorldTransform();
+            linear = b.getLinearVelocity();
+            angular = b.getAngularVelocity();
+        }
+        bool matches(const btRigidBody& b) const {
+            const btTransform& now = b.getWorldTransform();
+            return body == &b && same_bits(pose.getOrigin(), now.getOrigin()) &&
+                   same_bits(pose.getBasis()[0], now.getBasis()[0]) && same_bits(pose.getBasis()[1], now.getBasis()[1]) &&
+                   same_bits(pose.getBasis()[2], now.getBasis()[2]) && same_bits(linear, b.getLinearVelocity()) &&
+                   same_bits(angular, b.getAngularVelocity());
+        }
+    };
+    btAlignedObjectArray<PredictedFrom> predicted_from_;
     TreeBroadphase* tree_;
     btAlignedObjectArray<Spared> spared_;          // bodies whose sweep would meet nothing
     btAlignedObjectArray<btRigidBody*> sweeping_;  // bodies whose sweep may meet something
@@ -561,10 +650,13 @@ struct BulletPhysics::BodyRecord final : PhysicsRecord, TransformWatcher {
     bool kinematic = false;
     bool gravity = true;
     bool freeze_rotation = false;
-    // The local pose last written back, to see code moving the transform.
+    // The local pose last given to the transform, and, when the step wrote it, the pose of
+    // Bullet's body it came from: the same pose again needs no writing.
     bool written = false;
     Vector3 written_position{0.0f};
     Quaternion written_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool written_by_step = false;
+    btTransform written_from = btTransform::getIdentity();
 };
 
 struct BulletPhysics::PairContact {
@@ -1090,6 +1182,7 @@ void BulletPhysics::set_in_world(BodyRecord& body, bool in) {
     body.written = true;
     body.written_position = t->local_position();
     body.written_rotation = t->local_rotation();
+    body.written_by_step = false;
     body.moved = false;
     const bool hollow = b.getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
     const int group = hollow ? 0 : (body.kinematic ? kKinematic : kDynamic);
@@ -1270,6 +1363,7 @@ void BulletPhysics::sync_bodies() {
                 b.setInterpolationWorldTransform(pose);
                 body.written_position = t->local_position();
                 body.written_rotation = t->local_rotation();
+                body.written_by_step = false;
                 b.activate(true);
             }
         }
@@ -1299,10 +1393,24 @@ void BulletPhysics::write_back() {
         if (!b.isActive()) continue;  // asleep: nothing moved
         const btTransform pose = b.getWorldTransform() * body->offset_inverse;
         Transform* t = body->object->transform();
-        t->set_position(from_bt(pose.getOrigin()));
-        t->set_rotation(from_bt(pose.getRotation()));
-        body->written_position = t->local_position();
-        body->written_rotation = t->local_rotation();
+        // A position or rotation the transform already has from the same pose of the body
+        // (a body going straight keeps its rotation) is left as it is. With a parent, its
+        // local pose depends on the parent's too.
+        const bool same_source = body->written_by_step && !t->parent();
+        if (!(same_source && same_bits(pose.getOrigin(), body->written_from.getOrigin()) &&
+              t->local_position() == body->written_position)) {
+            t->set_position(from_bt(pose.getOrigin()));
+            body->written_position = t->local_position();
+        }
+        const btMatrix3x3& basis = pose.getBasis();
+        const btMatrix3x3& was = body->written_from.getBasis();
+        if (!(same_source && same_bits(basis[0], was[0]) && same_bits(basis[1], was[1]) && same_bits(basis[2], was[2]) &&
+              t->local_rotation() == body->written_rotation)) {
+            t->set_rotation(from_bt(pose.getRotation()));
+            body->written_rotation = t->local_rotation();
+        }
+        body->written_from = pose;
+        body->written_by_step = true;
         body->rigidbody->write_back(from_bt(b.getLinearVelocity()), from_bt(b.getAngularVelocity()));
     }
     writing_back_ = false;
