@@ -433,15 +433,19 @@ public:
     }
 
     void predictUnconstraintMotion(btScalar dt) override {
-        // As Bullet's, except that a body without damping is not damped: its velocities would
-        // be multiplied by (1 - 0)^dt, exactly one. (The bridge never turns on Bullet's
-        // additional damping.) What each prediction was made from is kept.
+        // As Bullet's, except that damping that would change nothing is not worked out: a
+        // velocity is multiplied by (1 - damping)^dt, which leaves it as it is when the
+        // damping is 0 or the velocity is. (The bridge never turns on Bullet's additional
+        // damping.) What each prediction was made from is kept.
         predicted_from_.resize(m_nonStaticRigidBodies.size());
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
             predicted_from_[i].body = nullptr;
             if (body->isStaticOrKinematicObject()) continue;
-            if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0) body->applyDamping(dt);
+            const btVector3 still(0.0f, 0.0f, 0.0f);
+            if ((body->getLinearDamping() != 0 && !(body->getLinearVelocity() == still)) ||
+                (body->getAngularDamping() != 0 && !(body->getAngularVelocity() == still)))
+                body->applyDamping(dt);
             body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
             predicted_from_[i].keep(*body);
         }
