@@ -487,6 +487,89 @@ TEST(Physics, AnObjectHiddenWhileTouchedStopsNothingAfterwards) {
     EXPECT_FALSE(Physics::raycast(Vector3(crate->transform()->position().x, 10.0f, 0.0f), -math::kUp, hit, 20.0f));
 }
 
+// A pellet flies 3 m a step, fifteen times its size, down the Z axis: only a sweep of its
+// motion finds a wall 10 cm thick in its way. Whatever comes into its way, however late (a
+// step before it gets there, when the pellet has long looked ahead past the wall) and by
+// whatever means, stops it; what only comes close (inside the sphere it sweeps with, but off
+// its shape), or a trigger, does not.
+TEST(Physics, FastBodiesStopAtWhatComesIntoTheirWayAndOnlyAtThat) {
+    enum class Wall { None, Ahead, Beside, ShownLate, MovedLate, MadeLate, Driven, Trigger };
+    struct Case {
+        const char* name;
+        Wall wall;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"open space", Wall::None, false},
+        {"a wall ahead", Wall::Ahead, true},
+        {"a wall just beside the path", Wall::Beside, false},
+        {"a wall shown after the launch", Wall::ShownLate, true},
+        {"a wall moved into the path by code", Wall::MovedLate, true},
+        {"a wall made after the launch", Wall::MadeLate, true},
+        {"a kinematic body driven into the path", Wall::Driven, true},
+        {"a trigger on the path", Wall::Trigger, false},
+    };
+    constexpr float kWallZ = 31.5f;  // reached in the eleventh step
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        GameObject *pellet = nullptr, *wall = nullptr;
+        auto make_wall = [&](const Vector3& at, bool trigger) {
+            wall = GameObject::create("Wall");
+            wall->transform()->set_position(at);
+            auto* box = wall->add_component<BoxCollider>();
+            box->size = Vector3(4.0f, 4.0f, trigger ? 4.0f : 0.1f);  // deep enough to be met in a step
+            box->is_trigger = trigger;
+        };
+        w.engine.build([&] {
+            pellet = GameObject::create("Pellet");
+            pellet->add_component<SphereCollider>()->radius = 0.1f;
+            Rigidbody* rb = pellet->add_component<Rigidbody>();
+            rb->use_gravity = false;
+            rb->set_velocity(Vector3(0.0f, 0.0f, 150.0f));
+            w.probe(pellet, "pellet");
+            switch (c.wall) {
+                case Wall::None:
+                case Wall::MadeLate: break;
+                case Wall::Ahead:
+                case Wall::ShownLate: make_wall({0.0f, 0.0f, kWallZ}, false); break;
+                case Wall::Beside: make_wall({2.12f, 0.0f, kWallZ}, false); break;  // 12 cm off the axis
+                case Wall::MovedLate: make_wall({10.0f, 0.0f, kWallZ}, false); break;
+                case Wall::Trigger: make_wall({0.0f, 0.0f, kWallZ}, true); break;
+                case Wall::Driven:
+                    make_wall({0.0f, 10.0f, kWallZ}, false);
+                    wall->add_component<Rigidbody>()->is_kinematic = true;
+                    break;
+            }
+            if (c.wall == Wall::ShownLate) wall->set_active(false);
+        });
+        // Nine steps in, 27 m flown.
+        w.engine.run_frames(9);
+        w.engine.build([&] {
+            switch (c.wall) {
+                case Wall::ShownLate: wall->set_active(true); break;
+                case Wall::MovedLate: wall->transform()->set_position({0.0f, 0.0f, kWallZ}); break;
+                case Wall::MadeLate: make_wall({0.0f, 0.0f, kWallZ}, false); break;
+                case Wall::Driven: wall->transform()->set_position({0.0f, 0.0f, kWallZ}); break;
+                default: break;
+            }
+        });
+        w.engine.run_frames(10);
+        const float z = pellet->transform()->position().z;
+        const float speed = pellet->get_component<Rigidbody>()->velocity().z;
+        if (c.stopped) {
+            EXPECT_EQ(w.count("pellet.collision:Wall"), 1u);
+            EXPECT_LT(z, kWallZ);
+            EXPECT_LT(speed, 1.0f);
+        } else {
+            EXPECT_EQ(w.count("pellet.collision:Wall"), 0u);
+            EXPECT_NEAR(z, 19.0f * 3.0f, 1e-3f);
+            EXPECT_FLOAT_EQ(speed, 150.0f);
+        }
+        EXPECT_EQ(w.count("pellet.trigger:Wall"), c.wall == Wall::Trigger ? 1u : 0u);
+    }
+}
+
 TEST(Physics, BodiesMadeBeforeTheSystemIsAttachedAreSimulated) {
     Engine engine(kFps);
     GameObject* ball = nullptr;

@@ -121,6 +121,45 @@ TEST(SceneBatches, RoundShapesGetCoarserWithDistanceAndWhatIsUnderAPixelIsLeftOu
     EXPECT_EQ(batches.too_small, 0u);
 }
 
+// Flat shapes wholly nearer than where the fog begins are drawn without working out fog per
+// pixel; any that reach into it, however little, and every round shape (lit per pixel) are not.
+TEST(SceneBatches, OnlyFlatShapesWhollyClearOfTheFogGoWithoutIt) {
+    struct Case {
+        const char* name;
+        PrimitiveMesh mesh;
+        float z;        // distance ahead of the camera
+        Vector3 scale;
+        bool clear;
+    };
+    const Case cases[] = {
+        {"a near box", PrimitiveMesh::Box, 50.0f, Vector3(1.0f), true},
+        {"a near plane", PrimitiveMesh::Plane, 60.0f, Vector3(4.0f, 1.0f, 4.0f), true},
+        {"a box whose far corners are in the fog", PrimitiveMesh::Box, 119.5f, Vector3(1.0f), false},
+        {"a long road from near into the fog", PrimitiveMesh::Box, 60.0f, Vector3(4.0f, 0.1f, 200.0f), false},
+        {"a box in the fog", PrimitiveMesh::Box, 300.0f, Vector3(1.0f), false},
+        {"a near ball", PrimitiveMesh::Sphere, 20.0f, Vector3(1.0f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine(60);
+        engine.build([&] {
+            GameObject* shape = GameObject::create("shape");
+            shape->transform()->set_position({0.0f, 0.0f, c.z});
+            shape->transform()->set_local_scale(c.scale);
+            shape->add_component<MeshRenderer>()->mesh = c.mesh;
+            GameObject* cam = GameObject::create("cam");
+            cam->add_component<Camera>()->far_clip = 1000.0f;
+        });
+        const ViewSetup view = view_for_scene(16.0f / 9.0f);
+        SceneBatches batches;
+        batches.gather(view.projection * view.view, view.eye, 0, 120.0f);
+        const size_t kind = size_t(c.mesh);
+        ASSERT_EQ(batches.solid[kind].size(), 1u);
+        EXPECT_EQ(batches.solid_fogged[kind][0] - batches.solid_details[kind][0], c.clear ? 1u : 0u);
+        EXPECT_EQ(batches.draw_calls(), 1u);
+    }
+}
+
 TEST_F(OffscreenTest, AScreenshotHasTheWindowsSizeAndShowsTheScene) {
     engine.build([&] {
         camera_at({0.0f, 6.0f, -14.0f}, {0.0f, 1.0f, 0.0f});
