@@ -108,14 +108,24 @@ void dress_wreck_piece(GameObject* piece, const std::string& name, float lifetim
 
 }  // namespace effects
 
+Rigidbody* Debris::body() {
+    if (!body_.get()) body_ = get_component<Rigidbody>();
+    return body_.get();
+}
+
+MeshRenderer* Debris::mesh() {
+    if (!mesh_.get()) mesh_ = get_component<MeshRenderer>();
+    return mesh_.get();
+}
+
 void Debris::start() {
     base_scale_ = transform()->local_scale();
-    if (const MeshRenderer* mesh = get_component<MeshRenderer>()) alpha_ = mesh->color.a;
+    if (const MeshRenderer* mesh = this->mesh()) alpha_ = mesh->color.a;
     elapsed_ = 0.0f;
     landed_ = false;
     // A tumble of its own: from where it starts, no random numbers (a run's outcome never
     // depends on how debris looks).
-    if (Rigidbody* body = get_component<Rigidbody>()) {
+    if (Rigidbody* body = this->body()) {
         const Vector3 p = transform()->position();
         const float a = std::sin(p.x * 12.9898f + p.z * 78.233f) * 43758.5453f;
         const float spin = 3.0f + 4.0f * (a - std::floor(a));
@@ -126,7 +136,7 @@ void Debris::start() {
 void Debris::update() {
     elapsed_ += Time::delta_time();
     Transform* t = transform();
-    if (Rigidbody* body = get_component<Rigidbody>()) {
+    if (Rigidbody* body = this->body()) {
         const Vector3 p = t->position();
         const Vector3 v = body->velocity();
         if (p.y - half_height < floor && v.y <= 0.0f) {
@@ -142,6 +152,6 @@ void Debris::update() {
     if (left < fade_share && fade_share > 0.0f) {
         const float k = std::clamp(left / fade_share, 0.0f, 1.0f);
         t->set_local_scale(base_scale_ * (0.4f + 0.6f * k));
-        if (MeshRenderer* mesh = get_component<MeshRenderer>()) mesh->color.a = alpha_ * k;
+        if (MeshRenderer* mesh = this->mesh()) mesh->color.a = alpha_ * k;
     }
 }

@@ -8,6 +8,8 @@
 
 #include "platform/scene/behaviour.h"
 #include "platform/systems/audio.h"
+#include "platform/systems/physics.h"
+#include "platform/systems/visuals.h"
 #include "platform/systems/ui.h"
 
 namespace effects {
@@ -48,6 +50,11 @@ public:
     bool landed() const { return landed_; }
 
 private:
+    // Its body and mesh, found once rather than every frame (and found again if they go).
+    Rigidbody* body();
+    MeshRenderer* mesh();
+    Ref<Rigidbody> body_;
+    Ref<MeshRenderer> mesh_;
     Vector3 base_scale_{1.0f};
     float alpha_ = 1.0f;
     float elapsed_ = 0.0f;

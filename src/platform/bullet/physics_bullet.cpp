@@ -375,8 +375,9 @@ private:
 //   then to clamp their motion). Bullet's sweep follows a ray through the trees and tests the
 //   shapes it passes; a sweep whose box overlaps no tree box of anything it could stop at would
 //   find no hit, and is left out. Most steps of a rocket in flight are such steps.
-// - A body that does not turn feels no gyroscopic torque: Bullet's implicit step works out a
-//   zero for it, at some cost, so such bodies go without it for the step.
+// - A body that does not turn, or turns as easily about every axis (a ball, a body without a
+//   shape), feels no gyroscopic torque: Bullet's implicit step works out a zero for it (to
+//   the last bit, or within rounding of it), at some cost, so such bodies go without it.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     DynamicsWorld(btDispatcher* dispatcher, TreeBroadphase* broadphase, btConstraintSolver* solver,
@@ -467,8 +468,10 @@ public:
         const btVector3 zero(0.0f, 0.0f, 0.0f);
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
+            const btVector3& inertia = body->getInvInertiaDiagLocal();
+            const bool round = inertia.x() == inertia.y() && inertia.y() == inertia.z();
             if ((body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) && body->isActive() &&
-                body->getAngularVelocity() == zero) {
+                (round || body->getAngularVelocity() == zero)) {
                 body->setFlags(body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
                 still_.push_back(body);
             }
@@ -555,15 +558,59 @@ private:
 // by their stretched boxes, well before they can touch. Apart, no contact can be within the
 // breaking distance (each box holds it already), so the pair's contacts are dropped, as the
 // narrow phase would.
+//
+// A capsule near a box (a rocket at a wall or a car) takes Bullet a search for the closest
+// points every step. When a face of the box keeps the capsule's axis, less its radius, farther
+// than the pair's breaking distance, no contact can come of it: the search would only refresh
+// the contacts the pair already has, which is then all that is done.
+bool capsule_clear_of_box(const btCollisionObject* capsule, const btCollisionObject* box, btScalar reach) {
+    const auto* c = static_cast<const btCapsuleShape*>(capsule->getCollisionShape());
+    const auto* b = static_cast<const btBoxShape*>(box->getCollisionShape());
+    btVector3 half(0.0f, 0.0f, 0.0f);
+    half[c->getUpAxis()] = c->getHalfHeight();
+    const btTransform to_box = box->getWorldTransform().inverse() * capsule->getWorldTransform();
+    const btVector3 p = to_box * half, q = to_box * -half;
+    const btVector3 extent = b->getHalfExtentsWithMargin();
+    const btScalar apart = c->getRadius() + reach;
+    for (int axis = 0; axis < 3; ++axis) {
+        const btScalar low = std::min(p[axis], q[axis]), high = std::max(p[axis], q[axis]);
+        if (low - extent[axis] > apart || -extent[axis] - high > apart) return true;
+    }
+    return false;
+}
+
+// Room for rounding in the test above.
+constexpr btScalar kClearSlack = 0.005f;
+
 void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     const btBroadphaseProxy* a = pair.m_pProxy0;
     const btBroadphaseProxy* b = pair.m_pProxy1;
+    static btManifoldArray manifolds;  // kept: no allocation per pair
     if (TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax)) {
+        const auto* first = static_cast<const btCollisionObject*>(a->m_clientObject);
+        const auto* second = static_cast<const btCollisionObject*>(b->m_clientObject);
+        const int type0 = first->getCollisionShape()->getShapeType(), type1 = second->getCollisionShape()->getShapeType();
+        const bool capsule_and_box = (type0 == CAPSULE_SHAPE_PROXYTYPE && type1 == BOX_SHAPE_PROXYTYPE) ||
+                                     (type0 == BOX_SHAPE_PROXYTYPE && type1 == CAPSULE_SHAPE_PROXYTYPE);
+        if (capsule_and_box && pair.m_algorithm && info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE) {
+            manifolds.resize(0);
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            if (manifolds.size() == 1) {
+                btPersistentManifold* m = manifolds[0];
+                const bool capsule_first = type0 == CAPSULE_SHAPE_PROXYTYPE;
+                if (!dispatcher.needsCollision(first, second)) return;  // Bullet would do nothing either
+                if (capsule_clear_of_box(capsule_first ? first : second, capsule_first ? second : first,
+                                         m->getContactBreakingThreshold() + kClearSlack)) {
+                    if (m->getNumContacts() > 0)
+                        m->refreshContactPoints(m->getBody0()->getWorldTransform(), m->getBody1()->getWorldTransform());
+                    return;
+                }
+            }
+        }
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }
     if (!pair.m_algorithm) return;
-    static btManifoldArray manifolds;  // kept: no allocation per pair
     manifolds.resize(0);
     pair.m_algorithm->getAllContactManifolds(manifolds);
     for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();

@@ -43,7 +43,16 @@ void Burst::begin() {
 
 void Burst::update() {
     elapsed_ += engine().delta_time();
-    transform()->set_position(transform()->position() + rise * engine().delta_time());
+    if (rise != Vector3(0.0f)) {
+        // The rise is in the world's axes; the move is made in the parent's, without turning
+        // the whole pose into the world and back.
+        const Vector3 step = rise * engine().delta_time();
+        Transform* t = transform();
+        if (const Transform* parent = t->parent())
+            t->set_local_position(t->local_position() + glm::inverse(glm::mat3(parent->local_to_world())) * step);
+        else
+            t->set_local_position(t->local_position() + step);
+    }
     apply();
 }
 
