@@ -570,6 +570,35 @@ TEST(Physics, FastBodiesStopAtWhatComesIntoTheirWayAndOnlyAtThat) {
     }
 }
 
+// Two pellets on one line: one that keeps its distance, more than a step's flight, from the
+// one ahead never touches it, though the boxes the tree keeps of them overlap all the while;
+// one that catches up hits it.
+TEST(Physics, AFastBodyMeetsTheOneAheadOnlyWhenItCatchesUp) {
+    struct Case {
+        const char* name;
+        float leader_speed;
+        bool meet;
+    };
+    const Case cases[] = {{"the same speed, 5 m apart", 150.0f, false}, {"a slower one ahead", 100.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        w.engine.build([&] {
+            for (int i = 0; i < 2; ++i) {
+                GameObject* pellet = GameObject::create(i == 0 ? "Follower" : "Leader");
+                pellet->transform()->set_position({0.0f, 0.0f, i == 0 ? 0.0f : 5.0f});
+                pellet->add_component<SphereCollider>()->radius = 0.1f;
+                Rigidbody* rb = pellet->add_component<Rigidbody>();
+                rb->use_gravity = false;
+                rb->set_velocity(Vector3(0.0f, 0.0f, i == 0 ? 150.0f : c.leader_speed));
+                if (i == 0) w.probe(pellet, "follower");
+            }
+        });
+        w.engine.run_frames(20);
+        EXPECT_EQ(w.count("follower.collision:Leader"), c.meet ? 1u : 0u);
+    }
+}
+
 TEST(Physics, BodiesMadeBeforeTheSystemIsAttachedAreSimulated) {
     Engine engine(kFps);
     GameObject* ball = nullptr;

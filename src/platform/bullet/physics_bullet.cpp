@@ -192,12 +192,29 @@ public:
             clear.crowded = clear.count < 0;
         }
         if (clear.crowded) {
-            const btDbvtProxy* any[1];
-            return blockers(sweep, body, any, 0) == 0;
+            constexpr int kRoom = 8;
+            const btDbvtProxy* found[kRoom];
+            const int count = blockers(sweep, body, found, kRoom);
+            if (count < 0) return false;
+            for (int n = 0; n < count; ++n)
+                if (shape_meets(found[n], sweep)) return false;
+            return true;
         }
         for (int n = 0; n < clear.count; ++n)
-            if (may_stop(clear.near[n], body) && Intersect(clear.near[n]->leaf->volume, sweep)) return false;
+            if (may_stop(clear.near[n], body) && Intersect(clear.near[n]->leaf->volume, sweep) &&
+                shape_meets(clear.near[n], sweep))
+                return false;
         return true;
+    }
+
+    // Whether the shape of a proxy's object, where it is now, comes into a sweep's box: the
+    // sweep casts against the shape itself, so a shape whose box is clear of the sweep's is
+    // not met, whatever its box in the tree (which runs well ahead of a moving object).
+    static bool shape_meets(const btDbvtProxy* proxy, const btDbvtVolume& sweep) {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        btVector3 low, high;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), low, high);
+        return Intersect(btDbvtVolume::FromMM(low, high), sweep);
     }
 
     // Puts a proxy without a group (see park) at a place in its tree, pairing it with nothing.
