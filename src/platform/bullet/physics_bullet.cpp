@@ -291,9 +291,8 @@ private:
 
     // The collision object's third user index tells the tree its proxy is in.
     static int tree_of(const btDbvtProxy* proxy) {
-        return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3() == kSolids      ? kSolids
-               : static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3() == kTriggers ? kTriggers
-                                                                                                              : kMoving;
+        const int t = static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3();
+        return t == kSolids || t == kTriggers ? t : kMoving;
     }
     void move(btDbvtProxy* proxy, int to) {
         const int from = tree_of(proxy);
@@ -384,14 +383,19 @@ private:
     bool busy_ = false;
 };
 
-// Bullet's dynamics world, with savings that leave every result as it was:
+// Bullet's dynamics world, with savings that leave every result as it was (or within rounding
+// of it, where said):
 // - The list of the last step's predictive contacts (fast bodies about to touch something)
 //   keeps its memory from step to step: Bullet's own empties it by freeing it, so that every
 //   step with such a contact allocated.
 // - Fast bodies sweep their motion through the world twice a step (for predictive contacts,
 //   then to clamp their motion). Bullet's sweep follows a ray through the trees and tests the
-//   shapes it passes; a sweep whose box overlaps no tree box of anything it could stop at would
-//   find no hit, and is left out. Most steps of a rocket in flight are such steps.
+//   shapes it passes; a sweep whose box overlaps no tree box of anything it could stop at, or
+//   only boxes whose shapes stay clear of it, would find no hit, and is left out. Most steps of
+//   a rocket in flight are such steps.
+// - A body whose pose and velocities the step left as they were moves to the pose predicted
+//   for it at the start of the step: the same prediction again would give the same pose.
+// - Damping that would change nothing (none, or nothing to slow down) is not worked out.
 // - A body that does not turn, or turns as easily about every axis (a ball, a body without a
 //   shape), feels no gyroscopic torque: Bullet's implicit step works out a zero for it (to
 //   the last bit, or within rounding of it), at some cost, so such bodies go without it.
@@ -400,7 +404,6 @@ public:
     DynamicsWorld(btDispatcher* dispatcher, TreeBroadphase* broadphase, btConstraintSolver* solver,
                   btCollisionConfiguration* configuration)
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), tree_(broadphase) {
-        spared_.reserve(64);
         sweeping_.reserve(64);
         predicted_from_.reserve(256);
         still_.reserve(64);
@@ -418,10 +421,7 @@ public:
 
     void integrateTransforms(btScalar dt) override {
         if (getApplySpeculativeContactRestitution()) {  // never on here: Bullet's own way
-            find_sweeps(dt);
-            for (int i = 0; i < spared_.size(); ++i) spared_[i].body->setCcdMotionThreshold(0);
             btDiscreteDynamicsWorld::integrateTransforms(dt);
-            for (int i = 0; i < spared_.size(); ++i) spared_[i].body->setCcdMotionThreshold(spared_[i].threshold);
             return;
         }
         // As Bullet's: each body in turn (a sweep sees the bodies before it moved) goes to the
@@ -505,12 +505,10 @@ private:
     // How many steps of its motion a fast body's clear box reaches ahead.
     static constexpr btScalar kStepsAhead = 8.0f;
 
-    // Sorts the bodies that may sweep this step into those whose sweep could meet something
-    // (sweeping_) and those whose sweep would find nothing (spared_). Bullet sweeps a body when
-    // the square of its motion in the step is over its threshold; what is not plainly under
-    // it is left to Bullet's own test.
+    // Finds the bodies that may sweep this step and whose sweep could meet something
+    // (sweeping_). Bullet sweeps a body when the square of its motion in the step is over its
+    // threshold; what is not plainly under it is left to Bullet's own test.
     void find_sweeps(btScalar dt) {
-        spared_.resize(0);
         sweeping_.resize(0);
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -534,17 +532,11 @@ private:
             const btVector3 far = from + body->getLinearVelocity() * (dt * kStepsAhead);
             low.setMin(far);
             high.setMax(far);
-            if (tree_->sweep_is_clear(body, sweep, btDbvtVolume::FromMM(low - grow, high + grow)))
-                spared_.push_back({body, body->getCcdMotionThreshold()});
-            else
+            if (!tree_->sweep_is_clear(body, sweep, btDbvtVolume::FromMM(low - grow, high + grow)))
                 sweeping_.push_back(body);
         }
     }
 
-    struct Spared {
-        btRigidBody* body;
-        btScalar threshold;
-    };
     // The pose and velocities a body's prediction for the step was made from, to the bit.
     struct PredictedFrom {
         const btRigidBody* body = nullptr;
@@ -566,7 +558,6 @@ private:
     };
     btAlignedObjectArray<PredictedFrom> predicted_from_;
     TreeBroadphase* tree_;
-    btAlignedObjectArray<Spared> spared_;          // bodies whose sweep would meet nothing
     btAlignedObjectArray<btRigidBody*> sweeping_;  // bodies whose sweep may meet something
     btAlignedObjectArray<btRigidBody*> still_;     // bodies let off the gyroscopic term
 };

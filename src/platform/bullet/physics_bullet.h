@@ -17,9 +17,11 @@
 // when the system first meets the component and kept while the object is inactive (parked:
 // in Bullet's world, out of every pair and query); they go when the object or component is
 // removed, and are kept, parked, for the next new component, so that rockets and wrecks that
-// come and go cost no allocation once the level runs. The broadphase is a dynamic AABB tree,
-// so sweeps, rays and overlaps visit only what is near them, and static colliders are kept
-// apart from the dynamics world's own loops, so a step does not grow with their number.
+// come and go cost no allocation once the level runs. The broadphase is a dynamic AABB tree
+// (three: what moves, static solids, static triggers), so sweeps, rays and overlaps visit only
+// what is near them, and static colliders are kept apart from the dynamics world's own loops,
+// so a step does not grow with their number. A fast body's sweep is left out when nothing it
+// could stop at is near its path, which is most steps of a rocket in flight.
 //
 // Receivers: the enabled behaviours of the collider's object, and of the body's object when
 // that is another one. Disabled behaviours and inactive objects get nothing, and a pair

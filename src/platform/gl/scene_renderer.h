@@ -1,6 +1,8 @@
 #pragma once
-// Draws the 3D scene: the sky, then every visible MeshRenderer, batched by mesh so that a whole
-// city costs one instanced draw per mesh kind (twice: solid, then see-through).
+// Draws the 3D scene: every visible MeshRenderer, batched by mesh so that a whole city costs
+// one instanced draw per mesh kind and detail (solid, then see-through), with the sky between
+// them where nothing solid stands. Flat-faced shapes are lit at their corners and those wholly
+// nearer than the fog get no fog per pixel (a draw of their own); round ones are lit per pixel.
 
 #include <array>
 #include <string>
