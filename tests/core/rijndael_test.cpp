@@ -39,8 +39,8 @@ struct KnownAnswer {
 // The rest: plain text 3243f6a8885a308d313198a2e03707344a4093822299f31d0082efa98ec4e6c8 and
 // key 2b7e151628aed2a6abf7158809cf4f3c762e7160f38b4da56a784d9045190cfe (hex digits of pi and
 // of e), each cut to the block and key length, with the cipher texts tabulated for every
-// block and key length of Rijndael in B. Gladman, "A Specification for Rijndael, the AES
-// Algorithm" (test vectors appendix). Their 128/128 pair is the example of FIPS-197
+// block and key length of Rijndael in B. Gladman's published description of Rijndael and the
+// AES algorithm (its test vectors appendix). Their 128/128 pair is the example of FIPS-197
 // Appendix B. The last row, 256-bit block and key, is the one the text cipher uses.
 const KnownAnswer kPublished[] = {
     {"000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff",
