@@ -112,6 +112,13 @@ SettingsStore::SettingsStore(const std::string& path, DeveloperLog* log) : log_(
     // have it open.
     const bool locked = lock_.open(path + ".lock");
     std::string why;
+    // The store can't be opened for a reason outside the file (a full disk, no permission):
+    // let go of it and run on defaults.
+    auto run_on_defaults_unopened = [&](const std::string& reason) {
+        lock_.release();
+        report("stored settings at " + path + " can't be opened (" + reason + "); " + in_memory);
+        open_in_memory();
+    };
     for (int attempt = 0; attempt < kDamagedStoreAttempts; ++attempt) {
         if (locked && !lock_.hold_shared()) {
             report("stored settings at " + path + " can't be opened (another copy of the game keeps them locked); " +
@@ -128,9 +135,7 @@ SettingsStore::SettingsStore(const std::string& path, DeveloperLog* log) : log_(
         close();
         if (environmental(code)) {
             // Nothing says the file is bad, so it stays untouched for the next run.
-            lock_.release();
-            report("stored settings at " + path + " can't be opened (" + why + "); " + in_memory);
-            open_in_memory();
+            run_on_defaults_unopened(why);
             return;
         }
         // Damaged, by what the file holds. Only a copy that has it alone may move it; the
@@ -148,9 +153,7 @@ SettingsStore::SettingsStore(const std::string& path, DeveloperLog* log) : log_(
         }
         close();
         if (environmental(code)) {
-            lock_.release();
-            report("stored settings at " + path + " can't be opened (" + why + "); " + in_memory);
-            open_in_memory();
+            run_on_defaults_unopened(why);
             return;
         }
         path_ = path;  // move_aside works on it
