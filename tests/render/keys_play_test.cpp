@@ -447,7 +447,9 @@ TEST(KeysPlay, ALevelPlayedByKeysEndsTheSameThroughTheWindowAndAScript) {
     for (const ControlRow& row : control_table())
         for (const auto* list : {&row.keys, &row.buttons})
             for (KeyCode key : *list)
-                if (!menu_row(row)) EXPECT_TRUE(keys.count(key_name(key))) << key_name(key);
+                if (!menu_row(row)) {
+                    EXPECT_TRUE(keys.count(key_name(key))) << key_name(key);
+                }
 }
 
 // The confirm key leads on from the dialogs: the briefing's Start, then Retry when time is up.
