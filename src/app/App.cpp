@@ -28,6 +28,7 @@
 #include "platform/sdl/window_session.h"
 #include "platform/bullet/physics_bullet.h"
 #include "content/sounds.h"
+#include "menus/AdsConsentFirstController.h"
 #include "scenes/BuildList.h"
 #include "state/RunState.h"
 #include "state/SceneList.h"
@@ -370,7 +371,7 @@ int run_engine(const Options& options, OutputFiles& files, InputRecorder& record
                 << engine.frame_count() << "\n";
         });
         // A first launch asks for consent; a later one only shows the splash.
-        const bool asks_consent = Settings::get_int(StoredKeys::ConsentAd, 0) == 0;
+        const bool asks_consent = !AdsConsentFirstController::consent_answered();
         const bool shows_policy = Settings::get_int(StoredKeys::PrivacyPolicy, 0) == 0;
         const std::string demo = std::string(asks_consent ? kDemoConsent : kDemoSplash) + kDemoToMainMenu +
                                  (shows_policy ? kDemoAcceptPolicy : "") + kDemoFromMainMenu;

@@ -1,5 +1,6 @@
 #include "menus/Privacy_PolicyUIText.h"
 
+#include "menus/AdsConsentFirstController.h"
 #include "menus/ConsentFiles.h"
 #include "platform/io/settings.h"
 #include "platform/scene/facades.h"
@@ -11,7 +12,7 @@
 void Privacy_PolicyUIText::start() {
     if (SceneManager::active_scene_build_index() == SceneList::ConsentIndex) {
         if (RunState::of(engine()).privacy.check) return;
-        if (Settings::get_int(StoredKeys::ConsentAd, 0) != 0) return;
+        if (AdsConsentFirstController::consent_answered()) return;
         RunState::of(engine()).privacy.check = true;
         onloadprivacycontent();
         return;

@@ -157,7 +157,7 @@ TEST_F(ConsentSceneTest, TheMainMenusWithdrawalStoresZeroOnceAndTheNextLaunchAsk
     // The main menu's privacy view shows the shipped notice, loaded on this first screen with
     // privacy text of the run.
     EXPECT_EQ(object("PrivacyText")->get_component<Text>()->text, read_file(kSources + "/privacy.txt"));
-    run("click btn_withdraw\nexpect setting ConsentAd 0\nexpect text btn_withdraw/Label \"Consent withdrawn\"\n"
+    run("click btn_withdraw\nexpect setting ConsentAd 0\nexpect text btn_withdraw/Label \"Asked at next launch\"\n"
         "seconds 6\nexpect scene MainKRQ\n");  // its controller never started: no splash, no load
     const ScriptResult again = runner.run("click btn_withdraw");
     EXPECT_FALSE(again.ok) << "pressed once only";
