@@ -30,7 +30,7 @@
 #include "content/sounds.h"
 #include "menus/AdsConsentFirstController.h"
 #include "scenes/BuildList.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
 #include "state/StoredKeys.h"
 
@@ -277,7 +277,7 @@ int run_engine(const Options& options, OutputFiles& files, InputRecorder& record
     if (!open_data_folder(engine, options, err)) return 2;
     // A missing or malformed file is one error line; the game runs on the defaults.
     engine.service<Configuration>().load(dev.config_file, &engine.log());
-    if (options.level) GlobalScripts::CurrLevelIndex = *options.level;
+    if (options.level) RunState::of(engine).level.CurrLevelIndex = *options.level;
 
     // The window, unless headless was asked for or there is no display to show it on.
     WindowSession window;
