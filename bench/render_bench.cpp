@@ -187,11 +187,11 @@ SHIFTBOT_TARGET_CHECK(first_frame) {
 SHIFTBOT_TARGET_CHECK(city_triangles) {
     CityInPlay city;
     city.run(60);
-    const ViewSetup view = view_for_scene(float(kWidth) / float(kHeight));
+    const ViewSetup view = view_for_scene(city.engine, float(kWidth) / float(kHeight));
     SceneBatches batches;
-    batches.gather(view.projection * view.view, view.eye, 0);
+    batches.gather(city.engine, view.projection * view.view, view.eye, 0);
     const size_t full_detail = batches.triangles();
-    batches.gather(view.projection * view.view, view.eye, kHeight);
+    batches.gather(city.engine, view.projection * view.view, view.eye, kHeight);
     std::printf("city_triangles_per_frame: %zu with every shape in full detail; %zu shapes outside the view, "
                 "%zu under a pixel\n",
                 full_detail, batches.culled, batches.too_small);

@@ -6,7 +6,7 @@
 #include "platform/scene/facades.h"
 
 void WQN_AdIcon_Loader::start() {
-    Engine::current().dont_destroy_on_load(game_object());
+    engine().dont_destroy_on_load(game_object());
     icon_linkKey = "#icon";
     fullinters_linkKey = "%fulladd";
     save_Adicon();

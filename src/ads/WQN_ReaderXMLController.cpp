@@ -28,7 +28,7 @@ std::string document_name(const std::string& path) { return printable(path); }
 
 void WQN_ReaderXMLController::awake() {
     RunState::of(engine()).reader.instance = this;
-    Engine::current().dont_destroy_on_load(game_object());
+    engine().dont_destroy_on_load(game_object());
 }
 
 std::string WQN_ReaderXMLController::shipped_document_path() {
@@ -91,7 +91,7 @@ Routine WQN_ReaderXMLController::get_onlineXmlPath(std::string xml_path) {
     WebRequestOptions options = promotion_document_options();
     options.allow_files = type_xml == XMLType::local;
     if (type_xml == XMLType::local) options.public_addresses_only = false;
-    const std::shared_ptr<WebRequest> request = Engine::current().service<WebRequests>().get_text(xml_path, options);
+    const std::shared_ptr<WebRequest> request = engine().service<WebRequests>().get_text(xml_path, options);
     co_await *request;
     if (!request->succeeded()) {
         // Offline or out of reach is how most launches without a network end the run: an

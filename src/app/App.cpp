@@ -363,6 +363,7 @@ namespace {
 int run_engine(const Options& options, const RunFolders& folders, OutputFiles& files, InputRecorder& recorder,
                std::ostream& out, std::ostream& err) {
     Engine engine(options.fps);
+    Engine::Running running(&engine);  // the engine the program runs: what the facades reach
     engine.log().echo_to_stderr(true, false);  // errors only; --log has every line
     if (files.log.is_open()) engine.log().write_to(files.log);
 

@@ -98,6 +98,7 @@ TEST_F(AdsTest, EachPlacementAsksForItsAdWhenShownAndWithdrawsItWhenHiddenOrDest
     for (const LifecycleCase& c : lifecycle_cases()) {
         SCOPED_TRACE(c.name);
         Engine engine(60);
+        Engine::Running running(&engine);  // the facades reach this one, not the fixture's
         Config::set(ads_test_config());
         engine.build([] {
             GameObject* ads = GameObject::create("Ads");
@@ -125,6 +126,7 @@ TEST_F(AdsTest, WithoutAFacadeNoPlacementDoesAnything) {
     for (const LifecycleCase& c : lifecycle_cases()) {
         SCOPED_TRACE(c.name);
         Engine engine(60);
+        Engine::Running running(&engine);  // the facades reach this one, not the fixture's
         Config::set(ads_test_config());
         engine.build([] { GameObject::create("Ads")->add_component<AdService>(); });
         engine.step();
@@ -288,6 +290,7 @@ TEST_F(AdsTest, AMissingServiceLeavesTheShowingOfAPanelUnaffected) {
 
 TEST_F(AdsTest, TheTestBenchShowsItsBannerLoadsItsVideoAndItsButtonsReachTheFacade) {
     Engine engine(60);
+    Engine::Running running(&engine);  // the facades reach this one, not the fixture's
     Config::set(ads_test_config());  // this engine's own configuration
     engine.add_scene("Bench", [] {
         GameObject* ads = GameObject::create("Ads");

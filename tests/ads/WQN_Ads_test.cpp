@@ -33,6 +33,7 @@ TEST_F(AdsTest, OneFacadeIsLiveAtATimeAndOnlyARegisteredOneInitialises) {
     for (const RegistrationCase& c : cases) {
         SCOPED_TRACE(c.name);
         Engine engine(60);
+        Engine::Running running(&engine);  // the facades reach this one, not the fixture's
         Config::set(ads_test_config());
         Ref<WQN_Ads> first, second;
         auto add_facade = [](const char* name, bool consent) {
@@ -209,6 +210,7 @@ TEST_F(AdsTest, RateUsAndMoreAppsOpenTheServiceLinksWhetherOrNotItWasInitialised
     for (bool initialised : {false, true}) {
         SCOPED_TRACE(initialised ? "initialised" : "not initialised");
         Engine engine(60);  // a fresh engine, with a device and configuration of its own
+        Engine::Running running(&engine);  // the facades reach this one, not the fixture's
         Config::set(ads_test_config());
         WQN_Ads* ads = nullptr;
         engine.build([&] {

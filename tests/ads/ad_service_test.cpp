@@ -239,7 +239,7 @@ TEST_F(AdsTest, InAWindowAFullScreenAdCoversTheScreenUntilItsCloseButtonIsClicke
         EXPECT_EQ(engine.service<UiSystem>().modal(), close);
 
         // Drawn over everything, its close button the topmost.
-        UiPainter painter(nullptr);
+        UiPainter painter(engine, nullptr);
         UiDrawList list;
         painter.paint(list);
         ASSERT_FALSE(list.buttons.empty());
@@ -290,6 +290,7 @@ TEST_F(AdsTest, OneInterstitialInTheConfiguredIntervalOfRealTimeTheRestAreSkippe
 
 TEST_F(AdsTest, AServiceThatOutlivesLoadsShowsItsBannerOnTopOfTheNextScene) {
     Engine engine(60);
+    Engine::Running running(&engine);  // the facades reach this one, not the fixture's
     Config::set(ads_test_config());  // this engine's own configuration
     engine.add_scene("A", [] {
         GameObject* ads = GameObject::create("Ads");
@@ -325,6 +326,7 @@ TEST_F(AdsTest, AServiceThatOutlivesLoadsShowsItsBannerOnTopOfTheNextScene) {
 
 TEST_F(AdsTest, PlacementsOfASceneBeingTornDownWithdrawTheirAdsFromItsService) {
     Engine engine(60);
+    Engine::Running running(&engine);  // the facades reach this one, not the fixture's
     Config::set(ads_test_config());  // this engine's own configuration
     engine.add_scene("Loading", [] {
         GameObject* ads = GameObject::create("Ads");

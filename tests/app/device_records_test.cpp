@@ -150,7 +150,8 @@ TEST(Records, EachEngineKeepsItsOwnRecordsAndDevice) {
     Records::event("First_Event");
     device().request_quit();
     {
-        Engine second(60);  // the current engine while it exists
+        Engine second(60);
+        Engine::Running running(&second);  // what the facades reach while it runs
         EXPECT_FALSE(Records::has_event("First_Event"));
         EXPECT_FALSE(device().quit_requested());
         Records::event("Second_Event");

@@ -62,7 +62,7 @@ struct World {
 
 TEST(EngineIsolation, TwoEnginesSeeOnlyTheirOwnObjectsMeshesAndBodies) {
     World first(2);
-    World second(3);  // the newer one: the current engine outside of frames
+    World second(3);  // two engines, neither running: no facade guesses one
 
     for (World* w : {&first, &second}) {
         SCOPED_TRACE(w == &first ? "first" : "second");
@@ -108,7 +108,7 @@ TEST(EngineIsolation, TwoEnginesSeeOnlyTheirOwnObjectsMeshesAndBodies) {
     EXPECT_EQ(first_crate.get(), first.crate);
     EXPECT_EQ(second.engine.components<MeshRenderer>().size(), 2u);
     EXPECT_EQ(first.engine.components<MeshRenderer>().size(), 2u);
-    EXPECT_EQ(&Engine::current(), &second.engine);
+    EXPECT_FALSE(Engine::exists());
 }
 
 TEST(EngineIsolation, AnObjectCannotBeParentedUnderAnotherEnginesObject) {

@@ -140,13 +140,27 @@ TEST(FramePipeline, ServicesEndTheFrameAfterItsSceneLoad) {
                                 "Level.awake", "Level.on_enable", "service.end_frame Level"}));
 }
 
-TEST(FramePipeline, TheMostRecentEngineIsTheCurrentOneUntilItGoes) {
+// Outside a frame the facades reach the engine held running, else the only one there is;
+// with two and none running neither is guessed (the newer one, say).
+TEST(FramePipeline, TheCurrentEngineIsTheRunningOneOrTheOnlyOne) {
     Engine outer(60);
     EXPECT_EQ(&Engine::current(), &outer);
     {
         Engine inner(30);
-        EXPECT_EQ(&Engine::current(), &inner);
-        EXPECT_EQ(Engine::current().fps(), 30);
+        EXPECT_FALSE(Engine::exists());
+        const Engine* in_build = nullptr;
+        outer.build([&] { in_build = &Engine::current(); });
+        EXPECT_EQ(in_build, &outer);
+        {
+            Engine::Running running(&inner);
+            EXPECT_EQ(Engine::current().fps(), 30);
+            {
+                Engine::Running nested(&outer);
+                EXPECT_EQ(&Engine::current(), &outer);
+            }
+            EXPECT_EQ(&Engine::current(), &inner);
+        }
+        EXPECT_FALSE(Engine::exists());
     }
     EXPECT_EQ(&Engine::current(), &outer);
     EXPECT_TRUE(Engine::exists());

@@ -125,7 +125,7 @@ TEST_F(FocusTest, APanelHoldsThePointerAndTheChoiceAndGivesItBackWhenItCloses) {
     EXPECT_EQ(ui.button_at({650.0f, 420.0f})->game_object()->name(), "yes") << "over the root made after it";
     EXPECT_EQ(chosen(), "yes");
     UiDrawList list;
-    UiPainter(nullptr).paint(list);
+    UiPainter(engine, nullptr).paint(list);
     ASSERT_GE(list.buttons.size(), 2u);
     EXPECT_EQ(list.buttons.back().button->game_object()->name(), "no") << "panels drawn last";
     // A press under the panel reaches nothing.

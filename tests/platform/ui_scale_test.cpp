@@ -118,7 +118,7 @@ TEST(UiScale, AHoveringMouseLightensTheButtonItIsOverAndNothingElse) {
     EXPECT_FALSE(engine.service<InputSystem>().pointer_held());
 
     UiDrawList list;
-    UiPainter(nullptr).paint(list);
+    UiPainter(engine, nullptr).paint(list);
     // a's face is lighter than its image's colour; b's is its plain face.
     bool lighter = false;
     for (const UiVertex& v : list.vertices)

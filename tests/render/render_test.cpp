@@ -83,14 +83,40 @@ TEST(SceneBatches, AWholeCityIsOneDrawPerMeshKindAndHiddenShapesAreCulled) {
         cam->transform()->look_at({95.0f, 0.0f, 120.0f});
         cam->add_component<Camera>();
     });
-    const ViewSetup view = view_for_scene(16.0f / 9.0f);
+    const ViewSetup view = view_for_scene(engine, 16.0f / 9.0f);
     SceneBatches batches;
-    batches.gather(view.projection * view.view);
+    batches.gather(engine, view.projection * view.view);
     EXPECT_EQ(batches.draw_calls(), 3u);  // solid boxes, solid spheres, see-through boxes
     EXPECT_EQ(batches.solid[size_t(PrimitiveMesh::Sphere)].size(), 50u);
     EXPECT_EQ(batches.see_through[size_t(PrimitiveMesh::Box)].size(), 1u);
     EXPECT_EQ(batches.culled, 1u);  // only the one behind the camera; the inactive one is not counted at all
     EXPECT_EQ(batches.solid[size_t(PrimitiveMesh::Box)].size(), 400u);
+}
+
+// The batches hold the shapes of the engine they are handed, seen through its camera, though
+// another engine was made after it.
+TEST(SceneBatches, GatherTheEngineTheyAreHanded) {
+    Engine drawn(60), other(60);
+    auto scene = [](int shapes, float camera_x) {
+        return [=] {
+            for (int i = 0; i < shapes; ++i) {
+                GameObject* shape = GameObject::create("shape");
+                shape->transform()->set_position({camera_x + float(i), 0.0f, 20.0f});
+                shape->add_component<MeshRenderer>();
+            }
+            GameObject* cam = GameObject::create("cam");
+            cam->transform()->set_position({camera_x, 0.0f, 0.0f});
+            cam->add_component<Camera>();
+        };
+    };
+    drawn.build(scene(3, 0.0f));
+    other.build(scene(7, 500.0f));
+    const ViewSetup view = view_for_scene(drawn, 16.0f / 9.0f);
+    EXPECT_FLOAT_EQ(view.eye.x, 0.0f);
+    SceneBatches batches;
+    batches.gather(drawn, view.projection * view.view, view.eye);
+    EXPECT_EQ(batches.solid[size_t(PrimitiveMesh::Box)].size(), 3u);
+    EXPECT_EQ(batches.culled, 0u);
 }
 
 TEST(SceneBatches, RoundShapesGetCoarserWithDistanceAndWhatIsUnderAPixelIsLeftOut) {
@@ -105,9 +131,9 @@ TEST(SceneBatches, RoundShapesGetCoarserWithDistanceAndWhatIsUnderAPixelIsLeftOu
         GameObject* cam = GameObject::create("cam");
         cam->add_component<Camera>()->far_clip = 5000.0f;
     });
-    const ViewSetup view = view_for_scene(16.0f / 9.0f);
+    const ViewSetup view = view_for_scene(engine, 16.0f / 9.0f);
     SceneBatches batches;
-    batches.gather(view.projection * view.view, view.eye, 720);
+    batches.gather(engine, view.projection * view.view, view.eye, 720);
     const auto& at = batches.solid_details[size_t(PrimitiveMesh::Cylinder)];
     // 1 m across fills ~125 px at 5 m, ~21 at 30 m, ~8 at 80 m, ~1.6 at 400 m, under one at 3 km.
     for (int d = 0; d < kMeshDetails; ++d) EXPECT_EQ(at[size_t(d) + 1] - at[size_t(d)], 1u) << "detail " << d;
@@ -116,7 +142,7 @@ TEST(SceneBatches, RoundShapesGetCoarserWithDistanceAndWhatIsUnderAPixelIsLeftOu
     for (int d = 0; d < kMeshDetails; ++d) expected += primitive_triangles(PrimitiveMesh::Cylinder, d);
     EXPECT_EQ(batches.triangles(), expected);
     // Without a picture size every shape is drawn in full detail.
-    batches.gather(view.projection * view.view, view.eye);
+    batches.gather(engine, view.projection * view.view, view.eye);
     EXPECT_EQ(at[1] - at[0], 5u);
     EXPECT_EQ(batches.too_small, 0u);
 }
@@ -150,9 +176,9 @@ TEST(SceneBatches, OnlyFlatShapesWhollyClearOfTheFogGoWithoutIt) {
             GameObject* cam = GameObject::create("cam");
             cam->add_component<Camera>()->far_clip = 1000.0f;
         });
-        const ViewSetup view = view_for_scene(16.0f / 9.0f);
+        const ViewSetup view = view_for_scene(engine, 16.0f / 9.0f);
         SceneBatches batches;
-        batches.gather(view.projection * view.view, view.eye, 0, 120.0f);
+        batches.gather(engine, view.projection * view.view, view.eye, 0, 120.0f);
         const size_t kind = size_t(c.mesh);
         ASSERT_EQ(batches.solid[kind].size(), 1u);
         EXPECT_EQ(batches.solid_fogged[kind][0] - batches.solid_details[kind][0], c.clear ? 1u : 0u);

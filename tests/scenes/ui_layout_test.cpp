@@ -94,7 +94,7 @@ struct UiLayoutTest : ::testing::Test {
             SCOPED_TRACE(state + " at " + std::to_string(screen.width) + "x" + std::to_string(screen.height));
             ui.set_screen_size(screen.width, screen.height);
             UiDrawList list;
-            UiPainter(&font).paint(list);
+            UiPainter(engine, &font).paint(list);
             const std::vector<Shown> shown = controls(list);
             ASSERT_GE(shown.size(), 2u);
             for (size_t i = 0; i < shown.size(); ++i) {

@@ -186,11 +186,10 @@ int UiPainter::text_pixel_size(int font_size, float scale) {
 
 void UiPainter::paint(UiDrawList& list, UiLayer layer) {
     list.clear();
-    if (!Engine::exists()) return;
-    const UiSystem& ui = Engine::current().service<UiSystem>();
+    const UiSystem& ui = engine_.service<UiSystem>();
     scale_ = ui.scale_factor();
     hovered_ = ui.hovered_button();
-    focused_ = Engine::current().service<UiFocus>().focused();
+    focused_ = engine_.service<UiFocus>().focused();
     // Roots in the order button_at visits them: panels over everything else.
     for (GameObject* object : ui.roots_in_order()) {
         const bool backdrop = object->get_component<UiBackdrop>() != nullptr;

@@ -88,8 +88,8 @@ enum class UiLayer { All, Backdrop, Overlay };
 // outline.
 class UiPainter {
 public:
-    // font may be nullptr or unloaded: labels are then skipped.
-    explicit UiPainter(Font* font) : font_(font) {}
+    // Paints engine's UI; font may be nullptr or unloaded: labels are then skipped.
+    UiPainter(Engine& engine, Font* font) : engine_(engine), font_(font) {}
     void paint(UiDrawList& list, UiLayer layer = UiLayer::All);
 
     enum class ButtonState { Normal, Hovered, Pressed, Disabled };
@@ -113,6 +113,7 @@ private:
     // Draws the lines offset by some pixels in a colour; returns where their ink went.
     DrawnText paint_text_at(const Text& text, const Rect& rect, const Color& color, Vector2 offset, UiDrawList& list);
 
+    Engine& engine_;
     Font* font_;
     float scale_ = 1.0f;              // the UI's scale factor for this paint
     const Button* hovered_ = nullptr; // the button a mouse hovers over, for this paint

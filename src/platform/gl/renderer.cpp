@@ -30,21 +30,18 @@ bool Renderer::init(std::string& error) {
     return true;
 }
 
-void Renderer::render(int width, int height) {
-    int ui_width = width, ui_height = height;
-    if (Engine::exists()) {
-        ui_width = Engine::current().service<UiSystem>().screen_width();
-        ui_height = Engine::current().service<UiSystem>().screen_height();
-    }
-    UiPainter painter(&font_);
+void Renderer::render(Engine& engine, int width, int height) {
+    const int ui_width = engine.service<UiSystem>().screen_width();
+    const int ui_height = engine.service<UiSystem>().screen_height();
+    UiPainter painter(engine, &font_);
     painter.paint(backdrop_list_, UiLayer::Backdrop);
     if (backdrop_list_.vertices.empty()) {
-        scene_.draw(width, height);
+        scene_.draw(engine, width, height);
     } else {
         // A backdrop takes the sky's place: the scene's shapes stand in front of it.
-        scene_.clear(width, height);
+        scene_.clear(engine, width, height);
         ui_.draw(backdrop_list_, width, height, ui_width, ui_height, false);
-        scene_.draw(width, height, false);
+        scene_.draw(engine, width, height, false);
     }
     painter.paint(ui_list_, UiLayer::Overlay);
     ui_.draw(ui_list_, width, height, ui_width, ui_height);

@@ -1,5 +1,5 @@
 #pragma once
-// The whole picture of a frame: the 3D scene, then the UI over it, from the current engine.
+// The whole picture of a frame: the 3D scene, then the UI over it, of the engine it is given.
 // Needs a current OpenGL 3.3 core context (the Window makes one, on screen or off-screen).
 
 #include <string>
@@ -15,8 +15,8 @@ public:
     // Loads the GL calls, builds shaders and meshes and finds a font. False with a reason
     // when the context cannot draw; a missing font only leaves labels out (font_error()).
     bool init(std::string& error);
-    // Draws the current engine's scene and UI into the bound framebuffer.
-    void render(int width, int height);
+    // Draws engine's scene and UI into the bound framebuffer.
+    void render(Engine& engine, int width, int height);
     // The framebuffer's pixels, RGBA, rows from the top.
     std::vector<unsigned char> read_pixels(int width, int height) const;
 

@@ -156,18 +156,18 @@ std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
 
 }  // namespace
 
-ViewSetup view_for_scene(float aspect) {
+ViewSetup view_for_scene(const Engine& engine, float aspect) {
     Vector3 position{0.0f, 12.0f, -30.0f};
     Quaternion rotation = math::look_rotation(Vector3(0.0f) - position);
     float fov = 60.0f, near_clip = 0.3f, far_clip = 1500.0f, ortho_size = 0.0f;
-    if (Camera* camera = Camera::main()) {
+    if (Camera* camera = Camera::main(engine)) {
         if (camera->orthographic) ortho_size = std::max(camera->orthographic_size, 0.001f);
         position = camera->transform()->position();
         rotation = camera->transform()->rotation();
         fov = camera->field_of_view;
         near_clip = camera->near_clip;
         far_clip = camera->far_clip;
-    } else if (GameObject* tagged = Engine::exists() ? GameObject::find_with_tag("MainCamera") : nullptr) {
+    } else if (GameObject* tagged = engine.find_with_tag("MainCamera")) {
         position = tagged->transform()->position();
         rotation = tagged->transform()->rotation();
     }
@@ -183,7 +183,8 @@ ViewSetup view_for_scene(float aspect) {
     return setup;
 }
 
-void SceneBatches::gather(const glm::mat4& view_projection, const Vector3& eye, int viewport_height, float fog_start) {
+void SceneBatches::gather(const Engine& engine, const glm::mat4& view_projection, const Vector3& eye, int viewport_height,
+                          float fog_start) {
     for (auto& lists : solid_by_detail_)
         for (auto& list : lists) list.clear();
     for (auto& lists : see_through_by_detail_)
@@ -196,7 +197,7 @@ void SceneBatches::gather(const glm::mat4& view_projection, const Vector3& eye, 
     const Vector3 y_row(view_projection[0][1], view_projection[1][1], view_projection[2][1]);
     const glm::vec4 w_row(view_projection[0][3], view_projection[1][3], view_projection[2][3], view_projection[3][3]);
     const float pixels_at_unit_depth = glm::length(y_row) * 0.5f * static_cast<float>(viewport_height);
-    for (MeshRenderer* renderer : MeshRenderer::all()) {
+    for (MeshRenderer* renderer : engine.components<MeshRenderer>()) {
         if (!renderer->is_active_and_enabled()) continue;
         const glm::mat4 model =
             renderer->transform()->local_to_world() * glm::translate(glm::mat4(1.0f), renderer->offset);
@@ -356,33 +357,33 @@ bool SceneRenderer::init(std::string& error) {
 }
 
 namespace {
-const LightingSettings& scene_lighting() {
+const LightingSettings& scene_lighting(const Engine& engine) {
     static const LightingSettings defaults;
-    const SceneLighting* found = SceneLighting::main();
+    const SceneLighting* found = SceneLighting::main(engine);
     return found ? *found : defaults;
 }
 }  // namespace
 
-void SceneRenderer::clear(int width, int height) {
-    const LightingSettings& lighting = scene_lighting();
+void SceneRenderer::clear(const Engine& engine, int width, int height) {
+    const LightingSettings& lighting = scene_lighting(engine);
     gl.Viewport(0, 0, width, height);
     gl.ClearColor(lighting.sky_horizon.r, lighting.sky_horizon.g, lighting.sky_horizon.b, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void SceneRenderer::draw(int width, int height, bool with_sky) {
-    const LightingSettings& lighting = scene_lighting();
-    const ViewSetup view = view_for_scene(static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
+void SceneRenderer::draw(const Engine& engine, int width, int height, bool with_sky) {
+    const LightingSettings& lighting = scene_lighting(engine);
+    const ViewSetup view = view_for_scene(engine, static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
     const glm::mat4 view_projection = view.projection * view.view;
 
     if (with_sky) {
-        clear(width, height);
+        clear(engine, width, height);
     } else {
         gl.Viewport(0, 0, width, height);
         gl.Clear(GL_DEPTH_BUFFER_BIT);
     }
 
-    batches_.gather(view_projection, view.eye, height, lighting.fog_start);
+    batches_.gather(engine, view_projection, view.eye, height, lighting.fog_start);
     const Vector3 to_sun = -glm::normalize(lighting.sun_direction);
     const Vector3 sun = rgb(lighting.sun_color), sky = rgb(lighting.ambient_sky),
                   ground = rgb(lighting.ambient_ground), fog = rgb(lighting.sky_horizon);

@@ -19,9 +19,9 @@ struct ViewSetup {
     Vector3 eye{0.0f};
 };
 
-// The view through Camera::main(), else through the object tagged "MainCamera", else a fixed
-// overview of the origin; aspect is width / height.
-ViewSetup view_for_scene(float aspect);
+// The view through engine's main camera, else through its object tagged "MainCamera", else a
+// fixed overview of the origin; aspect is width / height.
+ViewSetup view_for_scene(const Engine& engine, float aspect);
 
 // One shape to draw, as the shaders read it.
 struct MeshInstance {
@@ -46,12 +46,12 @@ struct SceneBatches {
     std::array<std::array<size_t, kMeshDetails>, kPrimitiveMeshCount> solid_fogged{};
     size_t culled = 0;     // outside the view
     size_t too_small = 0;  // under a pixel
-    // Fills the batches from every active MeshRenderer seen by view_projection from eye;
+    // Fills the batches from every active MeshRenderer of engine seen by view_projection from eye;
     // solid shapes nearest first, so hidden pixels fail the depth test before shading.
     // viewport_height is the picture's height in pixels; 0 draws every shape in full detail.
     // fog_start is the distance from the eye where the fog begins.
-    void gather(const glm::mat4& view_projection, const Vector3& eye = Vector3(0.0f), int viewport_height = 0,
-                float fog_start = 0.0f);
+    void gather(const Engine& engine, const glm::mat4& view_projection, const Vector3& eye = Vector3(0.0f),
+                int viewport_height = 0, float fog_start = 0.0f);
     size_t draw_calls() const;
     // Triangles the batches ask the rasteriser for.
     size_t triangles() const;
@@ -70,11 +70,11 @@ public:
 
     // Makes the meshes and shaders; needs a current context. False with a reason on failure.
     bool init(std::string& error);
-    // Draws the scene into the bound framebuffer of width x height pixels. with_sky false
-    // keeps what the framebuffer holds (a UI backdrop) where the sky would be.
-    void draw(int width, int height, bool with_sky = true);
-    // Clears the framebuffer to the scene's horizon colour.
-    void clear(int width, int height);
+    // Draws engine's scene into the bound framebuffer of width x height pixels. with_sky
+    // false keeps what the framebuffer holds (a UI backdrop) where the sky would be.
+    void draw(const Engine& engine, int width, int height, bool with_sky = true);
+    // Clears the framebuffer to the horizon colour of engine's scene.
+    void clear(const Engine& engine, int width, int height);
     // Draw calls of the last frame, sky included.
     size_t last_draw_calls() const { return last_draw_calls_; }
     size_t last_instances() const { return last_instances_; }

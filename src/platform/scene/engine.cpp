@@ -9,8 +9,8 @@
 #include "platform/core/random.h"
 
 namespace {
-// Every engine that exists, oldest first, for Engine::current(); and the one running a frame,
-// build, load or teardown, which the facades reach first.
+// Every engine that exists, oldest first; and the one running a frame, build, load or
+// teardown, or the one the program runs, which the facades reach.
 std::vector<Engine*>& live_engines() {
     static std::vector<Engine*> engines;
     return engines;
@@ -59,15 +59,20 @@ Engine::~Engine() {
 
 Engine& Engine::current() {
     if (g_running) return *g_running;
-    if (live_engines().empty()) {
-        // A facade called with no engine: a fault of the caller, said plainly.
-        std::fputs("Engine::current(): no engine exists\n", stderr);
-        std::abort();
-    }
-    return *live_engines().back();
+    // Outside a frame, the only engine there is is the one that runs; of several, none is
+    // guessed (the newest, say), so that no engine ever reaches another's objects.
+    const std::vector<Engine*>& engines = live_engines();
+    if (engines.size() == 1) return *engines.front();
+    // A facade called with no engine to answer it: a fault of the caller, said plainly.
+    std::fprintf(stderr,
+                 engines.empty() ? "Engine::current(): a facade was called and no engine exists\n"
+                                 : "Engine::current(): a facade was called outside a frame while %zu engines exist and "
+                                   "none is running (hold an Engine::Running for the one meant)\n",
+                 engines.size());
+    std::abort();
 }
 
-bool Engine::exists() { return g_running || !live_engines().empty(); }
+bool Engine::exists() { return g_running || live_engines().size() == 1; }
 
 // ---- Frames -----------------------------------------------------------------------------
 

@@ -96,10 +96,27 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // The engine the game's facades reach: the one running a frame, a build, a load or its
-    // own teardown; otherwise the most recently created one that still exists. Engine code
-    // reaches its own engine through its objects instead.
+    // own teardown, or held as running (Engine::Running) by the program; otherwise the only
+    // engine there is. With several and none running there is no answer: one line on stderr
+    // says so, and the program stops. Engine code reaches its own engine through its objects,
+    // and the renderer is handed the engine it draws.
     static Engine& current();
+    // Whether current() has an engine to answer with.
     static bool exists();
+
+    // Makes this engine the one the facades reach for as long as it lives: the engine does
+    // so around its frames, builds, loads and teardown; the program (or a test) does so
+    // around what it calls outside a frame while other engines exist.
+    class Running {
+    public:
+        explicit Running(Engine* engine);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        Engine* outer_;
+    };
 
     // ---- Frames -------------------------------------------------------------------------
     // Runs one frame through all of its phases.
@@ -211,17 +228,6 @@ private:
     friend class GameObject;
     friend class Behaviour;
 
-    // Makes this engine the current one for as long as it lives.
-    class Running {
-    public:
-        explicit Running(Engine* engine);
-        ~Running();
-        Running(const Running&) = delete;
-        Running& operator=(const Running&) = delete;
-
-    private:
-        Engine* outer_;
-    };
 
     // A small number per service type, the same in every engine.
     static size_t next_service_id();

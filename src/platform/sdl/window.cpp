@@ -169,7 +169,7 @@ void Window::track_hover(const SDL_Event& event) {
 
 void Window::render() {
     if (!window_) return;
-    renderer_->render(width_, height_);
+    renderer_->render(*engine_, width_, height_);
 }
 
 void Window::present() {
