@@ -61,7 +61,7 @@ void split(const std::string& path, std::string& folder, std::string& name) {
 void mark_used(const std::string& path) { utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW); }
 }  // namespace
 
-const std::string& promotion_cache_folder() { return Paths::data_dir(); }
+const std::string& promotion_cache_folder() { return Paths::cache_dir(); }
 
 std::optional<std::string> promotion_package(std::string_view link, std::string_view endkey) {
     if (link.find('/') == std::string_view::npos || link.find(endkey) == std::string_view::npos) return std::nullopt;
