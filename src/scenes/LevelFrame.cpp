@@ -191,6 +191,8 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     frame.clock = camera->add_component<TimeController>();
     frame.clock->set_enabled(false);
     frame.follow = camera->add_component<SmoothFollow>();
+    // A new form's view is reached, not cut to: the transformation and take-off glide.
+    frame.follow->glide_seconds = 0.8f;
     camera->add_component<FollowZoom>();  // after the follow camera: it zooms on where that put it
 
     // ---- The control layer, hidden until the mission starts -------------------------------

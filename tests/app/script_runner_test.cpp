@@ -341,7 +341,7 @@ const FailCase kFailCases[] = {
     {"expect_upright_tilted", "expect upright Leaning", "script line 1: expect upright Leaning: tilted by 30.0 degrees"},
     {"expect_upright_hidden", "expect upright Hidden", "script line 1: expect upright Hidden: \"Hidden\" is not active"},
     {"expect_upright_missing", "expect upright Ghost", "script line 1: expect upright Ghost: no object \"Ghost\""},
-    {"expect_active_maybe", "expect active Go maybe", "script line 1: expect active Go maybe: expect active: expected on or off"},
+    {"expect_active_maybe", "expect active Go maybe", "script line 1: expect active Go maybe: expect active: expected on or off, not \"maybe\""},
     {"quit_with_argument", "quit now", "script line 1: quit now: expected quit"},
     {"unterminated_quote", "frames 1\n\nexpect text Label \"Hello", "script line 3: unterminated quote"},
 };
