@@ -52,11 +52,13 @@ struct PrivacyPanel {
 PrivacyPanel privacy_panel(AdsConsentFirstController* controller) {
     PrivacyPanel made;
     made.panel = ui_full_screen("PrivacyPanel");
+    made.panel->add_component<UiPanel>();
     made.panel->add_component<Image>()->color = {0.1f, 0.12f, 0.17f, 0.97f};
     ui_label("PrivacyTitle", made.panel, {0.5f, 0.0f}, {0.0f, 30.0f}, {900.0f, 56.0f}, "Privacy", 40);
     made.text = ui_label("PrivacyText", made.panel, {0.5f, 0.5f}, {0.0f, -10.0f}, {980.0f, 540.0f}, "", 19);
     made.text->color = {0.92f, 0.93f, 0.95f, 1.0f};
     made.close = ui_button("btn_privacy_close", made.panel, {0.5f, 1.0f}, {0.0f, -28.0f}, {220.0f, 52.0f}, "Close");
+    made.close->game_object()->add_component<UiCancel>();
     if (!Config::get().privacy_policy_link.empty()) {
         made.close->get_component<RectTransform>()->anchored_position = {-130.0f, -28.0f};
         Button* online = ui_button("btn_privacy_online", made.panel, {0.5f, 1.0f}, {130.0f, -28.0f}, {220.0f, 52.0f},
@@ -117,7 +119,11 @@ void build_consent_scene() {
     tick->add_listener([controller] { controller->On_tickbutton(); });
     // Consent is given with the box ticked only: the unticked dialog's confirm button is drawn
     // greyed on its picture and does nothing.
-    hotspot("btn_consent_ok", unticked, kConfirm)->interactable = false;
+    // Bound all the same: Return and Start stay the confirm keys there, and do nothing.
+    Button* greyed = hotspot("btn_consent_ok", unticked, kConfirm);
+    greyed->interactable = false;
+    bind_control(greyed->game_object(), DeviceAction::Confirm);
+    bind_control(greyed->game_object(), DeviceAction::Pause);
     Button* untick = hotspot("btn_untick", ticked, kTickRow);
     untick->add_listener([controller] { controller->On_Untickbutton(); });
     Button* confirm = hotspot("btn_consent_ok", ticked, kConfirm);

@@ -23,6 +23,8 @@ inline GameConfig ads_test_config() {
     GameConfig config;
     config.ads.rate_us_link = "https://example.com/rate";
     config.ads.more_apps_link = "https://example.com/more";
+    // Every interstitial a screen asks for is carried out here; the cap has tests of its own.
+    config.ads.interstitial_min_interval_seconds = 0.0;
     auto placement = [&](int index, std::vector<AdKind> kinds, const char* name) {
         config.ads.placements.push_back({index, std::move(kinds), name});
     };

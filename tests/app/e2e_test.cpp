@@ -504,10 +504,22 @@ TEST_F(E2eProgram, TheMenusAdsOnAVisitAndOnEveryReturnToTheMainMenu) {
                   "banner.hide view=bottom", "interstitial.show placement=2", "banner.hide view=bottom",
                   "banner.show placement=2 view=bottom",
                   "banner.hide view=bottom", "banner.hide view=bottom", "banner.show placement=3 view=bottom",
-                  "banner.hide view=bottom", "interstitial.show placement=2", "banner.hide view=bottom",
+                  // the third visit, seconds after the second: the service's cap skips it
+                  "banner.hide view=bottom", "interstitial.show placement=2 skipped", "banner.hide view=bottom",
                   "banner.show placement=2 view=bottom",
                   // the program's end takes the menu's banner down
                   "banner.hide view=bottom"}));
+}
+
+TEST_F(E2eProgram, PressesUnderTheFirstVisitsPrivacyPanelSendNoEvent) {
+    // Where PLAY and Exit lie under the panel: nothing is pressed, so nothing is counted
+    // (the script checks that nothing opened); then the panel's own Accept, by Return.
+    const ProgramRun run = run_shiftbot(
+        {"--headless", "--data-dir", data(), "--start-scene", "MainKRQ", "--events", file("events.txt"), "--script",
+         std::string(SHIFTBOT_E2E_DIR) + "/menus_privacy_panel_holds_pointer.script"},
+        tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(file_lines(file("events.txt")), std::vector<std::string>{});
 }
 
 }  // namespace

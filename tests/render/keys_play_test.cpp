@@ -424,10 +424,16 @@ TEST(KeysPlay, ALevelPlayedByKeysEndsTheSameThroughTheWindowAndAScript) {
     for (size_t i = 0; i < by_device.size(); ++i) ASSERT_EQ(by_device[i], by_script[i]) << "at " << i;
 
     // Every row of the key table in every form (the form keys and the dialog's confirm key
-    // do not depend on the form; the full-screen key is the window's).
+    // do not depend on the form; the full-screen key is the window's; the menu rows are the
+    // menus' chosen button's, which a level being played has not).
+    auto menu_row = [](const ControlRow& row) {
+        return row.action == DeviceAction::MenuMove || row.action == DeviceAction::MenuPress ||
+               row.action == DeviceAction::MenuBack;
+    };
     for (const char* form : {"robot", "car", "bike", "helicopter", "plane"}) {
         for (const ControlRow& row : control_table()) {
-            if (row.action == DeviceAction::Form || row.action == DeviceAction::Confirm || row.action == DeviceAction::FullScreen)
+            if (row.action == DeviceAction::Form || row.action == DeviceAction::Confirm ||
+                row.action == DeviceAction::FullScreen || menu_row(row))
                 continue;
             bool any = false;
             for (const auto* list : {&row.keys, &row.buttons})
@@ -441,7 +447,9 @@ TEST(KeysPlay, ALevelPlayedByKeysEndsTheSameThroughTheWindowAndAScript) {
     for (const ControlRow& row : control_table())
         for (const auto* list : {&row.keys, &row.buttons})
             for (KeyCode key : *list)
-                EXPECT_TRUE(keys.count(key_name(key))) << key_name(key);
+                if (!menu_row(row)) {
+                    EXPECT_TRUE(keys.count(key_name(key))) << key_name(key);
+                }
 }
 
 // The confirm key leads on from the dialogs: the briefing's Start, then Retry when time is up.
