@@ -42,7 +42,7 @@
 #include "platform/systems/visuals.h"
 #include "scenes/BuildList.h"
 #include "scenes/CombatTemplates.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
 #include "targets.h"
 
@@ -142,7 +142,7 @@ int paced_window_child() {
         std::fprintf(stderr, "paced window: %s\n", error.c_str());
         return 1;
     }
-    GlobalScripts::CurrLevelIndex = 0;
+    RunState::of(engine).level.CurrLevelIndex = 0;
     register_build_list(engine);
     engine.load_scene_now(SceneList::CityLevel);
     for (int i = 0; i < 30 && session.begin_frame(); ++i) engine.step();
@@ -168,7 +168,7 @@ int first_frame_child() {
     options.sound_off_screen = true;
     std::string error;
     if (!session.open(engine, options, 60, error)) return 1;
-    GlobalScripts::CurrLevelIndex = 0;
+    RunState::of(engine).level.CurrLevelIndex = 0;
     register_build_list(engine);
     engine.load_scene_now(SceneList::CityLevel);
     engine.step();  // presents

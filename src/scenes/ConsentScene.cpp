@@ -72,20 +72,20 @@ PrivacyPanel privacy_panel(AdsConsentFirstController* controller) {
 }  // namespace
 
 Button* add_consent_withdrawal(GameObject* parent, const Vector2& anchor, const Vector2& position) {
-    Button* button = ui_button("btn_withdraw", parent, anchor, position, {260.0f, 52.0f}, "Withdraw consent");
+    Button* button = ui_button("btn_withdraw", parent, anchor, position, {260.0f, 52.0f}, "Change consent");
     auto* consent = button->game_object()->add_component<AdsConsentFirstController>();
     consent->set_enabled(false);
     Text* caption = button->game_object()->find_child("Label")->get_component<Text>();
     button->add_listener([consent, button, caption] {
         consent->On_withdraw();
-        caption->text = "Consent withdrawn";
+        caption->text = "Asked at next launch";
         button->interactable = false;
     });
     return button;
 }
 
 void build_consent_scene() {
-    const bool first_launch = Settings::get_int(StoredKeys::ConsentAd, 0) == 0;
+    const bool first_launch = !AdsConsentFirstController::consent_answered();
 
     // The controller is made before the ad facade, so on a later launch it hands the consent
     // over in its start before the facade's start initialises the ad service.
@@ -134,6 +134,14 @@ void build_consent_scene() {
         if (GameObject* waiting = ads.get()) waiting->set_active(true);
         controller->On_consentokbutton();
     });
+    // The way on without consent, on both dialogs, under Confirm: a choice as plain as it.
+    for (GameObject* dialog : {unticked, ticked}) {
+        Button* decline = hotspot("btn_consent_decline", dialog, kDecline);
+        decline->add_listener([controller, ads = Ref<GameObject>(ads)] {
+            if (GameObject* waiting = ads.get()) waiting->set_active(true);
+            controller->On_declinebutton();
+        });
+    }
     // The privacy text takes the dialog's place while it is open (a dialog left under it
     // would take its clicks), and the dialog comes back as it was.
     auto reading_from = std::make_shared<Ref<GameObject>>();

@@ -15,7 +15,6 @@
 #include "platform/scene/engine.h"
 #include "platform/standins/ad_service.h"
 #include "platform/systems/ui.h"
-#include "support/mission_statics.h"
 
 // Placements 1 (a screen: banner and interstitial), 2 (interstitial), 3 (native), 4 (icon),
 // 5 (rewarded), 6 (a large banner) and 7 (a test bench's: banner, interstitial, rewarded); views "bottom" (full width) and "top" (320 wide).
@@ -73,7 +72,6 @@ protected:
         engine.log().clear();
     }
 
-    MissionStaticsGuard statics;
     Engine engine{60};
     AdService* service = nullptr;
     WQN_Ads* facade = nullptr;

@@ -522,4 +522,16 @@ TEST_F(E2eProgram, PressesUnderTheFirstVisitsPrivacyPanelSendNoEvent) {
     EXPECT_EQ(file_lines(file("events.txt")), std::vector<std::string>{});
 }
 
+TEST_F(E2eProgram, ADeclinedConsentStartsTheAdsWithoutIt) {
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--ads", file("ads.txt"), "--script",
+                                         script("a.script", "frames 1\nclick btn_consent_decline\nseconds 5\n"
+                                                            "expect scene MainKRQ\n")},
+                                        tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<std::string> lines = file_lines(file("ads.txt"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "init consent=0");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "init consent=0"), 1);
+}
+
 }  // namespace
