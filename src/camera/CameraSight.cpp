@@ -41,6 +41,29 @@ bool sees(Engine& engine, const GameObject& object) {
     return sees(engine, *camera, object, aspect);
 }
 
+bool to_screen(Engine& engine, const Vector3& point, Vector2& pixels) {
+    const Camera* camera = Camera::main(engine);
+    if (!camera) return false;
+    const Transform* eye = camera->transform();
+    const glm::mat4 to_camera =
+        glm::inverse(glm::translate(glm::mat4(1.0f), eye->position()) * glm::mat4_cast(eye->rotation()));
+    const glm::vec4 p = to_camera * glm::vec4(point, 1.0f);
+    const UiSystem& ui = engine.service<UiSystem>();
+    const float width = static_cast<float>(ui.screen_width()), height = static_cast<float>(ui.screen_height());
+    float x = 0.0f, y = 0.0f;  // -1 .. 1 across the view, y up
+    if (camera->orthographic) {
+        x = p.x / (camera->orthographic_size * width / height);
+        y = p.y / camera->orthographic_size;
+    } else {
+        if (p.z < camera->near_clip) return false;
+        const float tan_half = std::tan(glm::radians(camera->field_of_view) / 2.0f);
+        x = p.x / (p.z * tan_half * width / height);
+        y = p.y / (p.z * tan_half);
+    }
+    pixels = {(x + 1.0f) * 0.5f * width, (1.0f - y) * 0.5f * height};
+    return true;
+}
+
 bool inside_solid(const Engine& engine, const Vector3& point, float radius) {
     std::vector<Collider*> touching;
     Physics::overlap_sphere(engine, point, radius, touching);

@@ -74,6 +74,8 @@ void WeaponLauncher::shoot() {
             p->blast_radius = blast_radius;
             p->blast_force = blast_force;
             p->blast_effect = blast_effect;
+            p->impact_effect = impact_effect;
+            p->impact_lifetime = impact_lifetime;
             p->shooter = shooter;
         }
         engine.log().info("firebuttonin2");
@@ -107,8 +109,12 @@ void Projectile::update() {
                 if (GameObject* effect = engine.instantiate(*blast_effect, hit.point, math::identity()))
                     engine.destroy(effect, 1.0f);
             Weapons::area_damage(engine, hit.point, blast_radius, damage, blast_force);
-        } else if (WeaponTarget* target = Weapons::target_of(hit.game_object)) {
-            target->ApplyDamage(damage);
+        } else {
+            // A little off the struck face, so the sparks are not drawn inside it.
+            if (impact_effect)
+                if (GameObject* effect = engine.instantiate(*impact_effect, hit.point + hit.normal * 0.1f, math::identity()))
+                    engine.destroy(effect, impact_lifetime);
+            if (WeaponTarget* target = Weapons::target_of(hit.game_object)) target->ApplyDamage(damage);
         }
         engine.destroy(game_object());
         set_enabled(false);  // never hits twice, even before its removal
