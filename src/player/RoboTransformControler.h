@@ -39,10 +39,7 @@ public:
     Ref<AudioSource> audio;                // plays the transformation sound
     const AudioClip* transformsound = nullptr;
 
-    // True while the player flies; written only by onflymode, reset when a level starts.
-    static inline bool flymode = false;
-    // Cars destroyed in this level; reset when a level starts, raised by rocket impacts.
-    static inline int carshitcount = 0;
+    // flymode and carshitcount are the run's (RunState::player): reset when a level starts.
 
     // ---- Lifecycle ------------------------------------------------------------------------
     void start() override;   // the level's start sequence
@@ -72,9 +69,9 @@ public:
     void RestoreFormControls();
 
     // ---- Transformations ------------------------------------------------------------------
-    // Whether the level keeps the form setobj shut (the plane and the helicopter before the
-    // sixth level): its button then only shows the notice.
-    static bool form_locked(const std::string& setobj);
+    // Whether the level of index level keeps the form setobj shut (the plane and the
+    // helicopter before the sixth level): its button then only shows the notice.
+    static bool form_locked(const std::string& setobj, int level);
     // Entry point of the form buttons; setobj is the wanted form's name.
     void start_transformationto_Obj(std::string setobj);
     // Immediate part of the robot-to-form sequence.

@@ -13,7 +13,6 @@
 #include "platform/scene/engine.h"
 #include "platform/systems/physics.h"
 #include "platform/systems/visuals.h"
-#include "support/player_statics.h"
 
 namespace {
 
@@ -48,7 +47,6 @@ protected:
         return wall;
     }
 
-    PlayerStaticsGuard statics;
     Engine engine{60};
     GameObject *camera = nullptr, *form = nullptr;
     SmoothFollow* follow = nullptr;

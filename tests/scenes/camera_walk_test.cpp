@@ -21,10 +21,8 @@
 #include "platform/systems/visuals.h"
 #include "player/RoboTransformControler.h"
 #include "scenes/BuildList.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
-#include "support/mission_statics.h"
-#include "support/player_statics.h"
 
 namespace {
 
@@ -41,7 +39,7 @@ protected:
         register_build_list(engine);
         engine.set_physics(std::make_unique<BulletPhysics>(engine));
         engine.service<UiSystem>().set_screen_size(1280, 720);
-        GlobalScripts::CurrLevelIndex = 5;  // every form open
+        RunState::of(engine).level.CurrLevelIndex = 5;  // every form open
         engine.load_scene_now(GetParam());
         engine.step();
         run("seconds 3\nclick btn_StartMission\nseconds 2");
@@ -112,7 +110,7 @@ protected:
     }
 
     void expect_clear_and_seen() {
-        EXPECT_FALSE(TimeController::isTimeOver);
+        EXPECT_FALSE(RunState::of(engine).clock.isTimeOver);
         EXPECT_EQ(engine.time_scale(), 1.0f) << "the level ended at " << ended;
         ASSERT_GT(tally.frames, 1000);
         std::printf("%d frames: form seen in %d, camera inside a solid in %d\n", tally.frames, tally.seen, tally.inside);
@@ -121,8 +119,6 @@ protected:
             << tally.seen << " of " << tally.frames << " frames; first unseen at " << tally.firstUnseen;
     }
 
-    MissionStaticsGuard missionStatics;
-    PlayerStaticsGuard playerStatics;
     Engine engine{kFps};
     ScriptRunner runner{engine};
     std::vector<float> avenues, streets;
