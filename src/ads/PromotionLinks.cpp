@@ -119,12 +119,12 @@ bool write_promotion_cache(const std::string& path, std::span<const unsigned cha
 
 WebRequestOptions promotion_document_options() {
     const PromotionConfig& config = Config::get().promotion;
-    return {config.timeout_seconds, config.max_document_bytes, false};
+    return {config.timeout_seconds, config.max_document_bytes, false, !config.allow_local_addresses};
 }
 
 WebRequestOptions promotion_picture_options() {
     const PromotionConfig& config = Config::get().promotion;
-    return {config.timeout_seconds, config.max_picture_bytes, false};
+    return {config.timeout_seconds, config.max_picture_bytes, false, !config.allow_local_addresses};
 }
 
 std::optional<std::string> promotion_cache_file_for(const std::string& link, const std::string& marker) {

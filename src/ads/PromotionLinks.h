@@ -46,7 +46,8 @@ std::optional<std::vector<unsigned char>> read_promotion_cache(const std::string
 bool write_promotion_cache(const std::string& path, std::span<const unsigned char> bytes, std::string& error);
 
 // The limits of a promotion download from the configuration: its time-out, the size of a
-// document or of a picture, and no file URLs (the links come from outside).
+// document or of a picture, no file URLs and only public addresses unless the configuration
+// allows local ones (the links come from outside).
 WebRequestOptions promotion_document_options();
 WebRequestOptions promotion_picture_options();
 

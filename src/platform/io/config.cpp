@@ -28,6 +28,7 @@ void apply_environment(GameConfig& config) {
 
 // The most a promotion download may be configured to take.
 constexpr size_t kMaxDownloadBytes = 64u * 1024u * 1024u;
+constexpr size_t kMaxCacheBytes = size_t{1} << 32;
 
 std::string format_number(double value) {
     std::ostringstream text;
@@ -191,6 +192,8 @@ GameConfig parse(const toml::table& root, const std::string& source, DeveloperLo
     r.number("promotion.timeout_seconds", config.promotion.timeout_seconds, 0.1, 300.0);
     r.byte_count("promotion.max_document_bytes", config.promotion.max_document_bytes, kMaxDownloadBytes);
     r.byte_count("promotion.max_picture_bytes", config.promotion.max_picture_bytes, kMaxDownloadBytes);
+    r.byte_count("promotion.cache_bytes", config.promotion.cache_bytes, kMaxCacheBytes);
+    r.flag("promotion.allow_local_addresses", config.promotion.allow_local_addresses);
     r.text("ads.app_key", config.ads.app_key);
     r.text("ads.rate_us_link", config.ads.rate_us_link);
     r.text("ads.more_apps_link", config.ads.more_apps_link);

@@ -65,6 +65,8 @@ struct PromotionConfig {
     double timeout_seconds = 10.0;                  // one document or picture, connecting included
     size_t max_document_bytes = 256u * 1024u;       // a longer document is a failed fetch
     size_t max_picture_bytes = 4u * 1024u * 1024u;  // a larger picture is a failed download
+    size_t cache_bytes = 32u * 1024u * 1024u;       // the picture cache's bound
+    bool allow_local_addresses = false;             // links from documents may reach this network
 };
 
 struct GameConfig {
