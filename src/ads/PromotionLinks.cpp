@@ -50,7 +50,7 @@ bool is_safe_package_name(std::string_view package) {
 }
 
 std::optional<std::string> promotion_cache_file(std::string_view package, std::string_view marker, std::string& error) {
-    const std::string& folder = Paths::data_dir();
+    const std::string& folder = Paths::cache_dir();
     if (folder.empty()) {
         error = "no data folder to cache promotion pictures in";
         return std::nullopt;

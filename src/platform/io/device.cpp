@@ -90,6 +90,8 @@ void Device::reset() {
     installed_packages.clear();
     assets_dir.clear();
     data_dir.clear();
+    cache_dir.clear();
+    state_dir.clear();
     config_file.clear();
     open_links = false;
     opener = {"xdg-open"};
@@ -111,5 +113,13 @@ bool is_package_installed(const std::string& package) { return device().package_
 namespace Paths {
 const std::string& assets_dir() { return device().assets_dir; }
 const std::string& data_dir() { return device().data_dir; }
+const std::string& cache_dir() {
+    const Device& dev = device();
+    return dev.cache_dir.empty() ? dev.data_dir : dev.cache_dir;
+}
+const std::string& state_dir() {
+    const Device& dev = device();
+    return dev.state_dir.empty() ? dev.data_dir : dev.state_dir;
+}
 const std::string& config_file() { return device().config_file; }
 }  // namespace Paths
