@@ -199,7 +199,7 @@ GameObject* dressed_projectile(WeaponKind kind) {
     root->add_component<Projectile>();
     switch (kind) {
         case WeaponKind::MachineGun:
-            glow(root, "tracer", PrimitiveMesh::Capsule, {0.0f, 0.0f, -1.0f}, {0.22f, 2.4f, 0.22f}, {1.0f, 0.92f, 0.45f, 1.0f}, true);
+            glow(root, "tracer", PrimitiveMesh::Capsule, {0.0f, 0.0f, -1.0f}, {0.34f, 2.6f, 0.34f}, {1.0f, 0.92f, 0.45f, 1.0f}, true);
             break;
         case WeaponKind::Cannon:
             glow(root, "shell", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.0f}, Vector3(0.45f), {1.0f, 0.62f, 0.2f, 1.0f});
@@ -209,7 +209,7 @@ GameObject* dressed_projectile(WeaponKind kind) {
             MeshRenderer* body = glow(root, "missile", PrimitiveMesh::Cylinder, {0.0f, 0.0f, 0.0f}, {0.18f, 0.7f, 0.18f},
                                       {0.8f, 0.8f, 0.82f, 1.0f}, true);
             body->emission = 0.0f;
-            glow(root, "flame", PrimitiveMesh::Sphere, {0.0f, 0.0f, -0.45f}, Vector3(0.3f), {1.0f, 0.7f, 0.25f, 1.0f})
+            glow(root, "flame", PrimitiveMesh::Sphere, {0.0f, 0.0f, -0.5f}, Vector3(0.5f), {1.0f, 0.7f, 0.25f, 1.0f})
                 ->game_object()->add_component<Flicker>();
             break;
         }
