@@ -47,7 +47,7 @@ public:
 
     // ---- Forms and flight -----------------------------------------------------------------
     GameObject* getcurrent_objplayer();
-    // Sets totalcarhit from the level index (0 outside 0..9).
+    // Sets totalcarhit to the level table's car target of the level index (0 without a row).
     void levelselection();
     // Writes the task, level and hit labels.
     void settext();
@@ -69,9 +69,9 @@ public:
     void RestoreFormControls();
 
     // ---- Transformations ------------------------------------------------------------------
-    // Whether the level of index level keeps the form setobj shut (the plane and the
-    // helicopter before the sixth level): its button then only shows the notice.
-    static bool form_locked(const std::string& setobj, int level);
+    // Whether the level keeps the form setobj shut (the plane and the helicopter before the
+    // sixth level): its button then only shows the notice.
+    bool form_locked(const std::string& setobj);
     // Entry point of the form buttons; setobj is the wanted form's name.
     void start_transformationto_Obj(std::string setobj);
     // Immediate part of the robot-to-form sequence.

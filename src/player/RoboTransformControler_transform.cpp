@@ -15,6 +15,7 @@
 #include "player/RoboTransformControler.h"
 #include "camera/SmoothFollow.h"
 #include "player/Tranformationplayer.h"
+#include "state/Levels.h"
 #include "state/RunState.h"
 #include "platform/scene/facades.h"
 #include "state/Tags.h"
@@ -49,8 +50,9 @@ void show_ui() {
 const Vector3 kUp{0.0f, 1.0f, 0.0f};
 }  // namespace
 
-bool RoboTransformControler::form_locked(const std::string& setobj, int level) {
-    return (setobj == "plane" || setobj == "helicopter") && level >= 0 && level <= 4;
+bool RoboTransformControler::form_locked(const std::string& setobj) {
+    const LevelInfo* level = LevelTable::of(engine()).find(RunState::of(engine()).level.CurrLevelIndex);
+    return (setobj == "plane" || setobj == "helicopter") && level && !level->airFormsOpen;
 }
 
 void RoboTransformControler::start_transformationto_Obj(std::string setobj) {
@@ -59,7 +61,7 @@ void RoboTransformControler::start_transformationto_Obj(std::string setobj) {
         Debug::log_error("start_transformationto_Obj: \"" + setobj + "\" is not a form name");
         return;
     }
-    if (form_locked(setobj, RunState::of(engine()).level.CurrLevelIndex)) {
+    if (form_locked(setobj)) {
         set_shown(UnlockHeliplane_text, true);
         invoke(&RoboTransformControler::off_heliplanetext, 2.0f);
         return;

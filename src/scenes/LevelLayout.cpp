@@ -13,7 +13,6 @@
 #include "platform/systems/ui.h"
 #include "player/RoboTransformControler.h"
 #include "scenes/LevelFrame.h"
-#include "state/RunState.h"
 
 namespace {
 
@@ -219,8 +218,7 @@ void lay_out_level(const LevelFrame& frame, AudioSystem& sounds) {
         GameObject* button = rig.formButtons[i]->game_object();
         place_button(button, {kTopLeft, {kMargin, kFormTop + kFormStep * static_cast<float>(i)}, kFormButton}, 22, kFormFace);
         // The button names its form after "btn_".
-        if (RoboTransformControler::form_locked(button->name().substr(4), RunState::of(Engine::current()).level.CurrLevelIndex))
-            lock_look(button);
+        if (rig.controller && rig.controller->form_locked(button->name().substr(4))) lock_look(button);
     }
 
     place_button(frame.pauseButton, kPause, 26, kPauseFace);
