@@ -101,8 +101,8 @@ const NarrowPlace kNarrow[] = {
     {&kGo, {kBottomRight, {-176.0f, -300.0f}, {116.0f, 116.0f}}},
     {&kBrake, {kBottomRight, {-176.0f, -430.0f}, {116.0f, 100.0f}}},
     {&kLeopardStick, {kBottomLeft, {kThumb, -420.0f}, {200.0f, 200.0f}}},  // over the steering
-    {&kFlightReadout, {kTop, {0.0f, 182.0f}, {420.0f, 40.0f}}},  // under the task
-    {&kKillNotice, {kTop, {0.0f, 230.0f}, {340.0f, 56.0f}}},
+    {&kFlightReadout, {kTop, {0.0f, 270.0f}, {420.0f, 40.0f}}},  // under the task and the minimap
+    {&kKillNotice, {kTop, {0.0f, 318.0f}, {340.0f, 56.0f}}},
 };
 constexpr float kNarrowFormTop = 110.0f;
 
