@@ -110,6 +110,11 @@ constexpr int kDamagedStoreAttempts = 3;
 SettingsStore::SettingsStore() { open_in_memory(); }
 
 SettingsStore::SettingsStore(const std::string& path, DeveloperLog* log) : log_(log) {
+    // SQLite's own name for a store without a file: no folder, no lock file beside it.
+    if (path == ":memory:") {
+        open_in_memory();
+        return;
+    }
     const std::string in_memory = "running on defaults, nothing will be stored";
     std::error_code ec;
     const fs::path file(path);
