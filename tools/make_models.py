@@ -364,7 +364,7 @@ def parse(name, text):
                     current.see_through = True
             elif head == "shadow":
                 rx, rz = numbers(rest, 2, where)
-                node = Node("shadow", None, (0.0, 0.03, 0.0), (0.0, 0.0, 0.0))
+                node = Node("shadow", None, (0.0, 0.08, 0.0), (0.0, 0.0, 0.0))
                 shadow(node.mesh, rx, rz)
                 shadow(node.far, rx, rz, sides=8)
                 node.see_through = True
@@ -441,7 +441,7 @@ def add_assemble(model):
                                           (begin, quat_mul(node.rotation, quat_axis(axis, turn))),
                                           (middle, quat_mul(node.rotation, quat_axis(axis, turn * 0.4))),
                                           (end, node.rotation)]))
-        small = (0.3, 0.3, 0.3) if node.parent is None else (0.6, 0.6, 0.6)
+        small = (0.45, 0.45, 0.45) if node.parent is None else (0.6, 0.6, 0.6)
         tracks.append((node, "scale", [(0.0, small), (begin, small), (end, (1.0, 1.0, 1.0))]))
     for node, path, keys in tracks:
         cleaned = []
