@@ -18,7 +18,7 @@
 #include "player/RoboTransformControler.h"
 #include "scenes/BuildList.h"
 #include "scenes/CombatTemplates.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
 
 double thread_seconds() {
@@ -94,8 +94,8 @@ CityInPlay::CityInPlay(const CityLoad& load) {
     auto system = std::make_unique<BulletPhysics>(engine);
     physics = system.get();
     engine.set_physics(std::move(system));
-    GlobalScripts::CurrLevelIndex = 0;
-    RoboTransformControler::carshitcount = 0;
+    RunState::of(engine).level.CurrLevelIndex = 0;
+    RunState::of(engine).player.carshitcount = 0;
     register_build_list(engine);
     engine.load_scene_now(SceneList::CityLevel);
     traffic = engine.find_object_of_type<TrafficSystem>();
@@ -116,8 +116,8 @@ void CityInPlay::set_rockets_in_flight(int rockets) {
 void CityInPlay::frame() {
     if (clock && clock->timeToCompleteLevel < 30.0f) clock->timeToCompleteLevel = 200.0f;
     // The hit count would end the mission once it reaches the level's target.
-    cars_destroyed_ += uint64_t(RoboTransformControler::carshitcount);
-    RoboTransformControler::carshitcount = 0;
+    cars_destroyed_ += uint64_t(RunState::of(engine).player.carshitcount);
+    RunState::of(engine).player.carshitcount = 0;
     if (fire_every_ > 0 && rocket_button && --until_shot_ <= 0) {
         engine.service<UiSystem>().queue_click(rocket_button);  // pressed in this frame's UI phase
         until_shot_ = fire_every_;
@@ -130,8 +130,8 @@ void CityInPlay::run(int frames) {
     for (int i = 0; i < frames; ++i) frame();
 }
 
-bool CityInPlay::in_play() const {
-    return clock && clock->enabled() && traffic && !TimeController::isGamePaused && engine.time_scale() == 1.0f;
+bool CityInPlay::in_play() {
+    return clock && clock->enabled() && traffic && !RunState::of(engine).clock.isGamePaused && engine.time_scale() == 1.0f;
 }
 
 int CityInPlay::rockets_alive() const {

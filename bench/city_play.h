@@ -37,7 +37,7 @@ public:
     void set_rockets_in_flight(int rockets);
     int frames_per_shot() const { return fire_every_; }
 
-    bool in_play() const;
+    bool in_play();
     uint64_t shots() const { return shots_; }
     uint64_t cars_destroyed() const { return cars_destroyed_; }
     int rockets_alive() const;

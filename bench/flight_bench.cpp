@@ -14,7 +14,7 @@
 #include "player/RoboTransformControler.h"
 #include "camera/SmoothFollow.h"
 #include "scenes/PlayerRig.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "targets.h"
 
 namespace {
@@ -22,8 +22,8 @@ namespace {
 // Builds the rig, turns the robot into the plane, takes off and runs past the climb end and
 // every delayed call, so the frames that follow are plain cruising.
 PlayerRig cruising_plane(Engine& engine) {
-    GlobalScripts::CurrLevelIndex = 5;  // the plane is open from here
-    RoboTransformControler::flymode = false;
+    RunState::of(engine).level.CurrLevelIndex = 5;  // the plane is open from here
+    RunState::of(engine).player.flymode = false;
     PlayerRig rig;
     engine.build([&] { rig = build_player_rig(); });
     engine.step();
@@ -35,8 +35,8 @@ PlayerRig cruising_plane(Engine& engine) {
     return rig;
 }
 
-bool still_cruising(const PlayerRig& rig) {
-    return RoboTransformControler::flymode && PlaneControler::plane_trans_check &&
+bool still_cruising(Engine& engine, const PlayerRig& rig) {
+    return RunState::of(engine).player.flymode && RunState::of(engine).planefly.plane_trans_check &&
            rig.controller->current_obj.get() == rig.forms[4] && rig.follow->target.get() == rig.forms[4];
 }
 
@@ -47,7 +47,7 @@ void BM_FlightCruise(benchmark::State& state) {
     for (auto _ : state) engine.step();
     state.counters["allocs/frame"] =
         static_cast<double>(heap_allocations() - allocations_before) / static_cast<double>(state.iterations());
-    if (!still_cruising(rig)) state.SkipWithError("the plane stopped cruising");
+    if (!still_cruising(engine, rig)) state.SkipWithError("the plane stopped cruising");
 }
 BENCHMARK(BM_FlightCruise);
 
@@ -59,7 +59,7 @@ SHIFTBOT_TARGET_CHECK(flight) {
     engine.run_frames(kFrames);
     const double per_frame = static_cast<double>(heap_allocations() - before) / kFrames;
     // A plane that stopped cruising measured something else: that misses the target.
-    report_target("flight_allocs_per_frame", still_cruising(rig) ? per_frame : std::numeric_limits<double>::infinity(),
+    report_target("flight_allocs_per_frame", still_cruising(engine, rig) ? per_frame : std::numeric_limits<double>::infinity(),
                   0.0, true);
 }
 

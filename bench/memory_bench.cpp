@@ -21,7 +21,7 @@
 #include "platform/scene/engine.h"
 #include "player/RoboTransformControler.h"
 #include "scenes/BuildList.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
 #include "targets.h"
 
@@ -41,7 +41,7 @@ struct CityWithFireHeld {
 
     CityWithFireHeld() {
         engine.set_physics(std::make_unique<BulletPhysics>(engine));
-        GlobalScripts::CurrLevelIndex = 3;
+        RunState::of(engine).level.CurrLevelIndex = 3;
         register_build_list(engine);
         engine.load_scene_now(SceneList::CityLevel);
         ScriptRunner runner(engine);
@@ -53,7 +53,7 @@ struct CityWithFireHeld {
     void play(long frames) {
         for (long i = 0; i < frames; ++i) {
             if (clock && clock->timeToCompleteLevel < 30.0f) clock->timeToCompleteLevel = 200.0f;
-            RoboTransformControler::carshitcount = 0;
+            RunState::of(engine).player.carshitcount = 0;
             engine.step();
         }
     }

@@ -32,7 +32,7 @@
 #include "platform/sdl/window_session.h"
 #include "platform/systems/visuals.h"
 #include "scenes/BuildList.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
 #include "targets.h"
 
@@ -53,7 +53,7 @@ struct OffscreenCity {
         std::string error;
         ok = window.open(engine, options, error);
         if (!ok) std::fprintf(stderr, "render bench: %s\n", error.c_str());
-        GlobalScripts::CurrLevelIndex = 0;
+        RunState::of(engine).level.CurrLevelIndex = 0;
         register_build_list(engine);
         engine.load_scene_now(SceneList::CityLevel);
         ScriptRunner runner(engine);
@@ -109,7 +109,7 @@ int first_frame_child() {
     options.sound_off_screen = true;
     std::string error;
     if (!session.open(engine, options, 60, error)) return 1;
-    GlobalScripts::CurrLevelIndex = 0;
+    RunState::of(engine).level.CurrLevelIndex = 0;
     register_build_list(engine);
     engine.load_scene_now(SceneList::CityLevel);
     engine.step();  // presents

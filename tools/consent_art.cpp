@@ -51,7 +51,7 @@ bool fail(const std::string& reason) {
 // ---- The words -------------------------------------------------------------------------
 
 struct Words {
-    std::string title, tick, privacy, confirm, splash_title, splash_line;
+    std::string title, tick, privacy, confirm, decline, splash_title, splash_line;
     std::vector<std::string> body;  // paragraphs
 };
 
@@ -60,7 +60,7 @@ bool read_words(const std::string& path, Words& words) {
     if (!in) return fail("cannot read " + path);
     std::map<std::string, std::string*> single = {
         {"title", &words.title},     {"tick", &words.tick},
-        {"privacy", &words.privacy}, {"confirm", &words.confirm},
+        {"privacy", &words.privacy}, {"confirm", &words.confirm}, {"decline", &words.decline},
         {"splash_title", &words.splash_title}, {"splash_line", &words.splash_line},
     };
     int number = 0;
@@ -325,6 +325,10 @@ bool draw_dialog(const Words& words, Fonts& fonts, const Canvas& behind, bool ti
     fill_box(c, confirm, 14.0f, ticked ? green : flat(0.8f, 0.82f, 0.85f));
     draw_text(c, {&fonts.bold, 28, ticked ? flat(1.0f, 1.0f, 1.0f) : flat(0.58f, 0.6f, 0.65f)}, {words.confirm},
               confirm, Align::Centre, true);
+    // Declining, under Confirm: always there, a plain second choice.
+    const PixelBox decline = pixels(kDecline);
+    fill_box(c, decline, 10.0f, flat(0.88f, 0.9f, 0.94f));
+    draw_text(c, {&fonts.bold, 21, flat(0.12f, 0.3f, 0.62f)}, {words.decline}, decline, Align::Centre, true);
     return c.save_jpeg(path);
 }
 

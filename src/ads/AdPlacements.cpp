@@ -2,6 +2,7 @@
 
 #include "ads/WQN_Ads.h"
 #include "platform/scene/facades.h"
+#include "state/RunState.h"
 
 void WQN_LoadingAd::on_enable() {
     if (WQN_Ads* ads = WQN_Ads::Instance()) ads->ShowSmartBanner(sceneIndex, bannerView);
@@ -74,8 +75,8 @@ void SelectionSceneAds::on_disable() {
 
 void BackToMainMenuAd::on_enable() {
     if (WQN_Ads* ads = WQN_Ads::Instance()) {
-        if (isBack) ads->ShowInterstitial(sceneIndex);
-        isBack = true;
+        if (RunState::of(engine()).ads.isBack) ads->ShowInterstitial(sceneIndex);
+        RunState::of(engine()).ads.isBack = true;
     }
 }
 

@@ -80,8 +80,7 @@ public:
 // An interstitial on coming back to the main menu: none the first time after launch.
 class BackToMainMenuAd : public Behaviour {
 public:
-    // Lives for the whole run: false at launch, true once one was enabled.
-    static inline bool isBack = false;
+    // Whether one was enabled before is the run's: RunState::ads.isBack.
     int sceneIndex = 0;
 
     void on_enable() override;  // ShowInterstitial(sceneIndex) if isBack; then isBack = true

@@ -1,7 +1,7 @@
 #include "ads/WQN_AdIcon_Loader.h"
 
 #include "ads/PromotionLinks.h"
-#include "ads/WQN_AdIDs.h"
+#include "state/RunState.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/facades.h"
 
@@ -14,26 +14,26 @@ void WQN_AdIcon_Loader::start() {
 }
 
 void WQN_AdIcon_Loader::save_Adicon() {
-    if (!WQN_AdIDs::checkAdIcon || WQN_AdIDs::Iconlist.empty()) return;
-    if (iterateicon < static_cast<int>(WQN_AdIDs::Iconlist.size())) {
-        temp_iconlink = WQN_AdIDs::Iconlist[static_cast<size_t>(iterateicon)];
+    if (!RunState::of(engine()).adIDs.checkAdIcon || RunState::of(engine()).adIDs.Iconlist.empty()) return;
+    if (iterateicon < static_cast<int>(RunState::of(engine()).adIDs.Iconlist.size())) {
+        temp_iconlink = RunState::of(engine()).adIDs.Iconlist[static_cast<size_t>(iterateicon)];
         start_routine(Load_Save_IconRoutine());
         return;
     }
-    WQN_AdIDs::icon_iterate = true;
+    RunState::of(engine()).adIDs.icon_iterate = true;
     destroythis();  // a full-screen download still under way goes with it
 }
 
 void WQN_AdIcon_Loader::save_FullInterstAd() {
     // When every icon was cached already, the icon chain has removed the loader by now.
     if (!is_active_and_enabled()) return;
-    if (!WQN_AdIDs::checkAdIcon || WQN_AdIDs::FullInst_list.empty()) return;
-    if (iteratefullinters < static_cast<int>(WQN_AdIDs::FullInst_list.size())) {
-        temp_fullinterslink = WQN_AdIDs::FullInst_list[static_cast<size_t>(iteratefullinters)];
+    if (!RunState::of(engine()).adIDs.checkAdIcon || RunState::of(engine()).adIDs.FullInst_list.empty()) return;
+    if (iteratefullinters < static_cast<int>(RunState::of(engine()).adIDs.FullInst_list.size())) {
+        temp_fullinterslink = RunState::of(engine()).adIDs.FullInst_list[static_cast<size_t>(iteratefullinters)];
         start_routine(Load_Save_FullintersRoutine());
         return;
     }
-    WQN_AdIDs::fullinters_iterate = true;
+    RunState::of(engine()).adIDs.fullinters_iterate = true;
 }
 
 Routine WQN_AdIcon_Loader::Load_Save_IconRoutine() {
@@ -50,7 +50,7 @@ Routine WQN_AdIcon_Loader::Load_Save_IconRoutine() {
             co_return;
         }
     }
-    if (iterateicon == 0) WQN_AdIDs::icon_firstload = true;
+    if (iterateicon == 0) RunState::of(engine()).adIDs.icon_firstload = true;
     iterateicon += 1;
     save_Adicon();
 }
@@ -69,7 +69,7 @@ Routine WQN_AdIcon_Loader::Load_Save_FullintersRoutine() {
             co_return;
         }
     }
-    if (iteratefullinters == 0) WQN_AdIDs::fullinters_firstload = true;
+    if (iteratefullinters == 0) RunState::of(engine()).adIDs.fullinters_firstload = true;
     iteratefullinters += 1;
     save_FullInterstAd();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The promotion picture loader, copied into the scene by the configuration reader after a
-// complete run. It downloads the pictures of WQN_AdIDs' icon and full-screen links into the
-// cache in the data folder, one chain per list, one picture at a time per chain, skipping
-// those already cached; then it removes itself. A failed download ends its chain with
+// complete run. It downloads the pictures of the icon and full-screen links the run holds
+// (RunState::adIDs) into the cache in the data folder, one chain per list, one picture at a
+// time per chain, skipping those already cached; then it removes itself. A failed download ends its chain with
 // "Icon not find." and leaves the loader idle. It outlives scene loads.
 
 #include <optional>
@@ -22,9 +22,9 @@ public:
     // Outlives scene loads, sets the markers, then starts both chains.
     void start() override;
     // The icon chain's next step: the next link's routine, or, after the last, the end of
-    // the loader (WQN_AdIDs::icon_iterate set).
+    // the loader (adIDs.icon_iterate set).
     void save_Adicon();
-    // The full-screen chain's next step; after the last, WQN_AdIDs::fullinters_iterate.
+    // The full-screen chain's next step; after the last, adIDs.fullinters_iterate.
     void save_FullInterstAd();
     // Caches the picture of temp_iconlink unless it is there, then moves the chain on.
     Routine Load_Save_IconRoutine();

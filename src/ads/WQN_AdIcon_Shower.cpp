@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ads/PromotionLinks.h"
-#include "ads/WQN_AdIDs.h"
+#include "state/RunState.h"
 #include "platform/io/config.h"
 #include "platform/io/device.h"
 #include "platform/scene/facades.h"
@@ -17,10 +17,10 @@ constexpr double kTurnEndsAfter = 1.0;  // real seconds after showing it
 constexpr float kClosedFor = 10.0f;     // game seconds
 
 // The link at a random index of the icon list, or "" for an empty list.
-std::string random_icon_link() {
-    const int count = static_cast<int>(WQN_AdIDs::Iconlist.size());
+std::string random_icon_link(const std::vector<std::string>& Iconlist) {
+    const int count = static_cast<int>(Iconlist.size());
     const int index = Random::range(0, count);
-    return index >= 0 && index < count ? WQN_AdIDs::Iconlist[static_cast<size_t>(index)] : std::string();
+    return index >= 0 && index < count ? Iconlist[static_cast<size_t>(index)] : std::string();
 }
 }  // namespace
 
@@ -31,7 +31,8 @@ void WQN_AdIcon_Shower::on_enable() {
         tex->height = kBlankSize;
         tex->rgba.assign(static_cast<size_t>(kBlankSize) * kBlankSize * 4, 0);
         if (RawImage* picture = picture_element()) picture->set_enabled(false);  // blank until a picture loads
-        if (WQN_AdIDs::is_ParsingDone && WQN_AdIDs::checkAdIcon && !WQN_AdIDs::Iconlist.empty()) {
+        const RunState::AdIDs& ids = RunState::of(engine()).adIDs;
+        if (ids.is_ParsingDone && ids.checkAdIcon && !ids.Iconlist.empty()) {
             icon_Controller();
             switch_IconController();
         } else {
@@ -50,14 +51,14 @@ void WQN_AdIcon_Shower::icon_Controller() {
         else
             AdiconSwitch = false;
     }
-    if (WQN_AdIDs::icon_firstload && WQN_AdIDs::icon_iterate) {
+    if (RunState::of(engine()).adIDs.icon_firstload && RunState::of(engine()).adIDs.icon_iterate) {
         // Every icon is cached: any of them.
-        temp_iconurl = random_icon_link();
+        temp_iconurl = random_icon_link(RunState::of(engine()).adIDs.Iconlist);
         temp_addpackage = Get_package(temp_iconurl, ".").value_or("");
         loadicons();
-    } else if (WQN_AdIDs::icon_firstload) {
+    } else if (RunState::of(engine()).adIDs.icon_firstload) {
         // The loader is still at work: the first one is cached.
-        temp_iconurl = WQN_AdIDs::Iconlist.empty() ? std::string() : WQN_AdIDs::Iconlist.front();
+        temp_iconurl = RunState::of(engine()).adIDs.Iconlist.empty() ? std::string() : RunState::of(engine()).adIDs.Iconlist.front();
         temp_addpackage = Get_package(temp_iconurl, ".").value_or("");
         loadicons();
     }
@@ -92,7 +93,7 @@ void WQN_AdIcon_Shower::loadnextimage() {
     is_childimage = false;
     const std::string current = tempChild_iconurl;
     for (int draw = 0; draw < 5; ++draw) {
-        tempChild_iconurl = random_icon_link();
+        tempChild_iconurl = random_icon_link(RunState::of(engine()).adIDs.Iconlist);
         if (tempChild_iconurl != current) break;
     }
     tempChild_addpackage = Get_package(tempChild_iconurl, ".").value_or("");
@@ -114,7 +115,7 @@ Routine WQN_AdIcon_Shower::CallManageRoutine() {
 Routine WQN_AdIcon_Shower::LoadSave_Icon_Routine() {
     const std::string package = temp_addpackage;
     const std::string link = temp_iconurl;
-    const std::optional<std::string> file = promotion_cache_file_for(link, WQN_AdIDs::icon_linkKey);
+    const std::optional<std::string> file = promotion_cache_file_for(link, RunState::of(engine()).adIDs.icon_linkKey);
     if (file && promotion_cache_has(*file)) {
         std::string error;
         const std::optional<std::vector<unsigned char>> bytes =
@@ -142,7 +143,7 @@ Routine WQN_AdIcon_Shower::LoadSave_Icon_Routine() {
 }
 
 Routine WQN_AdIcon_Shower::ChildObj_LoadSave_Icon_Routine() {
-    const std::optional<std::string> file = promotion_cache_file_for(tempChild_iconurl, WQN_AdIDs::icon_linkKey);
+    const std::optional<std::string> file = promotion_cache_file_for(tempChild_iconurl, RunState::of(engine()).adIDs.icon_linkKey);
     if (file && promotion_cache_has(*file)) {
         is_childimage = true;
         co_return;

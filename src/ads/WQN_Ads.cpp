@@ -6,6 +6,7 @@
 #include "platform/io/device.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/facades.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -31,21 +32,25 @@ void guarded(Request request) {
 }  // namespace
 
 WQN_Ads* WQN_Ads::Instance() {
-    if (!_instance && Engine::exists()) _instance = Engine::current().find_object_of_type<WQN_Ads>();
-    return _instance.get();
+    if (!Engine::exists()) return nullptr;
+    Engine& engine = Engine::current();
+    Ref<WQN_Ads>& registered = RunState::of(engine).ads._instance;
+    if (!registered) registered = engine.find_object_of_type<WQN_Ads>();
+    return registered.get();
 }
 
 void WQN_Ads::awake() {
-    if (_instance && _instance.get() != this) {
+    Ref<WQN_Ads>& registered = RunState::of(engine()).ads._instance;
+    if (registered && registered.get() != this) {
         destroy(game_object());
         return;
     }
-    _instance = this;
+    registered = this;
 }
 
 void WQN_Ads::start() {
     // A newcomer that gave way is removed at the end of a frame, which may come after this.
-    if (_instance.get() != this) return;
+    if (RunState::of(engine()).ads._instance.get() != this) return;
     Debug::log("Initializing ads service");
     initializeAds();
 }

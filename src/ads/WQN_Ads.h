@@ -16,8 +16,7 @@
 
 class WQN_Ads : public Behaviour {
 public:
-    // The registered facade; empty at launch and once it is destroyed.
-    static inline Ref<WQN_Ads> _instance;
+    // The registered facade is the run's: RunState::ads._instance.
 
     // The player agreed to personalised ads; set by the consent screen before start.
     bool userConsent = false;

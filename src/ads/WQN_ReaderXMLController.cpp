@@ -9,12 +9,13 @@
 
 #include "ads/PromotionLinks.h"
 #include "ads/StringCipher.h"
-#include "ads/WQN_AdIDs.h"
+#include "state/RunState.h"
 #include "platform/core/log.h"
 #include "platform/io/config.h"
 #include "platform/io/device.h"
 #include "platform/io/web_request.h"
 #include "platform/scene/facades.h"
+#include "state/RunState.h"
 
 namespace {
 bool holds_any(const std::string& value, const char* letters) {
@@ -26,7 +27,7 @@ std::string document_name(const std::string& path) { return printable(path); }
 }  // namespace
 
 void WQN_ReaderXMLController::awake() {
-    instance = this;
+    RunState::of(engine()).reader.instance = this;
     Engine::current().dont_destroy_on_load(game_object());
 }
 
@@ -40,8 +41,8 @@ std::string WQN_ReaderXMLController::shipped_document_path() {
 void WQN_ReaderXMLController::start() {
     try {
         is_Available_adscallerobj = false;
-        WQN_AdIDs::icon_linkKey = "#icon";
-        WQN_AdIDs::fullinters_linkKey = "%fulladd";
+        RunState::of(engine()).adIDs.icon_linkKey = "#icon";
+        RunState::of(engine()).adIDs.fullinters_linkKey = "%fulladd";
         type_xml = XMLType::local;
         xmlpath = shipped_document_path();
         if (Application::platform() == RuntimePlatform::Android)
@@ -129,21 +130,21 @@ void WQN_ReaderXMLController::getAdValues() {
         // Plain letter tests: "true", "True", even "not" switch on; "no", "none" switch off.
         switch (type_xml) {
             case XMLType::local:
-                WQN_AdIDs::checkAdIcon = false;  // the shipped document can only switch off
+                RunState::of(engine()).adIDs.checkAdIcon = false;  // the shipped document can only switch off
                 break;
             case XMLType::Acount:
                 if (holds_any(value, "tT")) {
-                    WQN_AdIDs::checkAdIcon = true;
+                    RunState::of(engine()).adIDs.checkAdIcon = true;
                     add_icon_inList();
                 }
                 break;
             case XMLType::Global:
                 if (holds_any(value, "tT")) {
-                    WQN_AdIDs::checkAdIcon = true;
+                    RunState::of(engine()).adIDs.checkAdIcon = true;
                     add_icon_inList();
                 } else if (holds_any(value, "nN")) {
-                    WQN_AdIDs::Iconlist.clear();  // the full-screen list stays
-                    WQN_AdIDs::checkAdIcon = false;
+                    RunState::of(engine()).adIDs.Iconlist.clear();  // the full-screen list stays
+                    RunState::of(engine()).adIDs.checkAdIcon = false;
                 }
                 break;
         }
@@ -163,7 +164,7 @@ void WQN_ReaderXMLController::parsing_done() {
             Debug::log("Accountcomplete");
             start_routine(get_onlineXmlPath(Game_UR));
         } else if (connected && type_xml == XMLType::Global) {
-            WQN_AdIDs::is_ParsingDone = true;
+            RunState::of(engine()).adIDs.is_ParsingDone = true;
             if (!is_Available_adscallerobj) {
                 is_Available_adscallerobj = true;
                 Debug::log("globalcomplete");
@@ -176,7 +177,7 @@ void WQN_ReaderXMLController::parsing_done() {
             destroy(game_object());
         } else {
             // No connection after any stage: no cross-promotion in this run.
-            WQN_AdIDs::is_ParsingDone = false;
+            RunState::of(engine()).adIDs.is_ParsingDone = false;
             destroy(game_object());
         }
     } catch (const std::exception& e) {
@@ -185,8 +186,8 @@ void WQN_ReaderXMLController::parsing_done() {
 }
 
 void WQN_ReaderXMLController::add_icon_inList() {
-    WQN_AdIDs::Iconlist.clear();
-    WQN_AdIDs::FullInst_list.clear();
+    RunState::of(engine()).adIDs.Iconlist.clear();
+    RunState::of(engine()).adIDs.FullInst_list.clear();
     auto consider = [this](const std::string& link, std::vector<std::string>& list) {
         const std::optional<std::string> package = Get_package(link, ".");
         if (!package) return;  // no package named: skipped
@@ -201,10 +202,10 @@ void WQN_ReaderXMLController::add_icon_inList() {
     };
     for (const std::string* link : {&ICON_AdA, &ICON_AdB, &ICON_AdC, &ICON_AdD, &ICON_AdE, &ICON_AdF, &ICON_AdG,
                                     &ICON_AdH, &ICON_AdI, &ICON_AdJ})
-        consider(*link, WQN_AdIDs::Iconlist);
-    consider(Fullscreen_AdA, WQN_AdIDs::Iconlist);  // the first full-screen picture joins the icons
+        consider(*link, RunState::of(engine()).adIDs.Iconlist);
+    consider(Fullscreen_AdA, RunState::of(engine()).adIDs.Iconlist);  // the first full-screen picture joins the icons
     for (const std::string* link : {&Fullscreen_AdB, &Fullscreen_AdC, &Fullscreen_AdD, &Fullscreen_AdE, &Fullscreen_AdF})
-        consider(*link, WQN_AdIDs::FullInst_list);
+        consider(*link, RunState::of(engine()).adIDs.FullInst_list);
 }
 
 std::optional<std::string> WQN_ReaderXMLController::Get_package(const std::string& getstring,

@@ -2,7 +2,7 @@
 // The remote configuration reader. At launch it reads the promotion documents in up to three
 // stages: the shipped one (Data.xml), then the account document and the game document at
 // the URLs the documents name. It leaves the promotion switch and the picture links, less
-// those of apps already installed, in WQN_AdIDs; after all three stages over a working
+// those of apps already installed, in the run's adIDs (RunState); after all three stages over a working
 // connection it copies the picture loader's template into the scene and removes itself.
 //
 // Log lines, in order, on a complete run: "localcomplete", "Accountcomplete",
@@ -24,8 +24,7 @@ enum class XMLType { local = 0, Acount = 1, Global = 2 };
 
 class WQN_ReaderXMLController : public Behaviour {
 public:
-    // The latest reader created.
-    static inline Ref<WQN_ReaderXMLController> instance;
+    // The latest reader created is the run's: RunState::reader.instance.
 
     Prefab WQN_AdIcon_Loader;         // the picture loader's template, copied after the last stage
     std::string xmlpath;              // the document being read
@@ -55,7 +54,7 @@ public:
     void getAdValues();
     // Moves on to the next stage, or ends the run.
     void parsing_done();
-    // Rebuilds WQN_AdIDs' lists from the link fields, leaving out links that name no package,
+    // Rebuilds the run's link lists (RunState::adIDs) from the link fields, leaving out links that name no package,
     // a package unfit for a file name, or an installed app.
     void add_icon_inList();
     // The package a link names (see promotion_package).

@@ -29,8 +29,9 @@
 #include "platform/bullet/physics_bullet.h"
 #include "content/models.h"
 #include "content/sounds.h"
+#include "menus/AdsConsentFirstController.h"
 #include "scenes/BuildList.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
 #include "state/StoredKeys.h"
 
@@ -278,7 +279,7 @@ int run_engine(const Options& options, OutputFiles& files, InputRecorder& record
     if (!open_data_folder(engine, options, err)) return 2;
     // A missing or malformed file is one error line; the game runs on the defaults.
     engine.service<Configuration>().load(dev.config_file, &engine.log());
-    if (options.level) GlobalScripts::CurrLevelIndex = *options.level;
+    if (options.level) RunState::of(engine).level.CurrLevelIndex = *options.level;
 
     // The window, unless headless was asked for or there is no display to show it on.
     WindowSession window;
@@ -372,7 +373,7 @@ int run_engine(const Options& options, OutputFiles& files, InputRecorder& record
                 << engine.frame_count() << "\n";
         });
         // A first launch asks for consent; a later one only shows the splash.
-        const bool asks_consent = Settings::get_int(StoredKeys::ConsentAd, 0) == 0;
+        const bool asks_consent = !AdsConsentFirstController::consent_answered();
         const bool shows_policy = Settings::get_int(StoredKeys::PrivacyPolicy, 0) == 0;
         const std::string demo = std::string(asks_consent ? kDemoConsent : kDemoSplash) + kDemoToMainMenu +
                                  (shows_policy ? kDemoAcceptPolicy : "") + kDemoFromMainMenu;

@@ -3,60 +3,29 @@
 // it shows. Input commands are delivered in the next frame and run it (one frame each);
 // `frames` and `seconds` run frames; `set`, `screen`, `expect` and `screenshot` run none.
 //
-//   frames N                  run N frames
-//   seconds S                 run ceil(S x fps) frames
-//   click NAME                click the button on the active object NAME ("Parent/Child" paths)
-//   hold NAME | release NAME  press / release the button on the active object NAME
-//   key KEY                   KEY goes down in this frame and up in the next
-//   key KEY down | key KEY up KEY goes down and stays down / goes up (held keys)
-//   pad H V                   the controller's left stick at H V until the next pad line
-//   stick NAME H V            the on-screen joystick NAME reports H V every frame until
-//   stick NAME release        ... this; NAME must be a joystick of the scene
-//   drag X0 Y0 X1 Y1 N        pointer down at X0 Y0, N moves to X1 Y1, up (N + 2 frames)
-//   pointer down|move|up X Y  the primary pointer goes down, moves or goes up at X Y
-//   set KEY VALUE             a stored setting: an integer, or a text when VALUE is quoted
-//   expect scene NAME
-//   screen W H                the screen is W x H pixels from now on (a window resize)
-//   expect active NAME on|off on: some object NAME is active; off: none is (or none exists)
-//   expect text NAME "TEXT"   the Text on NAME (an active one if there is one)
-//   expect setting KEY VALUE  integer, or text when VALUE is quoted
-//   expect log "TEXT"         a developer log line equal to TEXT was written in this run
-//   expect event "NAME"       an analytics event NAME was sent in this run
-//   expect upright NAME       the active object NAME has no pitch or roll (within 1 degree)
-//   screenshot FILE           PNG of the current frame (needs a renderer)
-//   quit                      end the run here
+// The README lists the commands for whoever writes a script.
 //
-// Words are separated by spaces; a word in double quotes may hold spaces, `\"` and `\\`.
-// A `#` that begins a word outside quotes starts a comment (so `Level#2` is a name).
-// The whole script is checked before its first command runs, so a mistyped line fails at
-// once instead of after minutes of frames. A UTF-8 byte-order mark at its start is skipped;
-// a failing line is quoted back cut to a readable length.
+// The words of a line follow the script grammar (platform/systems/script_grammar.h). The whole
+// script is checked before its first command runs, so a mistyped line fails at once instead of
+// after minutes of frames. A UTF-8 byte-order mark at its start is skipped; a failing line is
+// quoted back cut to a readable length.
+//
+// The commands are tables: the input commands in platform/systems/input_command.cpp, the rest
+// in ScriptRunner::rows() (ScriptRunner.cpp). A command is one row there: its words, its
+// arguments and what it does.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/systems/input_command.h"
+#include "platform/systems/script_grammar.h"
 
 class Engine;
 class GameObject;
 class InputRecorder;
-
-// One word of a script line.
-struct ScriptWord {
-    std::string text;
-    bool quoted = false;  // written in double quotes: a text, never a number
-};
-
-// Splits a line into words, dropping the comment. False, with error set, for an unterminated
-// quote or a quote glued to other characters.
-bool split_script_line(const std::string& line, std::vector<ScriptWord>& words, std::string& error);
-
-// The words written back as a script line, quoting where needed.
-std::string join_script_words(const std::vector<ScriptWord>& words);
-
-// A scene object by name or "Parent/Child" path. Prefers an object active in the scene;
-// with active_only false it falls back to an inactive one.
-GameObject* find_scene_object(const Engine& engine, const std::string& path, bool active_only);
 
 // How a run of a script ended.
 struct ScriptResult {
@@ -91,11 +60,29 @@ public:
     // Frames run by scripts so far.
     uint64_t frames_run() const { return frames_run_; }
 
-    struct Command;
-
 private:
-    std::string execute(const Command& command);  // "" on success, else the reason
-    void advance(int frames);                     // runs frames, stopping at a quit request
+    // A command of the program's own: its syntax, what it does ("" on success, else the
+    // reason), and what it needs before the script's first command runs.
+    struct Row {
+        ScriptSyntax syntax;
+        std::string (*run)(ScriptRunner& runner, const ScriptCommand& command) = nullptr;
+        void (*before_run)(ScriptRunner& runner, const ScriptCommand& command) = nullptr;
+    };
+    static const std::vector<Row>& rows();
+    static const std::vector<const ScriptSyntax*>& syntaxes();  // the input commands' and rows()
+    static const Row* row_of(const ScriptCommand& command);
+    static ScriptResult parse_script(const std::string& script, std::vector<ScriptCommand>& commands);
+
+    // While an input command runs its frames, they are part of its recorded line.
+    struct InputFrames {
+        explicit InputFrames(ScriptRunner& runner) : flag(runner.in_input_) { flag = true; }
+        ~InputFrames() { flag = false; }
+        bool& flag;
+    };
+
+    std::string execute(const ScriptCommand& command);  // "" on success, else the reason
+    std::string run_input(const InputCommand& command, const ScriptCommand& line);
+    void advance(int frames);                           // runs frames, stopping at a quit request
     bool stopped() const;
 
     Engine& engine_;

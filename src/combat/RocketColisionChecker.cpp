@@ -6,6 +6,7 @@
 #include "player/RoboTransformControler.h"
 #include "platform/scene/facades.h"
 #include "state/Tags.h"
+#include "state/RunState.h"
 
 void RocketColisionChecker::on_collision_enter(const Collision& collision) {
     if (!collision.game_object->compare_tag(Tags::TrafficCar)) return;
@@ -33,7 +34,7 @@ void list_subtree(GameObject* root, GameObject** out, size_t& listed) {
 }  // namespace
 
 void RocketColisionChecker::destroycar(GameObject* car) {
-    RoboTransformControler::carshitcount += 1;
+    RunState::of(engine()).player.carshitcount += 1;
     car->set_active(false);
     const Vector3 position = car->transform()->position();
     const Quaternion rotation = car->transform()->rotation();

@@ -2,7 +2,7 @@
 // Destroys traffic cars. On a rocket it reacts to the rocket's own contacts; on the object
 // tagged "controls" it is the destruction routine that DamageManager calls for a target that
 // lost its last hit points. Either way the car is counted in
-// RoboTransformControler::carshitcount, hidden, and replaced by an explosion and a wreck
+// the run's carshitcount (RunState::player), hidden, and replaced by an explosion and a wreck
 // whose pieces burst apart and are removed 2 s later.
 
 #include "platform/scene/behaviour.h"

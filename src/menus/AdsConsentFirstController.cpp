@@ -25,9 +25,13 @@ void AdsConsentFirstController::give_consent_to_ads() {
     else Debug::log_error("consent: no ad facade in this scene");
 }
 
+bool AdsConsentFirstController::consent_answered() {
+    return consent_given() || Settings::get_int(StoredKeys::ConsentAnswered, 0) != 0;
+}
+
 void AdsConsentFirstController::start() {
-    if (consent_given()) {
-        give_consent_to_ads();
+    if (consent_answered()) {
+        if (consent_given()) give_consent_to_ads();
         set_shown(consentad_untickpanel, false);
         imagePath2 = ConsentFiles::location(ConsentFiles::UserSplash);
         start_routine(load_picture_into(ConsentFiles::request_url(imagePath2), UserSplash));
@@ -42,7 +46,7 @@ void AdsConsentFirstController::start() {
         // A player who ticked before the picture came has moved on to the ticked dialog;
         // bringing the unticked one back would show both.
         const GameObject* ticked = consenttad_tickpanel.get();
-        if (!consent_given() && !(ticked && ticked->active_self())) set_shown(consentad_untickpanel, true);
+        if (!consent_answered() && !(ticked && ticked->active_self())) set_shown(consentad_untickpanel, true);
     }));
     imagePath2 = ConsentFiles::location(ConsentFiles::ConsentS2);
     start_routine(load_picture_into(ConsentFiles::request_url(imagePath2), consenttad_tickpanel));
@@ -67,7 +71,17 @@ void AdsConsentFirstController::On_consentokbutton() {
     start_routine(WaitForMainMenu());
 }
 
-void AdsConsentFirstController::On_withdraw() { Settings::set_int(StoredKeys::ConsentAd, 0); }
+void AdsConsentFirstController::On_declinebutton() {
+    if (WQN_Ads* ads = WQN_Ads::Instance()) ads->userConsent = false;
+    Settings::set_int(StoredKeys::ConsentAd, 0);
+    Settings::set_int(StoredKeys::ConsentAnswered, 1);
+    start_routine(WaitForMainMenu());
+}
+
+void AdsConsentFirstController::On_withdraw() {
+    Settings::set_int(StoredKeys::ConsentAd, 0);
+    Settings::set_int(StoredKeys::ConsentAnswered, 0);
+}
 
 void AdsConsentFirstController::On_consentokMainbutton() { Settings::set_int(StoredKeys::ConsentAd, 1); }
 

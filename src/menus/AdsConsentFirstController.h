@@ -2,8 +2,11 @@
 // The consent scene's controller. On the first launch (and after a withdrawal) it shows the
 // consent dialog, unticked; the player ticks and unticks between the dialog's two pictures and
 // confirms. Confirming stores "ConsentAd" 1, gives the ad facade the player's consent, shows
-// the splash and loads the main menu 5 s later. Every later launch shows only the splash,
-// with the consent handed to the facade before its first frame.
+// the splash and loads the main menu 5 s later. Declining ("Continue without personalised
+// ads") stores "ConsentAd" 0 and "ConsentAnswered" 1 and goes on the same way, the ads
+// started without consent. Every later launch shows only the splash, with the consent (or its
+// absence) handed to the facade before its first frame; "Change consent" clears both, so the
+// dialog comes back at the next launch.
 //
 // The dialog and splash pictures are files of the game's folder (menus/ConsentFiles.h),
 // loaded into the panels' images when the scene starts; a missing one logs "filenotfound"
@@ -30,12 +33,17 @@ public:
     void On_Untickbutton();     // back to the unticked dialog
     // Consent given: to the facade, to "ConsentAd", then the splash and the main menu.
     void On_consentokbutton();
-    void On_withdraw();            // "ConsentAd" 0: the dialog comes back on the next launch
+    // Consent declined: "ConsentAd" 0 and "ConsentAnswered" 1, then the splash and the main menu.
+    void On_declinebutton();
+    void On_withdraw();            // both cleared: the dialog comes back on the next launch
     void On_consentokMainbutton();  // "ConsentAd" 1 and nothing else
     void PrivacyPolicy();          // opens the configured privacy-policy link
 
     // Shows the splash, waits 5.0 s of game time and loads "MainKRQ".
     Routine WaitForMainMenu();
+
+    // Whether the player has answered the dialog, agreeing or not.
+    static bool consent_answered();
 
 private:
     void give_consent_to_ads();

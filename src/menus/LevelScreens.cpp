@@ -11,7 +11,7 @@
 #include "platform/scene/facades.h"
 #include "platform/systems/input.h"
 #include "platform/systems/ui.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
 #include "state/StoredKeys.h"
 
@@ -72,7 +72,7 @@ const LevelScreen::Rules& MissionOneSelection_KRQ::rules() const {
 
 void MissionOneSelection_KRQ::select(int level) {
     begin_level_button();
-    GlobalScripts::CurrLevelIndex = level;
+    RunState::of(engine()).level.CurrLevelIndex = level;
     // The first button's report has its own spelling, with a space before the index.
     CustomAnalytics::logLevelStarted(level == 0 ? "Mission1_Selected " : "Mission1_Selected", std::to_string(level));
 }
@@ -97,7 +97,7 @@ const LevelScreen::Rules& MissionTwoSelection_KRQ::rules() const {
 
 void MissionTwoSelection_KRQ::select(int level) {
     begin_level_button();
-    GlobalScripts::CurrLevelIndex = level;
+    RunState::of(engine()).level.CurrLevelIndex = level;
     CustomAnalytics::logLevelStarted("Mission2_Selected", std::to_string(level));
 }
 
@@ -122,7 +122,7 @@ const LevelScreen::Rules& MissionThreeSelection::rules() const {
 void MissionThreeSelection::select(int level) {
     play_click(*this, buttonSound);
     OnLoading();
-    GlobalScripts::CurrLevelIndex = level;
+    RunState::of(engine()).level.CurrLevelIndex = level;
     SceneManager::load_scene(SceneList::CityLevel3);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/scene/facades.h"
 #include "platform/systems/input.h"
 #include "state/StoredKeys.h"
+#include "state/RunState.h"
 
 void LevelSelection_KRQ::awake() {
     levelOpen = read_open_count(StoredKeys::LevelOpen, "Levlssss", 2, 2);
@@ -25,7 +26,7 @@ void LevelSelection_KRQ::update() {
 
 void LevelSelection_KRQ::ChangeScene(const std::string& sceneName) {
     play_click(*this, buttonSound);
-    levelLoaded = sceneName;
+    RunState::of(engine()).level.levelLoaded = sceneName;
     CustomAnalytics::logLevelStarted("Mode ", sceneName);
     Debug::log("selectmode " + sceneName);
     SceneManager::load_scene(sceneName);

@@ -16,8 +16,7 @@ public:
     Ref<GameObject> scroll;  // the mode buttons
     Ref<GameObject> btns;    // the screen's other buttons
     std::vector<Ref<GameObject>> levelsContent;  // the lockable mode buttons, in unlocking order
-    // The scene last chosen on the mode screen; empty at launch.
-    static inline std::string levelLoaded;
+    // The scene last chosen is the run's: RunState::level.levelLoaded.
     int levelOpen = 0;  // open lockable buttons, 1 or 2 once read
 
     void awake() override;   // reads and clamps "LevelOpen"

@@ -10,8 +10,7 @@ struct Sprite;
 
 class PrivacyTextGetter : public Behaviour {
 public:
-    // The deciphered privacy text, once loaded; empty at launch.
-    static inline std::string privacy_Content;
+    // The deciphered privacy text goes to the run's RunState::privacy.privacy_Content.
 
     std::string filePath;              // location of the privacy text file
     std::string imagePath;             // location (then request) of the splash picture

@@ -16,10 +16,8 @@ public:
     std::vector<Ref<Text>> privacyUI;  // the labels, filled in this order
     std::string filePath;              // location of the privacy text file, set when it loads
 
-    // The deciphered privacy text, cached for the rest of the run.
-    static inline std::string result;
-    // A load of the text has been started in this run.
-    static inline bool check = false;
+    // The cache (result) and whether a load was started (check) are the run's:
+    // RunState::privacy.
 
     // Loads the text, fills the labels from the cache, or leaves them, as the top says.
     void start() override;

@@ -13,7 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/systems/visuals.h"
 #include "platform/io/settings.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
 #include "state/StoredKeys.h"
 #include "platform/scene/facades.h"
@@ -24,7 +24,7 @@ void set_shown(const Ref<GameObject>& object, bool shown) {
     if (GameObject* o = object.get()) o->set_active(shown);
 }
 
-std::string levelNumber() { return std::to_string(GlobalScripts::CurrLevelIndex); }
+std::string levelNumber(Engine& engine) { return std::to_string(RunState::of(engine).level.CurrLevelIndex); }
 
 // Success at level index i unlocks what comes after it: the next level of its mission set,
 // and after the last level of a set (4, 9) the next mission set. Keys are only ever raised
@@ -75,12 +75,12 @@ void GameDialogs_KRQ::update() {
     }
     if (Input::get_key_down(KeyCode::Escape)) {
         playsound(buttonSound);
-        if (!startmission_KRQ::again) {
-            TimeController::isGamePaused = true;
+        if (!RunState::of(engine()).mission.again) {
+            RunState::of(engine()).clock.isGamePaused = true;
             set_shown(btn_Paused, false);
             Dia_Paused(true);
             Time::set_time_scale(0.0f);
-            startmission_KRQ::again = true;
+            RunState::of(engine()).mission.again = true;
             set_shown(GameControls, false);
         }
     }
@@ -89,16 +89,16 @@ void GameDialogs_KRQ::update() {
 void GameDialogs_KRQ::Dia_Success() {
     Debug::log("misionsucess");
     Debug::log("Tank2" + std::to_string(Settings::get_int(StoredKeys::Tank2, 0)));
-    Debug::log("CurrLevelIndex" + levelNumber());
+    Debug::log("CurrLevelIndex" + levelNumber(engine()));
     if (diaCalled) return;
-    startmission_KRQ::again = true;
+    RunState::of(engine()).mission.again = true;
     diaCalled = true;
-    CustomAnalytics::logLevelStarted("Success_Level_", levelNumber());
+    CustomAnalytics::logLevelStarted("Success_Level_", levelNumber(engine()));
     ClearUI();
-    TimeController::isGamePaused = true;
+    RunState::of(engine()).clock.isGamePaused = true;
     playsound(lvlComplete);
     set_shown(success, true);
-    advanceProgress(GlobalScripts::CurrLevelIndex);
+    advanceProgress(RunState::of(engine()).level.CurrLevelIndex);
     set_shown(timebg, false);
     set_shown(btn_Paused, false);
     set_shown(GameControls, false);
@@ -110,13 +110,13 @@ void GameDialogs_KRQ::Dia_Failed() {
     Debug::log("misionfail");
     if (diaCalled) return;
     diaCalled = true;
-    CustomAnalytics::logLevelStarted("Fail_Level", levelNumber());
-    TimeController::isGamePaused = true;
+    CustomAnalytics::logLevelStarted("Fail_Level", levelNumber(engine()));
+    RunState::of(engine()).clock.isGamePaused = true;
     playsound(lvlfail);
     set_shown(timebg, false);
     set_shown(GameControls, false);
     set_shown(failed, true);
-    startmission_KRQ::again = true;
+    RunState::of(engine()).mission.again = true;
     set_shown(btn_Paused, false);
     set_shown(timebg, false);
     Time::set_time_scale(0.0f);
@@ -129,9 +129,9 @@ void GameDialogs_KRQ::Dia_FailedBecause(const std::string& reason) {
 
 void GameDialogs_KRQ::Dia_TimesUp() {
     stop_all_routines();
-    startmission_KRQ::again = true;
+    RunState::of(engine()).mission.again = true;
     playsound(lvlfail);
-    TimeController::isGamePaused = true;
+    RunState::of(engine()).clock.isGamePaused = true;
     Time::set_time_scale(0.0f);
     set_shown(timesup, true);
     set_shown(GameControls, false);
@@ -141,16 +141,16 @@ void GameDialogs_KRQ::Dia_TimesUp() {
 }
 
 void GameDialogs_KRQ::Dia_GameOver() {
-    startmission_KRQ::again = true;
-    TimeController::isGamePaused = true;
+    RunState::of(engine()).mission.again = true;
+    RunState::of(engine()).clock.isGamePaused = true;
     set_shown(gameover, true);
     ClearUI();
 }
 
 void GameDialogs_KRQ::Dia_Paused(bool a) {
     playsound(buttonSound);
-    CustomAnalytics::logLevelStarted("Pause_Level_", levelNumber());
-    startmission_KRQ::again = true;
+    CustomAnalytics::logLevelStarted("Pause_Level_", levelNumber(engine()));
+    RunState::of(engine()).mission.again = true;
     set_shown(timebg, false);
     Time::set_time_scale(0.0f);
     set_shown(paused, a);
@@ -162,9 +162,9 @@ void GameDialogs_KRQ::Btn_Resume() {
     playsound(buttonSound);
     Dia_Paused(false);
     set_shown(btn_Paused, true);
-    TimeController::isGamePaused = false;
+    RunState::of(engine()).clock.isGamePaused = false;
     Time::set_time_scale(1.0f);
-    startmission_KRQ::again = false;
+    RunState::of(engine()).mission.again = false;
     ShowUI();
     if (GameObject* camera = GameObject::find_with_tag(Tags::MainCamera))
         if (AudioSource* music = camera->get_component<AudioSource>()) music->play();
@@ -186,8 +186,8 @@ void GameDialogs_KRQ::Btn_Next() {
     playsound(buttonSound);
     // One more, and 9 or more wraps to 0; decided before adding, so the highest index
     // wraps as well instead of overflowing.
-    if (GlobalScripts::CurrLevelIndex >= 8) GlobalScripts::CurrLevelIndex = 0;
-    else GlobalScripts::CurrLevelIndex += 1;
+    if (RunState::of(engine()).level.CurrLevelIndex >= 8) RunState::of(engine()).level.CurrLevelIndex = 0;
+    else RunState::of(engine()).level.CurrLevelIndex += 1;
     SceneManager::load_scene(SceneManager::active_scene_build_index());
 }
 

@@ -42,7 +42,7 @@ public:
     void ShowUI();
 
     // Level ends. Success and failure are handled once per scene load; each end freezes the
-    // level (time scale 0, except game over) and sets TimeController::isGamePaused.
+    // level (time scale 0, except game over) and sets the run's clock.isGamePaused.
     void Dia_Success();   // the car target is reached: report, success panel, stored progress
     void Dia_Failed();    // a fail zone or a declined health offer
     // Dia_Failed, with the failure panel saying why ("You fell into the water."); a level

@@ -4,11 +4,11 @@
 
 #include "ads/CustomAnalytics.h"
 #include "platform/core/log.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "platform/scene/facades.h"
 
-void ResultButton::report(const char* prefix) {
-    CustomAnalytics::logLevelStarted(prefix, std::to_string(GlobalScripts::CurrLevelIndex));
+void ResultButton::report(const char* prefix) const {
+    CustomAnalytics::logLevelStarted(prefix, std::to_string(RunState::of(engine()).level.CurrLevelIndex));
 }
 
 void ResultButton::reportMissingButton() const {

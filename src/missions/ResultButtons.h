@@ -35,7 +35,7 @@ protected:
         });
     }
     // Sends prefix with the current level index.
-    static void report(const char* prefix);
+    void report(const char* prefix) const;
 
 private:
     void reportMissingButton() const;

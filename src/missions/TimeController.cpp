@@ -8,9 +8,10 @@
 #include "platform/systems/audio.h"
 #include "platform/scene/engine.h"
 #include "platform/core/log.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "platform/scene/facades.h"
 #include "state/Tags.h"
+#include "state/RunState.h"
 
 namespace {
 GameDialogs_KRQ* dialogsOn(GameObject* object) { return object ? object->get_component<GameDialogs_KRQ>() : nullptr; }
@@ -25,15 +26,15 @@ int TimeController::limitOf(int levelIndex) const {
 }
 
 void TimeController::start() {
-    isAttackMode = false;
+    RunState::of(engine()).clock.isAttackMode = false;
     if (AudioSource* music = get_component<AudioSource>()) music->loop = true;
-    const int index = GlobalScripts::CurrLevelIndex;
+    const int index = RunState::of(engine()).level.CurrLevelIndex;
     if (!hasLimit(index))
         Debug::log("TimeController: level index " + std::to_string(index) + " has no time limit, using " +
                    std::to_string(kLimitWithoutEntry) + " s");
     timeToCompleteLevel = static_cast<float>(limitOf(index));
-    isTimeOver = false;
-    isGamePaused = false;
+    RunState::of(engine()).clock.isTimeOver = false;
+    RunState::of(engine()).clock.isGamePaused = false;
 }
 
 void TimeController::update() {
@@ -42,11 +43,11 @@ void TimeController::update() {
     const int minutes = static_cast<int>(std::fabs(t) / 60.0f);
     const int seconds = static_cast<int>(t) % 60;
 
-    if (t >= 0.0f && !isGamePaused) timeToCompleteLevel = t - Time::delta_time();
-    if (timeToCompleteLevel <= static_cast<float>(limitOf(GlobalScripts::CurrLevelIndex) - 10)) isAttackMode = true;
-    if (timeToCompleteLevel < 0.0f && !isTimeOver) {
+    if (t >= 0.0f && !RunState::of(engine()).clock.isGamePaused) timeToCompleteLevel = t - Time::delta_time();
+    if (timeToCompleteLevel <= static_cast<float>(limitOf(RunState::of(engine()).level.CurrLevelIndex) - 10)) RunState::of(engine()).clock.isAttackMode = true;
+    if (timeToCompleteLevel < 0.0f && !RunState::of(engine()).clock.isTimeOver) {
         if (GameDialogs_KRQ* dialogs = dialogsOn(GameObject::find_with_tag(Tags::MainCamera))) dialogs->Dia_TimesUp();
-        isTimeOver = true;
+        RunState::of(engine()).clock.isTimeOver = true;
     }
 
     if (Text* label = timeTM.get()) {
@@ -59,7 +60,7 @@ void TimeController::update() {
 
 void TimeController::Pasue() {
     if (GameDialogs_KRQ* dialogs = get_component<GameDialogs_KRQ>()) dialogs->Dia_Paused(true);
-    isGamePaused = true;
+    RunState::of(engine()).clock.isGamePaused = true;
     if (GameObject* button = buttonPaused.get()) button->set_active(false);
     if (GameObject* controls = GameControls.get()) controls->set_active(false);
     if (GameDialogs_KRQ* dialogs = dialogsOn(GameObject::find("Main Camera"))) dialogs->ClearUI();

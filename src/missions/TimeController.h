@@ -19,11 +19,7 @@ public:
     Ref<GameObject> zoomSprite;    // zoom control, may be absent
     Ref<GameObject> GameControls;  // the on-screen game controls, hidden on pause
 
-    // Run-wide flags, false at launch.
-    static inline bool isTimeOver = false;    // the time-up dialog has opened for this level
-    // The level is paused or finished: the clock does not count.
-    static inline bool isGamePaused = false;
-    static inline bool isAttackMode = false;  // 10 s of the level's limit have gone by
+    // Its flags (isTimeOver, isGamePaused, isAttackMode) are the run's: RunState::clock.
 
     // The limit of a level index. Indices without an entry (mission set 3 goes up to 15)
     // get kLimitWithoutEntry, the limit of that set's ordinary levels.

@@ -4,8 +4,9 @@
 #include "missions/TimeController.h"
 #include "platform/scene/engine.h"
 #include "camera/SmoothFollow.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/Tags.h"
+#include "state/RunState.h"
 
 namespace {
 constexpr float kDialogDelay = 2.5f;     // scaled seconds from the briefing text to the dialog
@@ -33,14 +34,14 @@ const char* startmission_KRQ::briefingFor(int levelIndex) {
     }
 }
 
-void startmission_KRQ::start() { isMissionStarted = false; }
+void startmission_KRQ::start() { RunState::of(engine()).mission.isMissionStarted = false; }
 
 void startmission_KRQ::StartMission() {
     // A briefing still waiting for its dialog would bring the dialog back over the running
     // mission; pressing start settles it.
     stop_all_routines();
     if (AudioSource* source = get_component<AudioSource>()) source->play_one_shot(btnsound);
-    isMissionStarted = true;
+    RunState::of(engine()).mission.isMissionStarted = true;
     if (GameObject* dialog = missionDialoge.get()) dialog->set_active(false);
 
     GameObject* camera = GameObject::find_with_tag(Tags::MainCamera);
@@ -59,7 +60,7 @@ void startmission_KRQ::BeginBriefing() { start_routine(missionstart()); }
 void startmission_KRQ::BeginMission() { start_routine(mission()); }
 
 Routine startmission_KRQ::missionstart() {
-    if (const char* text = briefingFor(GlobalScripts::CurrLevelIndex))
+    if (const char* text = briefingFor(RunState::of(engine()).level.CurrLevelIndex))
         if (Text* label = statementtxt.get()) label->text = text;
     co_await wait_seconds(kDialogDelay);
     if (GameObject* dialog = missionDialoge.get()) dialog->set_active(true);
@@ -68,5 +69,5 @@ Routine startmission_KRQ::missionstart() {
 Routine startmission_KRQ::mission() {
     co_await wait_seconds(0.0);
     if (TimeController* clock = onMainCamera<TimeController>()) clock->set_enabled(true);
-    again = false;
+    RunState::of(engine()).mission.again = false;
 }

@@ -25,11 +25,7 @@ public:
     Ref<Text> statementtxt;                // the briefing text
     const AudioClip* btnsound = nullptr;   // played once by the start button
 
-    // While true the device back key does not pause the level. Run-wide; unlike the other
-    // run-wide flags it starts true.
-    static inline bool again = true;
-    // The start button has been pressed in this level.
-    static inline bool isMissionStarted = false;
+    // Its flags (again, isMissionStarted) are the run's: RunState::mission.
 
     // The briefing of a level index, or nullptr where the table has none (the label then
     // keeps its text).

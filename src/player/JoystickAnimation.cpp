@@ -1,6 +1,7 @@
 #include "player/JoystickAnimation.h"
 
 #include "player/RoboTransformControler.h"
+#include "state/RunState.h"
 
 namespace {
 constexpr float kFootstepVolume = 0.1f;
@@ -35,25 +36,25 @@ Animator* JoyStickHandler::animator() {
 }
 
 void JoyStickHandler::on_enable() {
-    JoystickEvents::on_move.add(this, &JoyStickHandler::On_JoystickMove);
-    JoystickEvents::on_move_end.add(this, &JoyStickHandler::On_JoystickMoveEnd);
+    JoystickEvents::of(engine()).on_move.add(this, &JoyStickHandler::On_JoystickMove);
+    JoystickEvents::of(engine()).on_move_end.add(this, &JoyStickHandler::On_JoystickMoveEnd);
 }
 
 void JoyStickHandler::on_disable() {
-    JoystickEvents::on_move.remove(this, &JoyStickHandler::On_JoystickMove);
-    JoystickEvents::on_move_end.remove(this, &JoyStickHandler::On_JoystickMoveEnd);
+    JoystickEvents::of(engine()).on_move.remove(this, &JoyStickHandler::On_JoystickMove);
+    JoystickEvents::of(engine()).on_move_end.remove(this, &JoyStickHandler::On_JoystickMoveEnd);
 }
 
 void JoyStickHandler::on_destroy() { on_disable(); }
 
 void JoyStickHandler::update() {
-    if (Animator* a = animator()) a->set_bool("flymode", RoboTransformControler::flymode);
+    if (Animator* a = animator()) a->set_bool("flymode", RunState::of(engine()).player.flymode);
 }
 
 void JoyStickHandler::On_JoystickMove(const JoystickMove& move) {
     if (move.joystick_name != "playerjoystick") return;
     Animator* a = animator();
-    if (RoboTransformControler::flymode) {
+    if (RunState::of(engine()).player.flymode) {
         if (a) a->set_bool("flymode", true);
         return;
     }
@@ -71,7 +72,7 @@ void JoyStickHandler::On_JoystickMove(const JoystickMove& move) {
 void JoyStickHandler::On_JoystickMoveEnd(const JoystickMove& move) {
     Animator* a = animator();
     if (move.joystick_name == "playerjoystick") {
-        if (RoboTransformControler::flymode) return;
+        if (RunState::of(engine()).player.flymode) return;
         if (a) a->set_bool("flymode", false);
         if (soundcheck) {
             stop_footsteps(audio.get());
@@ -83,7 +84,7 @@ void JoyStickHandler::On_JoystickMoveEnd(const JoystickMove& move) {
         }
         return;
     }
-    if (RoboTransformControler::flymode && a) a->set_bool("flymode", true);
+    if (RunState::of(engine()).player.flymode && a) a->set_bool("flymode", true);
 }
 
 // ---- LeopardJoyStick ---------------------------------------------------------------------
@@ -99,19 +100,19 @@ Animation* LeopardJoyStick::animation() {
 }
 
 void LeopardJoyStick::on_enable() {
-    JoystickEvents::on_move.add(this, &LeopardJoyStick::On_JoystickMove);
-    JoystickEvents::on_move_end.add(this, &LeopardJoyStick::On_JoystickMoveEnd);
+    JoystickEvents::of(engine()).on_move.add(this, &LeopardJoyStick::On_JoystickMove);
+    JoystickEvents::of(engine()).on_move_end.add(this, &LeopardJoyStick::On_JoystickMoveEnd);
 }
 
 void LeopardJoyStick::on_disable() {
-    JoystickEvents::on_move.remove(this, &LeopardJoyStick::On_JoystickMove);
-    JoystickEvents::on_move_end.remove(this, &LeopardJoyStick::On_JoystickMoveEnd);
+    JoystickEvents::of(engine()).on_move.remove(this, &LeopardJoyStick::On_JoystickMove);
+    JoystickEvents::of(engine()).on_move_end.remove(this, &LeopardJoyStick::On_JoystickMoveEnd);
 }
 
 void LeopardJoyStick::on_destroy() { on_disable(); }
 
 void LeopardJoyStick::On_JoystickMove(const JoystickMove& move) {
-    if (move.joystick_name != "player2joystick" || RoboTransformControler::flymode) return;
+    if (move.joystick_name != "player2joystick" || RunState::of(engine()).player.flymode) return;
     if (Animation* a = animation()) a->play("run");
     if (!soundcheck) {
         start_footsteps(audio.get(), footstepsound);
@@ -120,7 +121,7 @@ void LeopardJoyStick::On_JoystickMove(const JoystickMove& move) {
 }
 
 void LeopardJoyStick::On_JoystickMoveEnd(const JoystickMove& move) {
-    if (move.joystick_name != "player2joystick" || RoboTransformControler::flymode) return;
+    if (move.joystick_name != "player2joystick" || RunState::of(engine()).player.flymode) return;
     if (Animation* a = animation()) a->play("idleffff");
     if (soundcheck) {
         stop_footsteps(audio.get());

@@ -1,6 +1,6 @@
 #pragma once
 // Joystick events turned into character animation and footsteps. Neither behaviour moves
-// anything: the joystick and the flight controllers do. Both hear the program-wide joystick
+// anything: the joystick and the flight controllers do. Both hear their engine's joystick
 // events only while enabled, and filter them by the joystick's name.
 //
 // The footstep loop starts "playing" (soundcheck true) so the first walk of a level is
@@ -20,7 +20,7 @@ public:
 
     void start() override;
     void on_enable() override;
-    void update() override;  // "flymode" follows RoboTransformControler::flymode
+    void update() override;  // "flymode" follows the run's player.flymode
     void on_disable() override;
     void on_destroy() override;
 

@@ -16,8 +16,9 @@
 #include "player/FlightControllers.h"
 #include "player/PlayerForms.h"
 #include "camera/SmoothFollow.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "platform/scene/facades.h"
+#include "state/RunState.h"
 
 namespace {
 constexpr int kCarTargets[] = {5, 10, 15, 20, 25, 25, 20, 15, 10, 5};
@@ -25,8 +26,8 @@ constexpr int kCarTargets[] = {5, 10, 15, 20, 25, 25, 20, 15, 10, 5};
 
 void RoboTransformControler::start() {
     totalcarhit = 0;
-    carshitcount = 0;
-    flymode = false;
+    RunState::of(engine()).player.carshitcount = 0;
+    RunState::of(engine()).player.flymode = false;
     current_obj = players[0].get();
     player_forms::set_shown(flyuibtns[1], false);
     player_forms::point_minimap(Mapplayer.get(), current_obj.get());
@@ -36,7 +37,7 @@ void RoboTransformControler::start() {
 }
 
 void RoboTransformControler::update() {
-    if (!flymode) return;
+    if (!RunState::of(engine()).player.flymode) return;
     GameObject* form = current_obj.get();
     const Joystick* stick = player_forms::joystick_of(p_joystick.get());
     if (!form || !stick) return;
@@ -48,7 +49,7 @@ void RoboTransformControler::update() {
 GameObject* RoboTransformControler::getcurrent_objplayer() { return current_obj.get(); }
 
 void RoboTransformControler::levelselection() {
-    const int level = GlobalScripts::CurrLevelIndex;
+    const int level = RunState::of(engine()).level.CurrLevelIndex;
     if (level >= 0 && level < static_cast<int>(std::size(kCarTargets))) totalcarhit = kCarTargets[level];
 }
 
@@ -56,8 +57,8 @@ void RoboTransformControler::settext() {
     if (Text* task = totalstatementtext.get()) task->text = "Shoot " + std::to_string(totalcarhit) + " cars";
     // Counted from 1 in a wider type: the highest index the command line takes still shows.
     if (Text* level = leveltext.get())
-        level->text = "Level " + std::to_string(static_cast<long long>(GlobalScripts::CurrLevelIndex) + 1);
-    if (Text* hits = TotalCarstext.get()) hits->text = std::to_string(carshitcount) + "/" + std::to_string(totalcarhit);
+        level->text = "Level " + std::to_string(static_cast<long long>(RunState::of(engine()).level.CurrLevelIndex) + 1);
+    if (Text* hits = TotalCarstext.get()) hits->text = std::to_string(RunState::of(engine()).player.carshitcount) + "/" + std::to_string(totalcarhit);
 }
 
 void RoboTransformControler::onflymode(bool flybool) {
@@ -67,7 +68,7 @@ void RoboTransformControler::onflymode(bool flybool) {
     SmoothFollow* follow = main_camera_follow();
 
     if (flybool) {
-        flymode = true;
+        RunState::of(engine()).player.flymode = true;
         off_alltranslate();
         if (GameDialogs_KRQ* dialogs = main_camera_dialogs()) dialogs->ClearUI();
         set_shown(p_joystick, true);
@@ -82,34 +83,34 @@ void RoboTransformControler::onflymode(bool flybool) {
         if (formName == "bike") {
             set_shown(at(playercanvas, 1), false);
             Debug::log("abc");
-            BikeflyContrloler::bike_trans_check = true;
-            BikeflyContrloler::bike_trans_up_check = true;
+            RunState::of(engine()).bikefly.bike_trans_check = true;
+            RunState::of(engine()).bikefly.bike_trans_up_check = true;
             invoke(&RoboTransformControler::off_playeruptranslate, 2.0f);
             if (follow) follow->CameraSwitch(players[2].get(), 27.0f, 8.0f);
         } else if (is_car_type(formName)) {
             set_shown(at(playercanvas, 0), false);
             if (VehicleController* vehicle = form->get_component<VehicleController>()) vehicle->set_enabled(false);
-            Carflycontroler::car_trans_check = true;
-            Carflycontroler::car_trans_up_check = true;
+            RunState::of(engine()).carfly.car_trans_check = true;
+            RunState::of(engine()).carfly.car_trans_up_check = true;
             invoke(&RoboTransformControler::off_playeruptranslate, 2.0f);
             if (follow) follow->CameraSwitch(HourseCamPosition.get(), 27.0f, 6.0f);
         } else if (formName == "plane") {
-            PlaneControler::plane_trans_check = true;
-            PlaneControler::plane_trans_up_check = true;
+            RunState::of(engine()).planefly.plane_trans_check = true;
+            RunState::of(engine()).planefly.plane_trans_up_check = true;
             invoke(&RoboTransformControler::off_playeruptranslate, 2.0f);
         } else if (formName == "robot") {
-            Roboflycontroler::car_trans_check = true;
-            Roboflycontroler::car_trans_up_check = true;
+            RunState::of(engine()).robofly.car_trans_check = true;
+            RunState::of(engine()).robofly.car_trans_up_check = true;
             invoke(&RoboTransformControler::off_playeruptranslate, 2.0f);
         } else if (formName == "helicopter") {
-            Helicoptercontroler::heli_trans_check = true;
-            Helicoptercontroler::heli_trans_up_check = true;
+            RunState::of(engine()).helifly.heli_trans_check = true;
+            RunState::of(engine()).helifly.heli_trans_up_check = true;
             invoke(&RoboTransformControler::off_playeruptranslate, 2.0f);
         }
         return;
     }
 
-    flymode = false;
+    RunState::of(engine()).player.flymode = false;
     // The fly tilt ends with the flight: the form stands level on its heading.
     if (form) stand_upright(form);
     set_shown(flyuibtns[0], true);
@@ -137,16 +138,16 @@ void RoboTransformControler::onflymode(bool flybool) {
 }
 
 void RoboTransformControler::off_alltranslate() {
-    BikeflyContrloler::bike_trans_check = false;
-    BikeflyContrloler::bike_trans_up_check = false;
-    Carflycontroler::car_trans_check = false;
-    Carflycontroler::car_trans_up_check = false;
-    PlaneControler::plane_trans_check = false;
-    PlaneControler::plane_trans_up_check = false;
-    Roboflycontroler::car_trans_check = false;
-    Roboflycontroler::car_trans_up_check = false;
-    Helicoptercontroler::heli_trans_check = false;
-    Helicoptercontroler::heli_trans_up_check = false;
+    RunState::of(engine()).bikefly.bike_trans_check = false;
+    RunState::of(engine()).bikefly.bike_trans_up_check = false;
+    RunState::of(engine()).carfly.car_trans_check = false;
+    RunState::of(engine()).carfly.car_trans_up_check = false;
+    RunState::of(engine()).planefly.plane_trans_check = false;
+    RunState::of(engine()).planefly.plane_trans_up_check = false;
+    RunState::of(engine()).robofly.car_trans_check = false;
+    RunState::of(engine()).robofly.car_trans_up_check = false;
+    RunState::of(engine()).helifly.heli_trans_check = false;
+    RunState::of(engine()).helifly.heli_trans_up_check = false;
 }
 
 void RoboTransformControler::offplayervehiclecanvas() { player_forms::set_shown(player_forms::at(playercanvas, 0), false); }
@@ -155,15 +156,15 @@ void RoboTransformControler::off_playeruptranslate() {
     using namespace player_forms;
     const std::string formName = current_obj.get() ? current_obj->name() : std::string();
     if (formName == "bike") {
-        BikeflyContrloler::bike_trans_up_check = false;
+        RunState::of(engine()).bikefly.bike_trans_up_check = false;
     } else if (is_car_type(formName)) {
-        Carflycontroler::car_trans_up_check = false;
+        RunState::of(engine()).carfly.car_trans_up_check = false;
     } else if (formName == "plane") {
-        PlaneControler::plane_trans_up_check = false;
+        RunState::of(engine()).planefly.plane_trans_up_check = false;
     } else if (formName == "robot") {
-        Roboflycontroler::car_trans_up_check = false;
+        RunState::of(engine()).robofly.car_trans_up_check = false;
     } else if (formName == "helicopter") {
-        Helicoptercontroler::heli_trans_up_check = false;
+        RunState::of(engine()).helifly.heli_trans_up_check = false;
     }
     // Whatever the form, even one that landed meanwhile: the joystick now sets the height.
     set_shown(p_joystick, true);
@@ -177,22 +178,22 @@ void RoboTransformControler::off_playeruptranslate() {
 void RoboTransformControler::off_playertranslate() {
     const std::string formName = current_obj.get() ? current_obj->name() : std::string();
     if (formName == "bike") {
-        BikeflyContrloler::bike_trans_check = false;
+        RunState::of(engine()).bikefly.bike_trans_check = false;
     } else if (player_forms::is_car_type(formName)) {
-        Carflycontroler::car_trans_check = false;
+        RunState::of(engine()).carfly.car_trans_check = false;
     } else if (formName == "plane") {
-        PlaneControler::plane_trans_check = false;
+        RunState::of(engine()).planefly.plane_trans_check = false;
     } else if (formName == "robot") {
-        Roboflycontroler::car_trans_check = false;
+        RunState::of(engine()).robofly.car_trans_check = false;
     } else if (formName == "helicopter") {
-        Helicoptercontroler::heli_trans_check = false;
+        RunState::of(engine()).helifly.heli_trans_check = false;
     }
 }
 
 void RoboTransformControler::RestoreFormControls() {
     using namespace player_forms;
     GameObject* form = current_obj.get();
-    if (!form || transformations_ > 0 || flymode) return;
+    if (!form || transformations_ > 0 || RunState::of(engine()).player.flymode) return;
     const std::string& name = form->name();
     if (is_car_type(name)) set_shown(at(playercanvas, 0), true);
     else if (name == "bike") set_shown(at(playercanvas, 1), true);

@@ -39,10 +39,7 @@ public:
     Ref<AudioSource> audio;                // plays the transformation sound
     const AudioClip* transformsound = nullptr;
 
-    // True while the player flies; written only by onflymode, reset when a level starts.
-    static inline bool flymode = false;
-    // Cars destroyed in this level; reset when a level starts, raised by rocket impacts.
-    static inline int carshitcount = 0;
+    // flymode and carshitcount are the run's (RunState::player): reset when a level starts.
 
     // ---- Lifecycle ------------------------------------------------------------------------
     void start() override;   // the level's start sequence

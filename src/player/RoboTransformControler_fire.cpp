@@ -9,6 +9,7 @@
 #include "platform/systems/animator.h"
 #include "player/RoboTransformControler.h"
 #include "state/Tags.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ void RoboTransformControler::onfirewithweaponsystem() {
 }
 
 void RoboTransformControler::updatecarhittext() {
-    if (Text* text = TotalCarstext.get()) text->text = std::to_string(carshitcount) + "/" + std::to_string(totalcarhit);
-    if (carshitcount < totalcarhit) return;
+    if (Text* text = TotalCarstext.get()) text->text = std::to_string(RunState::of(engine()).player.carshitcount) + "/" + std::to_string(totalcarhit);
+    if (RunState::of(engine()).player.carshitcount < totalcarhit) return;
     GameObject* camera = GameObject::find_with_tag(Tags::MainCamera);
     if (GameDialogs_KRQ* dialogs = camera ? camera->get_component<GameDialogs_KRQ>() : nullptr) dialogs->Dia_Success();
 }

@@ -21,5 +21,6 @@ inline constexpr Box kTickBox{0.215f, 0.535f, 0.036f, 0.064f};  // the box itsel
 inline constexpr Box kTickRow{0.205f, 0.52f, 0.59f, 0.095f};    // the box and its line: a click ticks
 inline constexpr Box kPrivacy{0.40f, 0.645f, 0.20f, 0.05f};     // the privacy-policy link
 inline constexpr Box kConfirm{0.39f, 0.735f, 0.22f, 0.095f};    // the confirm button
+inline constexpr Box kDecline{0.32f, 0.845f, 0.36f, 0.05f};     // under it, the way on without consent
 
 }  // namespace ConsentLayout

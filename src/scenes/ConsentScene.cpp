@@ -52,11 +52,13 @@ struct PrivacyPanel {
 PrivacyPanel privacy_panel(AdsConsentFirstController* controller) {
     PrivacyPanel made;
     made.panel = ui_full_screen("PrivacyPanel");
+    made.panel->add_component<UiPanel>();
     made.panel->add_component<Image>()->color = {0.1f, 0.12f, 0.17f, 0.97f};
     ui_label("PrivacyTitle", made.panel, {0.5f, 0.0f}, {0.0f, 30.0f}, {900.0f, 56.0f}, "Privacy", 40);
     made.text = ui_label("PrivacyText", made.panel, {0.5f, 0.5f}, {0.0f, -10.0f}, {980.0f, 540.0f}, "", 19);
     made.text->color = {0.92f, 0.93f, 0.95f, 1.0f};
     made.close = ui_button("btn_privacy_close", made.panel, {0.5f, 1.0f}, {0.0f, -28.0f}, {220.0f, 52.0f}, "Close");
+    made.close->game_object()->add_component<UiCancel>();
     if (!Config::get().privacy_policy_link.empty()) {
         made.close->get_component<RectTransform>()->anchored_position = {-130.0f, -28.0f};
         Button* online = ui_button("btn_privacy_online", made.panel, {0.5f, 1.0f}, {130.0f, -28.0f}, {220.0f, 52.0f},
@@ -70,20 +72,20 @@ PrivacyPanel privacy_panel(AdsConsentFirstController* controller) {
 }  // namespace
 
 Button* add_consent_withdrawal(GameObject* parent, const Vector2& anchor, const Vector2& position) {
-    Button* button = ui_button("btn_withdraw", parent, anchor, position, {260.0f, 52.0f}, "Withdraw consent");
+    Button* button = ui_button("btn_withdraw", parent, anchor, position, {260.0f, 52.0f}, "Change consent");
     auto* consent = button->game_object()->add_component<AdsConsentFirstController>();
     consent->set_enabled(false);
     Text* caption = button->game_object()->find_child("Label")->get_component<Text>();
     button->add_listener([consent, button, caption] {
         consent->On_withdraw();
-        caption->text = "Consent withdrawn";
+        caption->text = "Asked at next launch";
         button->interactable = false;
     });
     return button;
 }
 
 void build_consent_scene() {
-    const bool first_launch = Settings::get_int(StoredKeys::ConsentAd, 0) == 0;
+    const bool first_launch = !AdsConsentFirstController::consent_answered();
 
     // The controller is made before the ad facade, so on a later launch it hands the consent
     // over in its start before the facade's start initialises the ad service.
@@ -117,7 +119,11 @@ void build_consent_scene() {
     tick->add_listener([controller] { controller->On_tickbutton(); });
     // Consent is given with the box ticked only: the unticked dialog's confirm button is drawn
     // greyed on its picture and does nothing.
-    hotspot("btn_consent_ok", unticked, kConfirm)->interactable = false;
+    // Bound all the same: Return and Start stay the confirm keys there, and do nothing.
+    Button* greyed = hotspot("btn_consent_ok", unticked, kConfirm);
+    greyed->interactable = false;
+    bind_control(greyed->game_object(), DeviceAction::Confirm);
+    bind_control(greyed->game_object(), DeviceAction::Pause);
     Button* untick = hotspot("btn_untick", ticked, kTickRow);
     untick->add_listener([controller] { controller->On_Untickbutton(); });
     Button* confirm = hotspot("btn_consent_ok", ticked, kConfirm);
@@ -128,6 +134,14 @@ void build_consent_scene() {
         if (GameObject* waiting = ads.get()) waiting->set_active(true);
         controller->On_consentokbutton();
     });
+    // The way on without consent, on both dialogs, under Confirm: a choice as plain as it.
+    for (GameObject* dialog : {unticked, ticked}) {
+        Button* decline = hotspot("btn_consent_decline", dialog, kDecline);
+        decline->add_listener([controller, ads = Ref<GameObject>(ads)] {
+            if (GameObject* waiting = ads.get()) waiting->set_active(true);
+            controller->On_declinebutton();
+        });
+    }
     // The privacy text takes the dialog's place while it is open (a dialog left under it
     // would take its clicks), and the dialog comes back as it was.
     auto reading_from = std::make_shared<Ref<GameObject>>();

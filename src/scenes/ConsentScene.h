@@ -35,8 +35,8 @@ class GameObject;
 // Builds the consent scene into the scene being loaded.
 void build_consent_scene();
 
-// A "Withdraw consent" button ("btn_withdraw") for a screen that shows the privacy text: it
-// stores "ConsentAd" 0 through a consent controller of its own (switched off, so it never
+// A "Change consent" button ("btn_withdraw") for a screen that shows the privacy text: it
+// stores "ConsentAd" 0 and clears "ConsentAnswered" through a consent controller of its own (switched off, so it never
 // runs the consent scene's start), and then says so on its face and can't be pressed again.
 // The consent dialog asks again at the next launch.
 Button* add_consent_withdrawal(GameObject* parent, const Vector2& anchor, const Vector2& position);

@@ -33,9 +33,10 @@
 
 GameObject* level_panel(const std::string& name, const std::string& title, GameObject** panel_out) {
     GameObject* panel = ui_full_screen(name);
-    panel->add_component<Image>()->color = {0.0f, 0.0f, 0.0f, 0.55f};
+    panel->add_component<UiPanel>();
+    panel->add_component<Image>()->color = {0.0f, 0.0f, 0.0f, 0.65f};
     GameObject* box = ui_element(name + "Box", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {640.0f, 380.0f});
-    box->add_component<Image>()->color = {0.12f, 0.16f, 0.24f, 0.95f};
+    box->add_component<Image>()->color = {0.12f, 0.16f, 0.24f, 1.0f};
     Text* heading = ui_label(name + "Title", box, {0.5f, 0.0f}, {0.0f, 30.0f}, {600.0f, 60.0f}, title, 40);
     heading->color = {1.0f, 0.85f, 0.3f, 1.0f};
     panel->set_active(false);
@@ -73,6 +74,8 @@ struct PanelButton {
     void (GameDialogs_KRQ::*operation)();
     std::function<void(GameObject*)> report;  // adds the result behaviour, if any
     std::optional<DeviceAction> key = {};     // the control that presses it, if any
+    bool cancel = false;                      // Backspace and the controller's B press it
+    bool first = false;                       // the chosen button starts on it
 };
 
 template <class T>
@@ -89,6 +92,8 @@ void panel_buttons(GameObject* box, GameDialogs_KRQ* dialogs, const std::vector<
         bind(button, dialogs, spec.operation);
         if (spec.report) spec.report(button->game_object());
         if (spec.key) bind_control(button->game_object(), *spec.key);
+        if (spec.cancel) button->game_object()->add_component<UiCancel>();
+        if (spec.first) button->game_object()->add_component<UiDefaultFocus>();
         x += kPanelButton.x + gap;
     }
 }
@@ -203,6 +208,8 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     frame.clock = camera->add_component<TimeController>();
     frame.clock->set_enabled(false);
     frame.follow = camera->add_component<SmoothFollow>();
+    // A new form's view is reached, not cut to: the transformation and take-off glide.
+    frame.follow->glide_seconds = 0.8f;
     camera->add_component<FollowZoom>();  // after the follow camera: it zooms on where that put it
 
     // ---- The control layer, hidden until the mission starts -------------------------------
@@ -276,7 +283,7 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     // The pause key resumes on the pause dialog.
     panel_buttons(box, dialogs, {{"btn_pause_home", "Menu", &D::Btn_Main, reporting<pause_Home>()},
                                  {"btn_pause_restart", "Restart", &D::Btn_Restart, reporting<pause_restart>()},
-                                 {"btn_pause_resume", "Resume", &D::Btn_Resume, reporting<pause_resume>(), DeviceAction::Pause}});
+                                 {"btn_pause_resume", "Resume", &D::Btn_Resume, reporting<pause_resume>(), DeviceAction::Pause, true, true}});
     // Resuming gives back the controls of the form the player is in (the car's pedals, the
     // leopard's stick), which the pause took away with the vehicle panel.
     if (GameObject* resume = box->find_child("btn_pause_resume")) {
@@ -287,10 +294,10 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     }
     box = level_panel("HealthPanel", "More health?", &frame.healthPanel);
     panel_buttons(box, dialogs, {{"btn_health_resume", "Yes", &D::GameResume, nullptr},
-                                 {"btn_health_decline", "No", &D::cross, nullptr}});
+                                 {"btn_health_decline", "No", &D::cross, nullptr, {}, true}});
     box = level_panel("NitroPanel", "More nitro?", &frame.nitroPanel);
     panel_buttons(box, dialogs, {{"btn_nitro_resume", "Yes", &D::GameResume, nullptr},
-                                 {"btn_nitro_decline", "No", &D::Nitrocross, nullptr}});
+                                 {"btn_nitro_decline", "No", &D::Nitrocross, nullptr, {}, true}});
     dialogs->success = frame.successPanel;
     dialogs->failed = frame.failPanel;
     dialogs->timesup = frame.timesUpPanel;

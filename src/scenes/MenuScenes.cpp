@@ -96,6 +96,14 @@ Button* menu_button(const std::string& name, GameObject* parent, const Vector2& 
     return button;
 }
 
+// A screen's Back in the top-left corner: Backspace and the controller's B press it too.
+Button* back_button(GameObject* parent, const Vector2& anchor, const Vector2& position, const Vector2& size,
+                    const std::string& caption, const ButtonStyle& style) {
+    Button* button = menu_button("btn_back", parent, anchor, position, size, caption, style);
+    button->game_object()->add_component<UiCancel>();
+    return button;
+}
+
 // Binds a behaviour's operation to a button's clicks; the behaviour may be gone by then.
 template <class T>
 void on_click(Button* button, T* target, void (T::*operation)()) {
@@ -136,9 +144,10 @@ SelectionSceneAds* screen_banner(GameObject* holder, int placement) {
 // A full-screen panel over the screen, hidden, with a box in the middle; returns the box.
 GameObject* cover_panel(const std::string& name, const Vector2& box_size, GameObject** panel_out) {
     GameObject* panel = ui_full_screen(name);
-    panel->add_component<Image>()->color = {0.0f, 0.0f, 0.0f, 0.6f};
+    panel->add_component<UiPanel>();
+    panel->add_component<Image>()->color = {0.0f, 0.0f, 0.0f, 0.72f};
     GameObject* box = ui_element(name + "Box", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, box_size);
-    box->add_component<Image>()->color = {0.1f, 0.13f, 0.2f, 0.96f};
+    box->add_component<Image>()->color = {0.1f, 0.13f, 0.2f, 1.0f};
     panel->set_active(false);
     *panel_out = panel;
     return box;
@@ -190,6 +199,7 @@ std::vector<Ref<GameObject>> level_grid(const std::vector<LevelButtonSpec>& leve
         style.tint = kBlue;
         style.caption_at = {0.0f, -50.0f};
         Button* button = menu_button("Level" + std::to_string(i + 1), grid, {0.5f, 0.5f}, {x, y}, size, levels[i].caption, style);
+        button->game_object()->add_component<UiDefaultFocus>();  // the first open level
         Text* subtitle = ui_label("Subtitle", button->game_object(), {0.5f, 1.0f}, {0.0f, -26.0f}, {size.x - 20.0f, 30.0f},
                                   levels[i].subtitle, 20);
         subtitle->color = {0.9f, 0.92f, 1.0f, 1.0f};
@@ -251,6 +261,7 @@ void build_main_menu() {
     big.tint = kGreen;
     big.caption_size = 40;
     Button* play = menu_button("btn_play", nullptr, {0.5f, 1.0f}, {0.0f, -130.0f}, {320.0f, 96.0f}, "PLAY", big);
+    play->game_object()->add_component<UiDefaultFocus>();
     ButtonStyle side;
     side.caption_size = 24;
     Button* rate = menu_button("btn_rate", nullptr, {1.0f, 1.0f}, {-150.0f, -110.0f}, {220.0f, 60.0f}, "Rate", side);
@@ -272,6 +283,8 @@ void build_main_menu() {
     ButtonStyle no;
     no.tint = kGreen;
     Button* btnNo = menu_button("btn_no", box, {0.5f, 0.5f}, {130.0f, 10.0f}, {220.0f, 70.0f}, "No", no);
+    btnNo->game_object()->add_component<UiCancel>();
+    btnNo->game_object()->add_component<UiDefaultFocus>();  // leaving takes a deliberate move
     Button* rateUs = menu_button("btn_rateus", box, {0.5f, 1.0f}, {-130.0f, -50.0f}, {220.0f, 56.0f}, "Rate us", small);
     Button* moreGames = menu_button("btn_moregames", box, {0.5f, 1.0f}, {130.0f, -50.0f}, {220.0f, 56.0f}, "More games", small);
     rateUs->game_object()->add_component<RateUS>();
@@ -298,6 +311,8 @@ void build_main_menu() {
     ButtonStyle closeStyle;
     closeStyle.tint = kRed;
     Button* viewClose = menu_button("btn_privacy_close", viewBox, {0.5f, 1.0f}, {300.0f, -50.0f}, {240.0f, 56.0f}, "Close", closeStyle);
+    viewClose->game_object()->add_component<UiCancel>();
+    viewClose->game_object()->add_component<UiDefaultFocus>();
     auto* privacyView = view->add_component<privacypolicy>();
     privacyView->scrollview = view;
     privacyView->crossbt = viewClose->game_object();
@@ -316,8 +331,10 @@ void build_main_menu() {
     ButtonStyle accept;
     accept.tint = kGreen;
     Button* btnAccept = menu_button("btn_accept", panelBox, {0.5f, 1.0f}, {0.0f, -60.0f}, {260.0f, 70.0f}, "Accept", accept);
+    btnAccept->game_object()->add_component<UiDefaultFocus>();
     Button* policyLink = menu_button("btn_policy_link", panelBox, {0.0f, 1.0f}, {40.0f, -67.0f}, {220.0f, 56.0f}, "Policy", small);
     Button* panelClose = menu_button("btn_panel_close", panelBox, {1.0f, 0.0f}, {-40.0f, 40.0f}, {56.0f, 56.0f}, "X", closeStyle);
+    panelClose->game_object()->add_component<UiCancel>();
     panelClose->game_object()->set_active(false);
     panel->set_active(true);  // the scene shows it; loadingscript hides it once accepted
     panel->add_component<PrivacyPolicyAd>()->sceneIndex = ScenePlacements::MainMenu;
@@ -394,6 +411,7 @@ void build_mode_screen() {
         style.lockable = m.lockable;
         style.caption_at = {0.0f, card.y / 2.0f - 36.0f};
         Button* button = menu_button(m.name, scroll, {0.5f, 0.5f}, {x, 0.0f}, card, m.caption, style);
+        button->game_object()->add_component<UiDefaultFocus>();  // the first open mode
         if (Text* caption = button->game_object()->find_child("Label")->get_component<Text>()) caption->color = kGold;
         const std::string scene = m.scene;
         Ref<LevelSelection_KRQ> ref = mode;
@@ -409,7 +427,7 @@ void build_mode_screen() {
     GameObject* btns = ui_full_screen("btns");
     ButtonStyle back;
     back.tint = kGrey;
-    on_click(menu_button("btn_back", btns, {0.0f, 0.0f}, {100.0f, 50.0f}, {160.0f, 56.0f}, "Back", back), mode,
+    on_click(back_button(btns, {0.0f, 0.0f}, {100.0f, 50.0f}, {160.0f, 56.0f}, "Back", back), mode,
              &LevelSelection_KRQ::OnBtnBack);
     mode->bg = bg;
     mode->scroll = scroll;
@@ -434,7 +452,7 @@ void mission_screen(const char* picture, const char* heading, int placement, boo
     screen->levelsContent = level_grid(levels, false, clicks);
     ButtonStyle back;
     back.tint = kGrey;
-    on_click(menu_button("btn_back", nullptr, {0.0f, 0.0f}, {100.0f, 50.0f}, {160.0f, 56.0f}, "Back", back), screen,
+    on_click(back_button(nullptr, {0.0f, 0.0f}, {100.0f, 50.0f}, {160.0f, 56.0f}, "Back", back), screen,
              &Screen::OnBtnBack);
     // The loading panel last, so it is drawn over the whole screen.
     screen->loading = loading_panel(with_slider, ads);
@@ -506,11 +524,12 @@ void build_horse_picker() {
     ButtonStyle choose;
     choose.tint = kGreen;
     choose.caption_size = 34;
-    on_click(menu_button("btn_select", nullptr, {0.5f, 1.0f}, {0.0f, -110.0f}, {300.0f, 80.0f}, "Choose", choose), picker,
-             &HorseSelection::ButtonNexLevel);
+    Button* select = menu_button("btn_select", nullptr, {0.5f, 1.0f}, {0.0f, -110.0f}, {300.0f, 80.0f}, "Choose", choose);
+    select->game_object()->add_component<UiDefaultFocus>();
+    on_click(select, picker, &HorseSelection::ButtonNexLevel);
     ButtonStyle back;
     back.tint = kGrey;
-    on_click(menu_button("btn_back", nullptr, {0.0f, 0.0f}, {100.0f, 50.0f}, {160.0f, 56.0f}, "Back", back), picker,
+    on_click(back_button(nullptr, {0.0f, 0.0f}, {100.0f, 50.0f}, {160.0f, 56.0f}, "Back", back), picker,
              &HorseSelection::ButtonBack);
     screen_banner(GameObject::create("HorseBanner"), ScenePlacements::HorsePicker);
 }
@@ -530,7 +549,7 @@ void build_horse_level_screen() {
                                        true, clicks);
     ButtonStyle back;
     back.tint = kGrey;
-    on_click(menu_button("btn_back", nullptr, {0.0f, 0.0f}, {100.0f, 50.0f}, {160.0f, 56.0f}, "Back", back), screen,
+    on_click(back_button(nullptr, {0.0f, 0.0f}, {100.0f, 50.0f}, {160.0f, 56.0f}, "Back", back), screen,
              &S::OnBtnBack);
     screen->loading = loading_panel(false, ads);
 }

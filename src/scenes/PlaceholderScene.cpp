@@ -2,7 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/systems/ui.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "platform/scene/facades.h"
 
 namespace {
@@ -30,7 +30,7 @@ void PlaceholderScene::awake() { update(); }
 void PlaceholderScene::start() { Debug::log("Placeholder scene " + scene_name + " started"); }
 
 void PlaceholderScene::update() {
-    if (level_text) level_text->text = "Level index " + std::to_string(GlobalScripts::CurrLevelIndex);
+    if (level_text) level_text->text = "Level index " + std::to_string(RunState::of(engine()).level.CurrLevelIndex);
 }
 
 void build_placeholder_scene(const std::string& scene_name, const std::vector<PlaceholderButton>& buttons,

@@ -28,7 +28,7 @@ struct PlaceholderButton {
 class PlaceholderScene : public Behaviour {
 public:
     std::string scene_name;
-    Text* level_text = nullptr;  // shows GlobalScripts::CurrLevelIndex where set
+    Text* level_text = nullptr;  // shows the run's level index where set
 
     void awake() override;  // the label is right from the scene's first frame
     void start() override;

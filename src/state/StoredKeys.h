@@ -10,6 +10,7 @@ inline constexpr const char* Tank3 = "Tank3";                // int: open level 
 inline constexpr const char* Horse1 = "Horse1";              // int: open horse level buttons
 inline constexpr const char* SelectedHorse = "SelectedHorse";  // int: horse model shown in the picker
 inline constexpr const char* ConsentAd = "ConsentAd";        // int: 1 once the player agreed to ads
+inline constexpr const char* ConsentAnswered = "ConsentAnswered";  // int: 1 once the player declined them
 inline constexpr const char* GameId = "GameId";              // text: the asset folder id
 inline constexpr const char* PrivacyPolicy = "PrivacyPolicy";  // int: 1 once the policy was accepted
 inline constexpr const char* Cash = "Cash";                  // int: coin balance, only ever logged

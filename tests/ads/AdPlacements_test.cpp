@@ -8,6 +8,7 @@
 
 #include "ads/TestAdsScript.h"
 #include "ads/ads_fixture.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -96,7 +97,6 @@ std::vector<LifecycleCase> lifecycle_cases() {
 TEST_F(AdsTest, EachPlacementAsksForItsAdWhenShownAndWithdrawsItWhenHiddenOrDestroyed) {
     for (const LifecycleCase& c : lifecycle_cases()) {
         SCOPED_TRACE(c.name);
-        reset_mission_statics();
         Engine engine(60);
         Config::set(ads_test_config());
         engine.build([] {
@@ -124,7 +124,6 @@ TEST_F(AdsTest, EachPlacementAsksForItsAdWhenShownAndWithdrawsItWhenHiddenOrDest
 TEST_F(AdsTest, WithoutAFacadeNoPlacementDoesAnything) {
     for (const LifecycleCase& c : lifecycle_cases()) {
         SCOPED_TRACE(c.name);
-        reset_mission_statics();
         Engine engine(60);
         Config::set(ads_test_config());
         engine.build([] { GameObject::create("Ads")->add_component<AdService>(); });
@@ -196,7 +195,7 @@ TEST_F(AdsTest, BackToTheMainMenuShowsNoInterstitialTheFirstTimeAndOneEveryLater
         add_panel<BackToMainMenuAd>(engine, "MainMenu", [](BackToMainMenuAd& a) { a.sceneIndex = 2; })
             ->game_object()->set_active(true);
         EXPECT_EQ(ad_lines(), lines);
-        EXPECT_TRUE(BackToMainMenuAd::isBack);
+        EXPECT_TRUE(RunState::of(engine).ads.isBack);
     }
 }
 

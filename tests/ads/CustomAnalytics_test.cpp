@@ -10,7 +10,7 @@
 #include "platform/scene/engine.h"
 #include "platform/core/log.h"
 #include "platform/io/records.h"
-#include "support/mission_statics.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -23,7 +23,6 @@ protected:
     }
     const RecentRing<std::string>& events() const { return AnalyticsService::instance().events(); }
 
-    MissionStaticsGuard statics;
     Engine engine{60};
 };
 
@@ -62,7 +61,7 @@ TEST_F(AnalyticsTest, CallerTableEventNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
-        reset_mission_statics();
+        engine.set_service(std::make_unique<RunState>());  // each case starts a fresh run
         Records::reset();  // each case reads only its own events
         engine.log().clear();
         CustomAnalytics::logLevelStarted(c.level, c.levelNo);
@@ -100,7 +99,7 @@ TEST_F(AnalyticsTest, OtherOperationsNamesAndLogLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_mission_statics();
+        engine.set_service(std::make_unique<RunState>());  // each case starts a fresh run
         Records::reset();  // each case reads only its own events
         engine.log().clear();
         c.call();
@@ -129,7 +128,7 @@ TEST_F(AnalyticsTest, FailureInsideTheServiceIsCaughtAndLogged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_mission_statics();
+        engine.set_service(std::make_unique<RunState>());  // each case starts a fresh run
         Records::reset();  // each case reads only its own events
         AnalyticsService::instance().set_failure("service unreachable");
         engine.log().clear();

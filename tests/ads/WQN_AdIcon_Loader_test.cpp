@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ads/PromotionLinks.h"
-#include "ads/WQN_AdIDs.h"
+#include "state/RunState.h"
 #include "platform/io/config.h"
 #include "platform/io/device.h"
 #include "platform/io/web_request.h"
@@ -37,8 +37,8 @@ std::string read_file(const std::string& path) {
 class LoaderTest : public PromotionTest {
 protected:
     LoaderTest() {
-        WQN_AdIDs::checkAdIcon = true;
-        WQN_AdIDs::is_ParsingDone = true;
+        RunState::of(engine).adIDs.checkAdIcon = true;
+        RunState::of(engine).adIDs.is_ParsingDone = true;
     }
     // The loader, copied from its template as the reader does.
     WQN_AdIcon_Loader* copy_loader() {
@@ -51,9 +51,9 @@ protected:
 };
 
 TEST_F(LoaderTest, TwoChainsRunSideBySideOneDownloadAtATimeEach) {
-    WQN_AdIDs::Iconlist = {serve_picture("com.example.i1", 255, 0, 0), serve_picture("com.example.i2", 0, 255, 0),
+    RunState::of(engine).adIDs.Iconlist = {serve_picture("com.example.i1", 255, 0, 0), serve_picture("com.example.i2", 0, 255, 0),
                            serve_picture("com.example.i3", 0, 0, 255)};
-    WQN_AdIDs::FullInst_list = {serve_picture("com.example.f1", 9, 9, 9), serve_picture("com.example.f2", 8, 8, 8)};
+    RunState::of(engine).adIDs.FullInst_list = {serve_picture("com.example.f1", 9, 9, 9), serve_picture("com.example.f2", 8, 8, 8)};
     WQN_AdIcon_Loader* loader = copy_loader();
 
     engine.step();  // starts: the first of each list is asked for
@@ -63,21 +63,21 @@ TEST_F(LoaderTest, TwoChainsRunSideBySideOneDownloadAtATimeEach) {
     EXPECT_EQ(picture_hits("com.example.f1"), 1);
     EXPECT_EQ(picture_hits("com.example.i2"), 0);
     EXPECT_EQ(picture_hits("com.example.f2"), 0);
-    EXPECT_FALSE(WQN_AdIDs::icon_firstload);
+    EXPECT_FALSE(RunState::of(engine).adIDs.icon_firstload);
 
     engine.step();  // both first pictures kept; the second of each asked for
-    EXPECT_TRUE(WQN_AdIDs::icon_firstload);
-    EXPECT_TRUE(WQN_AdIDs::fullinters_firstload);
+    EXPECT_TRUE(RunState::of(engine).adIDs.icon_firstload);
+    EXPECT_TRUE(RunState::of(engine).adIDs.fullinters_firstload);
     EXPECT_EQ(loader->iterateicon, 1);
     EXPECT_EQ(picture_hits("com.example.i2"), 1);
     EXPECT_EQ(picture_hits("com.example.f2"), 1);
     EXPECT_EQ(picture_hits("com.example.i3"), 0);
 
     engine.step();  // the full-screen chain is done
-    EXPECT_TRUE(WQN_AdIDs::fullinters_iterate);
-    EXPECT_FALSE(WQN_AdIDs::icon_iterate);
+    EXPECT_TRUE(RunState::of(engine).adIDs.fullinters_iterate);
+    EXPECT_FALSE(RunState::of(engine).adIDs.icon_iterate);
     engine.step();  // the last icon is kept: the loader ends
-    EXPECT_TRUE(WQN_AdIDs::icon_iterate);
+    EXPECT_TRUE(RunState::of(engine).adIDs.icon_iterate);
     EXPECT_EQ(loaders(), 0);
 
     // Each file holds the bytes as served, under the package and the kind's marker.
@@ -88,27 +88,27 @@ TEST_F(LoaderTest, TwoChainsRunSideBySideOneDownloadAtATimeEach) {
 }
 
 TEST_F(LoaderTest, TheEndOfTheIconChainDropsAFullScreenDownloadStillUnderWay) {
-    WQN_AdIDs::Iconlist = {serve_picture("com.example.i1", 255, 0, 0)};
-    WQN_AdIDs::FullInst_list = {serve_picture("com.example.f1", 1, 1, 1), serve_picture("com.example.f2", 2, 2, 2),
+    RunState::of(engine).adIDs.Iconlist = {serve_picture("com.example.i1", 255, 0, 0)};
+    RunState::of(engine).adIDs.FullInst_list = {serve_picture("com.example.f1", 1, 1, 1), serve_picture("com.example.f2", 2, 2, 2),
                                 serve_picture("com.example.f3", 3, 3, 3)};
     copy_loader();
     engine.run_frames(6);
     EXPECT_EQ(loaders(), 0);
-    EXPECT_TRUE(WQN_AdIDs::icon_iterate);
-    EXPECT_FALSE(WQN_AdIDs::fullinters_iterate);
+    EXPECT_TRUE(RunState::of(engine).adIDs.icon_iterate);
+    EXPECT_FALSE(RunState::of(engine).adIDs.fullinters_iterate);
     EXPECT_EQ(picture_hits("com.example.f3"), 0);
     EXPECT_FALSE(fs::exists(cache_file("com.example.f3", "%fulladd")));
 }
 
 TEST_F(LoaderTest, AFailedFirstIconEndsTheChainAndTheLoaderStaysIdle) {
-    WQN_AdIDs::Iconlist = {link_of("com.example.missing"), serve_picture("com.example.i2", 0, 255, 0)};
+    RunState::of(engine).adIDs.Iconlist = {link_of("com.example.missing"), serve_picture("com.example.i2", 0, 255, 0)};
     copy_loader();
     engine.run_frames(10);
     EXPECT_EQ(engine.log().count("Icon not find."), 1u);
     EXPECT_EQ(picture_hits("com.example.missing"), 1);
     EXPECT_EQ(picture_hits("com.example.i2"), 0);
-    EXPECT_FALSE(WQN_AdIDs::icon_firstload);
-    EXPECT_FALSE(WQN_AdIDs::icon_iterate);
+    EXPECT_FALSE(RunState::of(engine).adIDs.icon_firstload);
+    EXPECT_FALSE(RunState::of(engine).adIDs.icon_iterate);
     EXPECT_EQ(loaders(), 1);
     EXPECT_EQ(engine.waiting_routines(), 0u);
     ASSERT_EQ(error_lines().size(), 1u);
@@ -117,25 +117,25 @@ TEST_F(LoaderTest, AFailedFirstIconEndsTheChainAndTheLoaderStaysIdle) {
 }
 
 TEST_F(LoaderTest, ASecondRunFindsEverythingCachedAndDownloadsNothing) {
-    WQN_AdIDs::Iconlist = {serve_picture("com.example.i1", 255, 0, 0), serve_picture("com.example.i2", 0, 255, 0)};
-    WQN_AdIDs::FullInst_list = {serve_picture("com.example.f1", 1, 1, 1)};
+    RunState::of(engine).adIDs.Iconlist = {serve_picture("com.example.i1", 255, 0, 0), serve_picture("com.example.i2", 0, 255, 0)};
+    RunState::of(engine).adIDs.FullInst_list = {serve_picture("com.example.f1", 1, 1, 1)};
     copy_loader();
     engine.run_frames(5);
-    ASSERT_TRUE(WQN_AdIDs::icon_iterate);
+    ASSERT_TRUE(RunState::of(engine).adIDs.icon_iterate);
     const int hits[] = {picture_hits("com.example.i1"), picture_hits("com.example.i2"), picture_hits("com.example.f1")};
     EXPECT_EQ(hits[0] + hits[1] + hits[2], 3);
 
     // The next launch: fresh flags, the same data folder.
-    const Lines icons = WQN_AdIDs::Iconlist, full = WQN_AdIDs::FullInst_list;
-    WQN_AdIDs::reset();
-    WQN_AdIDs::checkAdIcon = true;
-    WQN_AdIDs::Iconlist = icons;
-    WQN_AdIDs::FullInst_list = full;
+    const Lines icons = RunState::of(engine).adIDs.Iconlist, full = RunState::of(engine).adIDs.FullInst_list;
+    RunState::of(engine).adIDs = {};  // what the next launch finds
+    RunState::of(engine).adIDs.checkAdIcon = true;
+    RunState::of(engine).adIDs.Iconlist = icons;
+    RunState::of(engine).adIDs.FullInst_list = full;
     engine.log().clear();
     copy_loader();
     engine.step();
-    EXPECT_TRUE(WQN_AdIDs::icon_firstload);
-    EXPECT_TRUE(WQN_AdIDs::icon_iterate);
+    EXPECT_TRUE(RunState::of(engine).adIDs.icon_firstload);
+    EXPECT_TRUE(RunState::of(engine).adIDs.icon_iterate);
     EXPECT_EQ(loaders(), 0);  // gone in its first frame
     engine.run_frames(5);
     EXPECT_EQ(picture_hits("com.example.i1"), hits[0]);
@@ -148,12 +148,12 @@ TEST_F(LoaderTest, SwitchedOffOrWithoutLinksItDoesNothing) {
     serve_picture("com.example.i1", 255, 0, 0);
     for (const bool switched_on : {false, true}) {
         SCOPED_TRACE(switched_on);
-        WQN_AdIDs::checkAdIcon = switched_on;
-        WQN_AdIDs::Iconlist = switched_on ? Lines{} : Lines{link_of("com.example.i1")};
+        RunState::of(engine).adIDs.checkAdIcon = switched_on;
+        RunState::of(engine).adIDs.Iconlist = switched_on ? Lines{} : Lines{link_of("com.example.i1")};
         copy_loader();
         engine.run_frames(3);
         EXPECT_EQ(picture_hits("com.example.i1"), 0);
-        EXPECT_FALSE(WQN_AdIDs::icon_iterate);
+        EXPECT_FALSE(RunState::of(engine).adIDs.icon_iterate);
     }
     EXPECT_EQ(loaders(), 2);
 }
@@ -178,13 +178,13 @@ TEST_F(LoaderTest, ABadDownloadEndsTheChainAndIsNeverCached) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine.log().clear();
-        WQN_AdIDs::Iconlist = {c.link};
+        RunState::of(engine).adIDs.Iconlist = {c.link};
         copy_loader();
         engine.run_frames(3);
         EXPECT_EQ(engine.log().count("Icon not find."), 1u);
         ASSERT_FALSE(error_lines().empty());
         EXPECT_NE(error_lines()[0].find(c.reason), std::string::npos) << error_lines()[0];
-        EXPECT_FALSE(WQN_AdIDs::icon_firstload);
+        EXPECT_FALSE(RunState::of(engine).adIDs.icon_firstload);
     }
     EXPECT_TRUE(data_files().empty());
 }
@@ -198,7 +198,7 @@ TEST_F(LoaderTest, LinksThatTryToLeaveTheDataFolderAreRefused) {
           http.url("/p/x/.hidden.png"), http.url("/p/x/a\nb.png")}) {
         SCOPED_TRACE(printable(link));
         engine.log().clear();
-        WQN_AdIDs::Iconlist = {link};
+        RunState::of(engine).adIDs.Iconlist = {link};
         copy_loader();
         engine.run_frames(3);
         EXPECT_EQ(engine.log().count("Icon not find."), 1u);
@@ -213,7 +213,7 @@ TEST_F(LoaderTest, LinksThatTryToLeaveTheDataFolderAreRefused) {
 
 TEST_F(LoaderTest, WithoutADataFolderNothingIsWritten) {
     device().data_dir.clear();
-    WQN_AdIDs::Iconlist = {serve_picture("com.example.i1", 255, 0, 0)};
+    RunState::of(engine).adIDs.Iconlist = {serve_picture("com.example.i1", 255, 0, 0)};
     copy_loader();
     engine.run_frames(3);
     EXPECT_EQ(engine.log().count("Icon not find."), 1u);

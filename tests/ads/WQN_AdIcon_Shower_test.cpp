@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ads/PromotionLinks.h"
-#include "ads/WQN_AdIDs.h"
+#include "state/RunState.h"
 #include "platform/io/device.h"
 #include "platform/systems/ui.h"
 #include "scenes/PromotionScenes.h"
@@ -36,19 +36,19 @@ class ShowerTest : public PromotionTest {
 protected:
     ShowerTest() {
         // A complete configuration whose pictures are all cached.
-        WQN_AdIDs::is_ParsingDone = true;
-        WQN_AdIDs::checkAdIcon = true;
-        WQN_AdIDs::icon_firstload = true;
-        WQN_AdIDs::icon_iterate = true;
-        WQN_AdIDs::icon_linkKey = "#icon";
-        WQN_AdIDs::fullinters_linkKey = "%fulladd";
+        RunState::of(engine).adIDs.is_ParsingDone = true;
+        RunState::of(engine).adIDs.checkAdIcon = true;
+        RunState::of(engine).adIDs.icon_firstload = true;
+        RunState::of(engine).adIDs.icon_iterate = true;
+        RunState::of(engine).adIDs.icon_linkKey = "#icon";
+        RunState::of(engine).adIDs.fullinters_linkKey = "%fulladd";
     }
 
     // Lists the apps' links, caching their pictures unless cached is false.
     void list_apps(const std::vector<App>& apps, bool cached = true) {
         for (const App& app : apps) {
             if (cached) write_cache(app.package, png_of(8, 8, app.r, app.g, app.b));
-            WQN_AdIDs::Iconlist.push_back(link_of(app.package));
+            RunState::of(engine).adIDs.Iconlist.push_back(link_of(app.package));
             colours_[std::make_tuple(app.r, app.g, app.b)] = app.package;
         }
     }
@@ -210,10 +210,10 @@ TEST_F(ShowerTest, WithoutACompleteConfigurationTheIconMakesItselfInactive) {
     for (const Case& c : {Case{"configuration incomplete", false, true, true}, Case{"switched off", true, false, true},
                           Case{"no links", true, true, false}}) {
         SCOPED_TRACE(c.name);
-        WQN_AdIDs::Iconlist.clear();
+        RunState::of(engine).adIDs.Iconlist.clear();
         if (c.links) list_apps({kRed});
-        WQN_AdIDs::is_ParsingDone = c.parsing_done;
-        WQN_AdIDs::checkAdIcon = c.switched_on;
+        RunState::of(engine).adIDs.is_ParsingDone = c.parsing_done;
+        RunState::of(engine).adIDs.checkAdIcon = c.switched_on;
         build_icon();
         EXPECT_FALSE(icon_->active_self());
         engine.run_frames(200);
@@ -223,15 +223,15 @@ TEST_F(ShowerTest, WithoutACompleteConfigurationTheIconMakesItselfInactive) {
 }
 
 TEST_F(ShowerTest, WhileTheLoaderIsAtWorkTheFirstLinkIsShown) {
-    WQN_AdIDs::icon_iterate = false;
+    RunState::of(engine).adIDs.icon_iterate = false;
     list_apps({kBlue, kRed, kGreen});
     build_icon();
     EXPECT_EQ(shown(), kBlue.package);
 }
 
 TEST_F(ShowerTest, BeforeTheFirstPictureIsCachedTheIconStaysBlank) {
-    WQN_AdIDs::icon_firstload = false;
-    WQN_AdIDs::icon_iterate = false;
+    RunState::of(engine).adIDs.icon_firstload = false;
+    RunState::of(engine).adIDs.icon_iterate = false;
     list_apps({kRed}, false);
     build_icon();
     engine.run_frames(300);
@@ -243,7 +243,7 @@ TEST_F(ShowerTest, BeforeTheFirstPictureIsCachedTheIconStaysBlank) {
 }
 
 TEST_F(ShowerTest, APictureThatIsNotCachedIsDownloadedShownAndKept) {
-    WQN_AdIDs::icon_iterate = false;
+    RunState::of(engine).adIDs.icon_iterate = false;
     serve_picture(kGreen.package, kGreen.r, kGreen.g, kGreen.b);
     list_apps({kGreen}, false);
     build_icon();
@@ -257,7 +257,7 @@ TEST_F(ShowerTest, APictureThatIsNotCachedIsDownloadedShownAndKept) {
 }
 
 TEST_F(ShowerTest, AShownPictureThatCantBeDownloadedMakesTheIconInactive) {
-    WQN_AdIDs::icon_iterate = false;
+    RunState::of(engine).adIDs.icon_iterate = false;
     list_apps({kRed}, false);  // not cached, not served
     build_icon();
     engine.run_frames(2);
@@ -267,7 +267,7 @@ TEST_F(ShowerTest, AShownPictureThatCantBeDownloadedMakesTheIconInactive) {
 }
 
 TEST_F(ShowerTest, ANextPictureThatCantBeDownloadedEndsTheRotationAfterItsTurn) {
-    WQN_AdIDs::icon_iterate = false;
+    RunState::of(engine).adIDs.icon_iterate = false;
     list_apps({kRed});
     list_apps({kBlue}, false);  // listed, neither cached nor served
     build_icon();
@@ -286,7 +286,7 @@ TEST_F(ShowerTest, ACachedPictureThatDoesNotDecodeIsNotShownAndTheRotationGoesOn
     list_apps({kRed, kGreen, kBlue});
     const App broken{"com.example.broken", 1, 2, 3};
     write_cache(broken.package, "<html>not a picture</html>");
-    WQN_AdIDs::Iconlist.push_back(link_of(broken.package));
+    RunState::of(engine).adIDs.Iconlist.push_back(link_of(broken.package));
     build_icon();
     Lines shown_after;
     run_watching(1500, &shown_after);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ads/ads_fixture.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -31,7 +32,6 @@ TEST_F(AdsTest, OneFacadeIsLiveAtATimeAndOnlyARegisteredOneInitialises) {
     };
     for (const RegistrationCase& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_mission_statics();
         Engine engine(60);
         Config::set(ads_test_config());
         Ref<WQN_Ads> first, second;
@@ -83,9 +83,9 @@ TEST_F(AdsTest, ConsentGivenBeforeTheFirstFrameReachesTheServiceAndLaterConsentD
 TEST_F(AdsTest, InstanceFindsAnUnregisteredFacadeInTheSceneOrNone) {
     EXPECT_EQ(WQN_Ads::Instance(), nullptr);
     build_ads();
-    WQN_Ads::_instance = nullptr;  // as if nothing had registered it yet
+    RunState::of(engine).ads._instance = nullptr;  // as if nothing had registered it yet
     EXPECT_EQ(WQN_Ads::Instance(), facade);
-    EXPECT_EQ(WQN_Ads::_instance.get(), facade);
+    EXPECT_EQ(RunState::of(engine).ads._instance.get(), facade);
     destroy(facade->game_object());
     engine.step();
     EXPECT_EQ(WQN_Ads::Instance(), nullptr);
@@ -208,7 +208,6 @@ TEST_F(AdsTest, ARequestTheServiceRefusesIsRecordedAndLoggedAsAnError) {
 TEST_F(AdsTest, RateUsAndMoreAppsOpenTheServiceLinksWhetherOrNotItWasInitialised) {
     for (bool initialised : {false, true}) {
         SCOPED_TRACE(initialised ? "initialised" : "not initialised");
-        reset_mission_statics();
         Engine engine(60);  // a fresh engine, with a device and configuration of its own
         Config::set(ads_test_config());
         WQN_Ads* ads = nullptr;

@@ -13,7 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/io/records.h"
 #include "support/mission_level.h"
-#include "support/mission_statics.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -26,7 +26,6 @@ protected:
     }
     AnalyticsService& service() { return AnalyticsService::instance(); }
 
-    MissionStaticsGuard statics;
     Engine engine{60};
 };
 
@@ -53,7 +52,7 @@ TEST_F(AnalyticsStartupTest, AnyOtherAnswerLeavesCollectionOffWithOneLine) {
                                         DependencyStatus::UnavailableUpdateRequired, DependencyStatus::UnavailableOther};
     for (DependencyStatus answer : answers) {
         SCOPED_TRACE(dependency_status_name(answer));
-        reset_mission_statics();
+        engine.set_service(std::make_unique<RunState>());  // each case starts a fresh run
         Records::reset();  // each case reads only its own events
         service().set_dependency_answer(answer);
         engine.log().clear();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ads/StringCipher.h"
-#include "ads/WQN_AdIDs.h"
+#include "state/RunState.h"
 #include "ads/WQN_AdIcon_Loader.h"
 #include "platform/core/log.h"
 #include "platform/io/config.h"
@@ -31,7 +31,7 @@ protected:
         engine.build([&] { object = build_remote_config_reader(); });
         return object->get_component<WQN_ReaderXMLController>();
     }
-    static bool reader_alive() { return WQN_ReaderXMLController::instance.get() != nullptr; }
+    bool reader_alive() { return RunState::of(engine).reader.instance.get() != nullptr; }
     // The lines of the stage machine and of failed fetches, in order.
     Lines stage_lines() {
         Lines lines;
@@ -70,18 +70,18 @@ TEST_F(ReaderTest, ThreeStagesOverTheNetworkLogInOrderAndMakeOneLoader) {
     EXPECT_EQ(stage_lines(), Lines{"localcomplete"});
     engine.step();  // the account document arrives, the game document is asked for
     EXPECT_EQ(stage_lines(), (Lines{"localcomplete", "Accountcomplete"}));
-    EXPECT_FALSE(WQN_AdIDs::is_ParsingDone);
+    EXPECT_FALSE(RunState::of(engine).adIDs.is_ParsingDone);
     engine.step();  // the game document arrives: the loader is made, the reader goes
     EXPECT_EQ(stage_lines(), (Lines{"localcomplete", "Accountcomplete", "globalcomplete", "adiconloader"}));
-    EXPECT_TRUE(WQN_AdIDs::is_ParsingDone);
+    EXPECT_TRUE(RunState::of(engine).adIDs.is_ParsingDone);
     EXPECT_FALSE(reader_alive());
     EXPECT_EQ(count_objects_with<WQN_AdIcon_Loader>(), 1);
 
-    EXPECT_TRUE(WQN_AdIDs::checkAdIcon);
-    EXPECT_EQ(WQN_AdIDs::Iconlist, (Lines{alpha, beta, full_a}));  // the first full-screen link joins the icons
-    EXPECT_EQ(WQN_AdIDs::FullInst_list, Lines{full_b});
-    EXPECT_EQ(WQN_AdIDs::icon_linkKey, "#icon");
-    EXPECT_EQ(WQN_AdIDs::fullinters_linkKey, "%fulladd");
+    EXPECT_TRUE(RunState::of(engine).adIDs.checkAdIcon);
+    EXPECT_EQ(RunState::of(engine).adIDs.Iconlist, (Lines{alpha, beta, full_a}));  // the first full-screen link joins the icons
+    EXPECT_EQ(RunState::of(engine).adIDs.FullInst_list, Lines{full_b});
+    EXPECT_EQ(RunState::of(engine).adIDs.icon_linkKey, "#icon");
+    EXPECT_EQ(RunState::of(engine).adIDs.fullinters_linkKey, "%fulladd");
     EXPECT_EQ(http.hits("/account.xml"), 1);
     EXPECT_EQ(http.hits("/game.xml"), 1);
 
@@ -99,21 +99,21 @@ TEST_F(ReaderTest, AShippedDocumentWithoutAnAccountUrlStopsThereAndTheReaderStay
     engine.run_frames(10);
     EXPECT_EQ(stage_lines(), (Lines{"localcomplete", "xml path is null"}));
     EXPECT_TRUE(reader_alive());
-    EXPECT_FALSE(WQN_AdIDs::is_ParsingDone);
+    EXPECT_FALSE(RunState::of(engine).adIDs.is_ParsingDone);
     EXPECT_EQ(count_objects_with<WQN_AdIcon_Loader>(), 0);
     EXPECT_EQ(http.hits("/game.xml"), 0);
-    EXPECT_EQ(WQN_ReaderXMLController::instance->xmlpath, "");
+    EXPECT_EQ(RunState::of(engine).reader.instance->xmlpath, "");
 }
 
 TEST_F(ReaderTest, CheckAdIconInTheShippedDocumentNeverSwitchesCrossPromotionOn) {
     for (const char* value : {"true", "True", "t", "false", ""}) {
         SCOPED_TRACE(value);
-        WQN_AdIDs::checkAdIcon = true;  // as if something had switched it on
+        RunState::of(engine).adIDs.checkAdIcon = true;  // as if something had switched it on
         ship(document(std::string("CheckAdIcon=\"") + value + "\" PakgeA=\"" + link_of("com.example.alpha") + "\""));
         start_reader();
         engine.run_frames(3);
-        EXPECT_FALSE(WQN_AdIDs::checkAdIcon);
-        EXPECT_TRUE(WQN_AdIDs::Iconlist.empty());
+        EXPECT_FALSE(RunState::of(engine).adIDs.checkAdIcon);
+        EXPECT_TRUE(RunState::of(engine).adIDs.Iconlist.empty());
     }
 }
 
@@ -127,9 +127,9 @@ TEST_F(ReaderTest, AccountOnAndGameNoLeaveNoIconsButKeepTheFullScreenLinks) {
     start_reader();
     engine.run_frames(3);
     EXPECT_EQ(stage_lines(), (Lines{"localcomplete", "Accountcomplete", "globalcomplete", "adiconloader"}));
-    EXPECT_FALSE(WQN_AdIDs::checkAdIcon);
-    EXPECT_TRUE(WQN_AdIDs::Iconlist.empty());
-    EXPECT_EQ(WQN_AdIDs::FullInst_list, (Lines{full_b, full_c}));
+    EXPECT_FALSE(RunState::of(engine).adIDs.checkAdIcon);
+    EXPECT_TRUE(RunState::of(engine).adIDs.Iconlist.empty());
+    EXPECT_EQ(RunState::of(engine).adIDs.FullInst_list, (Lines{full_b, full_c}));
     // The loader is made all the same; switched off, it has nothing to do.
     EXPECT_EQ(count_objects_with<WQN_AdIcon_Loader>(), 1);
     engine.run_frames(5);
@@ -145,15 +145,15 @@ TEST_F(ReaderTest, AGameSwitchWithNoneOfTheLettersLeavesWhatTheAccountDocumentSe
     ship_leading_to("/account.xml", "/game.xml");
     for (const char* value : {"", "yes", "1", "maybe"}) {
         SCOPED_TRACE(value);
-        WQN_AdIDs::reset();
+        RunState::of(engine).adIDs = {};  // what the next launch finds
         serve_document("/game.xml", document(std::string("CheckAdIcon=\"") + value + "\" PakgeA=\"" +
                                              link_of("com.example.gamma") + "\""));
         start_reader();
         engine.run_frames(3);
-        EXPECT_TRUE(WQN_AdIDs::is_ParsingDone);
-        EXPECT_TRUE(WQN_AdIDs::checkAdIcon);
-        EXPECT_EQ(WQN_AdIDs::Iconlist, (Lines{alpha, full_a}));
-        EXPECT_EQ(WQN_AdIDs::FullInst_list, Lines{full_b});
+        EXPECT_TRUE(RunState::of(engine).adIDs.is_ParsingDone);
+        EXPECT_TRUE(RunState::of(engine).adIDs.checkAdIcon);
+        EXPECT_EQ(RunState::of(engine).adIDs.Iconlist, (Lines{alpha, full_a}));
+        EXPECT_EQ(RunState::of(engine).adIDs.FullInst_list, Lines{full_b});
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(ReaderTest, AnInstalledAppsLinkIsDroppedOnlyOnAndroid) {
     };
     for (const Case& c : {Case{RuntimePlatform::Desktop, {alpha, beta}}, Case{RuntimePlatform::Android, {beta}}}) {
         SCOPED_TRACE(platform_name(c.platform));
-        WQN_AdIDs::reset();
+        RunState::of(engine).adIDs = {};  // what the next launch finds
         engine.log().clear();
         device().platform = c.platform;
         device().installed_packages = {"com.example.alpha"};
@@ -176,7 +176,7 @@ TEST_F(ReaderTest, AnInstalledAppsLinkIsDroppedOnlyOnAndroid) {
         // On Android the shipped document is fetched like a URL, so that stage takes a frame.
         engine.run_frames(4);
         EXPECT_EQ(stage_lines(), (Lines{"localcomplete", "Accountcomplete", "globalcomplete", "adiconloader"}));
-        EXPECT_EQ(WQN_AdIDs::Iconlist, c.icons);
+        EXPECT_EQ(RunState::of(engine).adIDs.Iconlist, c.icons);
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(ReaderTest, AFailedFetchIsLoggedAndTheReaderRemovesItself) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WQN_AdIDs::reset();
+        RunState::of(engine).adIDs = {};  // what the next launch finds
         engine.log().clear();
         const bool game_stage = std::string(c.stage_path).rfind("/game", 0) == 0;
         if (game_stage) ship_leading_to("/account.xml", c.stage_path);
@@ -223,7 +223,7 @@ TEST_F(ReaderTest, AFailedFetchIsLoggedAndTheReaderRemovesItself) {
         EXPECT_NE(line_with(c.stage_path), "") << "the line names the document";
         EXPECT_TRUE(error_lines().empty()) << error_lines().front();
         EXPECT_FALSE(reader_alive());
-        EXPECT_FALSE(WQN_AdIDs::is_ParsingDone);
+        EXPECT_FALSE(RunState::of(engine).adIDs.is_ParsingDone);
         EXPECT_EQ(count_objects_with<WQN_AdIcon_Loader>(), 0);
     }
 }
@@ -306,7 +306,7 @@ TEST_F(ReaderTest, OfflineTheReaderGoesAfterTheShippedDocument) {
     engine.run_frames(3);
     EXPECT_TRUE(stage_lines().empty());
     EXPECT_FALSE(reader_alive());
-    EXPECT_FALSE(WQN_AdIDs::is_ParsingDone);
+    EXPECT_FALSE(RunState::of(engine).adIDs.is_ParsingDone);
     EXPECT_EQ(http.hits("/account.xml"), 0);
 }
 
@@ -320,7 +320,7 @@ TEST_F(ReaderTest, AConnectionLostBeforeTheAccountStageCompletesEndsTheRun) {
     engine.run_frames(3);  // ... and read after the connection went
     EXPECT_EQ(stage_lines(), Lines{"localcomplete"});
     EXPECT_FALSE(reader_alive());
-    EXPECT_FALSE(WQN_AdIDs::is_ParsingDone);
+    EXPECT_FALSE(RunState::of(engine).adIDs.is_ParsingDone);
     EXPECT_EQ(http.hits("/game.xml"), 0);
 }
 
@@ -363,20 +363,20 @@ TEST_F(ReaderValuesTest, LaterElementsOverwriteEarlierOnesAndEachSwitchActsOnThe
     EXPECT_EQ(reader->ICON_AdB, "https://h/p/com.example.second.png");
     EXPECT_EQ(reader->Fullscreen_AdF, "https://h/p/com.example.full.png");
     // The lists are those of the first element, where the switch stood.
-    EXPECT_EQ(WQN_AdIDs::Iconlist, Lines{"https://h/p/com.example.first.png"});
-    EXPECT_TRUE(WQN_AdIDs::FullInst_list.empty());
-    EXPECT_TRUE(WQN_AdIDs::checkAdIcon);
+    EXPECT_EQ(RunState::of(engine).adIDs.Iconlist, Lines{"https://h/p/com.example.first.png"});
+    EXPECT_TRUE(RunState::of(engine).adIDs.FullInst_list.empty());
+    EXPECT_TRUE(RunState::of(engine).adIDs.checkAdIcon);
 }
 
 TEST_F(ReaderValuesTest, AGameSwitchWithNoneOfTheLettersStillOverwritesTheLinks) {
-    WQN_AdIDs::checkAdIcon = true;
-    WQN_AdIDs::Iconlist = {"https://h/p/com.example.alpha.png"};
+    RunState::of(engine).adIDs.checkAdIcon = true;
+    RunState::of(engine).adIDs.Iconlist = {"https://h/p/com.example.alpha.png"};
     WQN_ReaderXMLController* reader = idle_reader(XMLType::Global);
     reader->ICON_AdA = "https://h/p/com.example.alpha.png";
     reader->Parsing_Xml("<P><ADDIDs CheckAdIcon=\"yes\" PakgeA=\"https://h/p/com.example.gamma.png\"/></P>");
     EXPECT_EQ(reader->ICON_AdA, "https://h/p/com.example.gamma.png");
-    EXPECT_EQ(WQN_AdIDs::Iconlist, Lines{"https://h/p/com.example.alpha.png"});
-    EXPECT_TRUE(WQN_AdIDs::checkAdIcon);
+    EXPECT_EQ(RunState::of(engine).adIDs.Iconlist, Lines{"https://h/p/com.example.alpha.png"});
+    EXPECT_TRUE(RunState::of(engine).adIDs.checkAdIcon);
 }
 
 TEST_F(ReaderValuesTest, ADocumentWithoutElementsChangesNothingAndStillMovesOn) {
@@ -410,7 +410,7 @@ TEST_F(ReaderValuesTest, LinksWhosePackageCantNameAFileAreRefusedAndLogged) {
     for (size_t i = 0; i < refused.size(); ++i) *fields[i] = refused[i];
     reader->ICON_AdJ = "https://h/p/";  // names no package: skipped without a word
     reader->add_icon_inList();
-    EXPECT_EQ(WQN_AdIDs::Iconlist, Lines{good});
+    EXPECT_EQ(RunState::of(engine).adIDs.Iconlist, Lines{good});
     const Lines errors = error_lines();
     ASSERT_EQ(errors.size(), refused.size());
     for (const std::string& line : errors) {

@@ -258,6 +258,34 @@ TEST_F(AdsTest, InAWindowAFullScreenAdCoversTheScreenUntilItsCloseButtonIsClicke
     EXPECT_EQ(ad_lines(), (Lines{"init consent=0", "interstitial.show placement=2", "rewarded.show placement=5"}));
 }
 
+TEST_F(AdsTest, OneInterstitialInTheConfiguredIntervalOfRealTimeTheRestAreSkipped) {
+    GameConfig config = ads_test_config();
+    config.ads.interstitial_min_interval_seconds = 90.0;
+    Config::set(config);
+    engine.service<UiSystem>().set_modal_panels_allowed(true);
+    build_ads();
+    // Paused (time scale 0) the real clock still runs: a pause does not stretch the interval.
+    engine.set_time_scale(0.0f);
+    struct Step {
+        double seconds_later;  // of real time, since the previous request
+        bool shown;
+    };
+    const Step steps[] = {{0.0, true}, {30.0, false}, {59.0, false}, {1.5, true}, {89.0, false}};
+    Lines expected{"init consent=0"};
+    for (const Step& step : steps) {
+        engine.run_frames(static_cast<int>(step.seconds_later * engine.fps()));
+        facade->ShowInterstitial(2);
+        EXPECT_EQ(service->overlay() != nullptr, step.shown) << "after " << step.seconds_later << " s";
+        service->close_overlay();
+        expected.push_back(step.shown ? "interstitial.show placement=2" : "interstitial.show placement=2 skipped");
+    }
+    // Rewarded videos are the player's choice: never capped.
+    facade->ShowRewardedVideo(5);
+    EXPECT_NE(service->overlay(), nullptr);
+    expected.push_back("rewarded.show placement=5");
+    EXPECT_EQ(ad_lines(), expected);
+}
+
 // ---- Scene loads ------------------------------------------------------------------------------
 
 TEST_F(AdsTest, AServiceThatOutlivesLoadsShowsItsBannerOnTopOfTheNextScene) {

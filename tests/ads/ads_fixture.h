@@ -15,7 +15,6 @@
 #include "platform/scene/engine.h"
 #include "platform/standins/ad_service.h"
 #include "platform/systems/ui.h"
-#include "support/mission_statics.h"
 
 // Placements 1 (a screen: banner and interstitial), 2 (interstitial), 3 (native), 4 (icon),
 // 5 (rewarded), 6 (a large banner) and 7 (a test bench's: banner, interstitial, rewarded); views "bottom" (full width) and "top" (320 wide).
@@ -23,6 +22,8 @@ inline GameConfig ads_test_config() {
     GameConfig config;
     config.ads.rate_us_link = "https://example.com/rate";
     config.ads.more_apps_link = "https://example.com/more";
+    // Every interstitial a screen asks for is carried out here; the cap has tests of its own.
+    config.ads.interstitial_min_interval_seconds = 0.0;
     auto placement = [&](int index, std::vector<AdKind> kinds, const char* name) {
         config.ads.placements.push_back({index, std::move(kinds), name});
     };
@@ -71,7 +72,6 @@ protected:
         engine.log().clear();
     }
 
-    MissionStaticsGuard statics;
     Engine engine{60};
     AdService* service = nullptr;
     WQN_Ads* facade = nullptr;

@@ -9,7 +9,6 @@
 #include "ads/AGameUtils.h"
 #include "platform/core/log.h"
 #include "support/mission_level.h"
-#include "support/mission_statics.h"
 
 namespace {
 
@@ -45,7 +44,6 @@ protected:
         return n;
     }
 
-    MissionStaticsGuard statics;
     Engine engine{60};
     DeveloperLog log;
 };

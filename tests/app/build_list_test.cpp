@@ -19,20 +19,19 @@
 #include "platform/systems/ui.h"
 #include "scenes/BuildList.h"
 #include "scenes/PlaceholderScene.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
-#include "support/mission_statics.h"
 
 namespace {
 
 struct BuildListTest : ::testing::Test {
     void SetUp() override {
         device().assets_dir = SHIFTBOT_SOURCE_DIR "/assets";
-        GlobalScripts::CurrLevelIndex = 0;
+        RunState::of(engine).level.CurrLevelIndex = 0;
         register_build_list(engine);
     }
     void TearDown() override {
-        GlobalScripts::CurrLevelIndex = 0;
+        RunState::of(engine).level.CurrLevelIndex = 0;
     }
     void run(const std::string& script) {
         const ScriptResult result = runner.run(script);
@@ -60,7 +59,6 @@ bool has(Engine& engine) {
 }
 
 TEST_F(BuildListTest, EveryMenuIsItsRealScreen) {
-    MissionStaticsGuard statics;
     Config::load(SHIFTBOT_SOURCE_DIR "/assets/shiftbot.toml", nullptr);
     engine.load_scene_now(SceneList::ConsentIndex);
     run("frames 1\nexpect active consentad_untickpanel on\nclick btn_tick\nclick btn_consent_ok\nseconds 5\n"
@@ -89,7 +87,6 @@ TEST_F(BuildListTest, EveryMenuIsItsRealScreen) {
 }
 
 TEST_F(BuildListTest, MenusLeadFromConsentToALevelAndBack) {
-    MissionStaticsGuard statics;
     Config::load(SHIFTBOT_SOURCE_DIR "/assets/shiftbot.toml", nullptr);
     engine.load_scene_now(SceneList::ConsentIndex);
     run("frames 1\nclick btn_tick\nclick btn_consent_ok\nseconds 5\nexpect scene MainKRQ\nframes 1\nclick btn_accept\n"
@@ -100,7 +97,6 @@ TEST_F(BuildListTest, MenusLeadFromConsentToALevelAndBack) {
 }
 
 TEST_F(BuildListTest, LevelButtonsStoreTheirLevelIndexAndLeadToTheirLevel) {
-    MissionStaticsGuard statics;
     Config::load(SHIFTBOT_SOURCE_DIR "/assets/shiftbot.toml", nullptr);
     const struct {
         const char* screen;
@@ -116,11 +112,11 @@ TEST_F(BuildListTest, LevelButtonsStoreTheirLevelIndexAndLeadToTheirLevel) {
         for (int button = 0; button < 5; ++button) {
             SCOPED_TRACE(std::string(set.screen) + " Level" + std::to_string(button + 1));
             Settings::set_int(set.key, 5);
-            GlobalScripts::CurrLevelIndex = -1;
+            RunState::of(engine).level.CurrLevelIndex = -1;
             engine.load_scene_now(set.screen);
             run("frames 1\nclick Level" + std::to_string(button + 1) +
                 (set.loading_slider ? "\nexpect active LoadingPanel on" : "\nexpect scene \"The City 3\""));
-            EXPECT_EQ(GlobalScripts::CurrLevelIndex, set.indices[button]);
+            EXPECT_EQ(RunState::of(engine).level.CurrLevelIndex, set.indices[button]);
         }
     }
     // The loading slider takes the first set to its city level, at the chosen index.
@@ -135,18 +131,17 @@ TEST_F(BuildListTest, NextLevelAddsOneAndWrapsFromNine) {
     } cases[] = {{0, 1}, {7, 8}, {8, 0}, {9, 0}, {12, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
-        GlobalScripts::CurrLevelIndex = c.from;
+        RunState::of(engine).level.CurrLevelIndex = c.from;
         engine.load_scene_now(SceneList::CityLevel);
         engine.step();
         GameObject::find("Main Camera")->get_component<GameDialogs_KRQ>()->Dia_Success();
         run("click btn_success_next\nexpect scene \"The City KRQ\"\nframes 1\nexpect text leveltext \"Level " +
             std::to_string(c.to + 1) + "\"");
-        EXPECT_EQ(GlobalScripts::CurrLevelIndex, c.to);
+        EXPECT_EQ(RunState::of(engine).level.CurrLevelIndex, c.to);
     }
 }
 
 TEST_F(BuildListTest, MainMenusExitYesAsksTheProgramToQuit) {
-    MissionStaticsGuard statics;
     Config::load(SHIFTBOT_SOURCE_DIR "/assets/shiftbot.toml", nullptr);
     engine.load_scene_now(SceneList::MainMenu);
     const ScriptResult result = runner.run("click btn_exit\nclick btn_yes\nframes 5");

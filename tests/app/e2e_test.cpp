@@ -504,10 +504,34 @@ TEST_F(E2eProgram, TheMenusAdsOnAVisitAndOnEveryReturnToTheMainMenu) {
                   "banner.hide view=bottom", "interstitial.show placement=2", "banner.hide view=bottom",
                   "banner.show placement=2 view=bottom",
                   "banner.hide view=bottom", "banner.hide view=bottom", "banner.show placement=3 view=bottom",
-                  "banner.hide view=bottom", "interstitial.show placement=2", "banner.hide view=bottom",
+                  // the third visit, seconds after the second: the service's cap skips it
+                  "banner.hide view=bottom", "interstitial.show placement=2 skipped", "banner.hide view=bottom",
                   "banner.show placement=2 view=bottom",
                   // the program's end takes the menu's banner down
                   "banner.hide view=bottom"}));
+}
+
+TEST_F(E2eProgram, PressesUnderTheFirstVisitsPrivacyPanelSendNoEvent) {
+    // Where PLAY and Exit lie under the panel: nothing is pressed, so nothing is counted
+    // (the script checks that nothing opened); then the panel's own Accept, by Return.
+    const ProgramRun run = run_shiftbot(
+        {"--headless", "--data-dir", data(), "--start-scene", "MainKRQ", "--events", file("events.txt"), "--script",
+         std::string(SHIFTBOT_E2E_DIR) + "/menus_privacy_panel_holds_pointer.script"},
+        tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(file_lines(file("events.txt")), std::vector<std::string>{});
+}
+
+TEST_F(E2eProgram, ADeclinedConsentStartsTheAdsWithoutIt) {
+    const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--ads", file("ads.txt"), "--script",
+                                         script("a.script", "frames 1\nclick btn_consent_decline\nseconds 5\n"
+                                                            "expect scene MainKRQ\n")},
+                                        tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<std::string> lines = file_lines(file("ads.txt"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "init consent=0");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "init consent=0"), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/InputRecorder.h"
+#include "platform/systems/control_binding.h"
 #include "app/ScriptRunner.h"
 #include "platform/io/device.h"
 #include "platform/scene/engine.h"
@@ -56,7 +57,8 @@ public:
 
 // The scene every case starts in:
 //   Canvas/Panel/Go      loads "Other"          Canvas/Panel/Count   counts clicks, sends an event
-//   Canvas/Panel/Fire    held while pressed     Canvas/Panel/Locked  not interactable
+//   Canvas/Panel/Fire    held while pressed, bound to the fire keys (so they are its, not
+//                        the menu's chosen button's)     Canvas/Panel/Locked  not interactable
 //   Canvas/Panel/Off     button switched off    Canvas/Panel/Label   Text "Hello", no button
 //   Canvas/Hidden        inactive, has a button Canvas/QuitButton    asks the program to quit
 //   Canvas/Stick         the joystick "Joy", hidden
@@ -86,6 +88,7 @@ struct Scene {
         Button* fire = button(panel, "Fire");
         fire->add_press_listener([this] { fire_held = true; });
         fire->add_release_listener([this] { fire_held = false; });
+        bind_control(fire->game_object(), DeviceAction::Fire);
         button(panel, "Locked")->interactable = false;
         button(panel, "Off")->set_enabled(false);
         GameObject* label = GameObject::create("Label", panel);
@@ -341,7 +344,7 @@ const FailCase kFailCases[] = {
     {"expect_upright_tilted", "expect upright Leaning", "script line 1: expect upright Leaning: tilted by 30.0 degrees"},
     {"expect_upright_hidden", "expect upright Hidden", "script line 1: expect upright Hidden: \"Hidden\" is not active"},
     {"expect_upright_missing", "expect upright Ghost", "script line 1: expect upright Ghost: no object \"Ghost\""},
-    {"expect_active_maybe", "expect active Go maybe", "script line 1: expect active Go maybe: expect active: expected on or off"},
+    {"expect_active_maybe", "expect active Go maybe", "script line 1: expect active Go maybe: expect active: expected on or off, not \"maybe\""},
     {"quit_with_argument", "quit now", "script line 1: quit now: expected quit"},
     {"unterminated_quote", "frames 1\n\nexpect text Label \"Hello", "script line 3: unterminated quote"},
 };

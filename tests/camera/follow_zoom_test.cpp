@@ -10,7 +10,6 @@
 #include "camera/SmoothFollow.h"
 #include "platform/scene/engine.h"
 #include "platform/systems/visuals.h"
-#include "support/player_statics.h"
 
 namespace {
 
@@ -48,7 +47,6 @@ protected:
     }
     float distance_to_form() { return glm::length(form->transform()->position() - camera->transform()->position()); }
 
-    PlayerStaticsGuard statics;
     Engine engine{60};
     GameObject *camera = nullptr, *form = nullptr, *anchor = nullptr, *loose = nullptr;
     Camera* view = nullptr;

@@ -18,6 +18,7 @@
 #include "platform/bullet/physics_bullet.h"
 #include "player/RoboTransformControler.h"
 #include "scenes/CombatTemplates.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ struct CombatScene {
 
     explicit CombatScene(bool physics = true) {
         if (physics) engine.set_physics(std::make_unique<BulletPhysics>(engine));
-        RoboTransformControler::carshitcount = 0;
+        RunState::of(engine).player.carshitcount = 0;
         engine.build([&] {
             GameObject* ground = GameObject::create("Ground");
             ground->transform()->set_position(Vector3(0.0f, -0.5f, 0.0f));
@@ -76,12 +77,12 @@ TEST(RocketImpact, ARocketDestroysAndCountsTwoCarsInTurn) {
     uint64_t first_hit = 0, second_hit = 0;
     for (int frame = 0; frame < 240 && second_hit == 0; ++frame) {  // within the rocket's 5 s
         scene.engine.step();
-        if (RoboTransformControler::carshitcount >= 1 && first_hit == 0) {
+        if (RunState::of(scene.engine).player.carshitcount >= 1 && first_hit == 0) {
             first_hit = scene.engine.frame_count();
             EXPECT_FALSE(first->active_self());
             EXPECT_TRUE(second->active_self());  // touched later, by the same rocket
         }
-        if (RoboTransformControler::carshitcount >= 2) {
+        if (RunState::of(scene.engine).player.carshitcount >= 2) {
             second_hit = scene.engine.frame_count();
             // The newest explosion stands where the second car stood.
             const std::vector<GameObject*> explosions = named(scene.engine, "CarExplosion");
@@ -89,7 +90,7 @@ TEST(RocketImpact, ARocketDestroysAndCountsTwoCarsInTurn) {
             EXPECT_EQ(explosions.back()->transform()->position(), second->transform()->position());
         }
     }
-    EXPECT_EQ(RoboTransformControler::carshitcount, 2);
+    EXPECT_EQ(RunState::of(scene.engine).player.carshitcount, 2);
     EXPECT_GT(first_hit, 0u);
     EXPECT_GT(second_hit, first_hit + 10);
     EXPECT_FALSE(second->active_self());
@@ -110,7 +111,7 @@ TEST(RocketImpact, RocketsIgnoreObjectsWithOtherTags) {
         scene.engine.run_frames(25);
         scene.launcher->onfirerocket();
         scene.engine.run_frames(50);
-        EXPECT_EQ(RoboTransformControler::carshitcount, c.counted);
+        EXPECT_EQ(RunState::of(scene.engine).player.carshitcount, c.counted);
         EXPECT_EQ(target->active_self(), c.counted == 0);
         EXPECT_EQ(named(scene.engine, "DummyCar").size() + named(scene.engine, "Body").size(), c.counted ? 2u : 0u);
     }
@@ -141,7 +142,7 @@ TEST(RocketImpact, TheWreckBurstsIntoSixFreePiecesThatAreGoneTwoSecondsLater) {
     const Quaternion car_rotation = car->transform()->rotation();
     scene.controls_checker->show_damgaecar(car);
 
-    EXPECT_EQ(RoboTransformControler::carshitcount, 1);
+    EXPECT_EQ(RunState::of(scene.engine).player.carshitcount, 1);
     EXPECT_FALSE(car->active_self());
     const std::vector<GameObject*> explosions = named(scene.engine, "CarExplosion");
     ASSERT_EQ(explosions.size(), 1u);
@@ -228,7 +229,7 @@ TEST(DamageManagerTest, HitPointsDeathAndCounting) {
             SCOPED_TRACE(i);
             target->ApplyDamage(c.damage[i]);
             EXPECT_EQ(target->HP, c.hp[i]);
-            EXPECT_EQ(RoboTransformControler::carshitcount, c.counted[i]);
+            EXPECT_EQ(RunState::of(scene.engine).player.carshitcount, c.counted[i]);
             EXPECT_EQ(car->active_self(), c.counted[i] == 0);
         }
         const AudioSystem& audio = scene.engine.service<AudioSystem>();
@@ -245,15 +246,15 @@ TEST(DamageManagerTest, AReEnabledCarHasFullHitPointsAndCountsAgain) {
     scene.engine.step();
     target->ApplyDamage(100);
     target->ApplyDamage(50);
-    EXPECT_EQ(RoboTransformControler::carshitcount, 1);
+    EXPECT_EQ(RunState::of(scene.engine).player.carshitcount, 1);
     EXPECT_EQ(target->HP, -50);
 
     car->set_active(true);  // the traffic system brings the car back
     EXPECT_EQ(target->HP, 100);
     target->ApplyDamage(60);
-    EXPECT_EQ(RoboTransformControler::carshitcount, 1);
+    EXPECT_EQ(RunState::of(scene.engine).player.carshitcount, 1);
     target->ApplyDamage(60);
-    EXPECT_EQ(RoboTransformControler::carshitcount, 2);
+    EXPECT_EQ(RunState::of(scene.engine).player.carshitcount, 2);
     EXPECT_FALSE(car->active_self());
 }
 
@@ -264,7 +265,7 @@ TEST(DamageManagerTest, WithoutACheckerOnControlsTheTargetDiesUncounted) {
     scene.engine.step();
     car->get_component<DamageManager>()->ApplyDamage(100);
     EXPECT_FALSE(car->active_self());
-    EXPECT_EQ(RoboTransformControler::carshitcount, 0);
+    EXPECT_EQ(RunState::of(scene.engine).player.carshitcount, 0);
     EXPECT_EQ(scene.engine.log().lines().back().error, true);
 }
 

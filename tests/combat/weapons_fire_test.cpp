@@ -23,7 +23,7 @@
 #include "player/RoboTransformControler.h"
 #include "scenes/CombatTemplates.h"
 #include "scenes/PlayerRig.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ struct Level {
     std::vector<GameObject*> cars;
 
     explicit Level(int level_index, bool physics = false) {
-        GlobalScripts::CurrLevelIndex = level_index;
-        TimeController::isGamePaused = false;
+        RunState::of(engine).level.CurrLevelIndex = level_index;
+        RunState::of(engine).clock.isGamePaused = false;
         if (physics) engine.set_physics(std::make_unique<BulletPhysics>(engine));
         engine.add_scene("Level", [this] { build(); });
         load();
@@ -90,7 +90,7 @@ TEST(HitCounter, SuccessOpensAtTheFirstRefreshAfterTheTargetNeverAtTheHit) {
     const double shot = level.engine.time();
     level.engine.run_frames(60);
     level.destroy_cars(5);
-    EXPECT_EQ(RoboTransformControler::carshitcount, 5);
+    EXPECT_EQ(RunState::of(level.engine).player.carshitcount, 5);
     level.engine.step();
     EXPECT_EQ(level.success->opened, 0);  // counted at once, shown at the next refresh
     EXPECT_EQ(level.rig.hitText->text, "0/5");
@@ -107,7 +107,7 @@ TEST(HitCounter, SuccessOpensOncePerSceneLoad) {
     for (int load = 0; load < 2; ++load) {
         SCOPED_TRACE(load);
         if (load > 0) level.load();
-        EXPECT_EQ(RoboTransformControler::carshitcount, 0);  // the start sequence reset it
+        EXPECT_EQ(RunState::of(level.engine).player.carshitcount, 0);  // the start sequence reset it
         level.controller().onfire();  // two shots in one frame: two refreshes in one frame
         level.controller().onfire();
         level.destroy_cars(5);
@@ -296,7 +296,7 @@ TEST(Weapons, ABlastDestroysAndCountsTheTargetsInRangeOnly) {
     EXPECT_FALSE(targets[1]->active_self());
     EXPECT_TRUE(targets[2]->active_self());
     EXPECT_EQ(targets[2]->get_component<DamageManager>()->HP, 100);
-    EXPECT_EQ(RoboTransformControler::carshitcount, 2);
+    EXPECT_EQ(RunState::of(level.engine).player.carshitcount, 2);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "platform/lifecycle_probe.h"
 #include "platform/scene/engine.h"
 #include "support/loopback_http.h"
+#include "support/silent_name_server.h"
 
 namespace {
 
@@ -259,6 +262,103 @@ TEST_F(WebRequestTest, RequestsStillRunningWhenTheServiceEndsAreCancelled) {
     web.reset();
     EXPECT_TRUE(request->done());
     EXPECT_EQ(request->error(), "cancelled");
+}
+
+// A lookup that knows a few made-up names.
+NameResolver names(std::map<std::string, std::vector<std::string>> known) {
+    return [known = std::move(known)](const std::string& host, std::string& error) {
+        const auto it = known.find(host);
+        if (it == known.end()) error = "not known";
+        return it == known.end() ? std::vector<std::string>{} : it->second;
+    };
+}
+
+TEST_F(WebRequestTest, ANameServerThatNeverAnswersHoldsNoFrame) {
+    SilentNameServer dns;
+    web().set_resolver(dns.resolver());
+    WebRequestOptions options;
+    options.timeout_seconds = 0.5;
+    using Clock = std::chrono::steady_clock;
+
+    // Headless: the request is done in the next frame, failed by its time-out, not the lookup's.
+    const auto issued = Clock::now();
+    auto request = fetch(web().get_bytes("http://icons.shiftbot.test/pic.png", options));
+    EXPECT_LT(Clock::now() - issued, std::chrono::milliseconds(1500));
+    EXPECT_EQ(request->error(), "timed out after 500 ms looking up icons.shiftbot.test");
+    EXPECT_EQ(dns.queries(), 1);  // the lookup did ask it
+
+    // In a window every frame returns at once while the lookup hangs, until the time-out.
+    web().set_deterministic(false);
+    options.timeout_seconds = 30;
+    auto hanging = web().get_bytes("http://icons.shiftbot.test/pic.png", options);
+    const auto first = Clock::now();
+    for (int frame = 0; frame < 60; ++frame) engine.step();
+    EXPECT_LT(Clock::now() - first, std::chrono::seconds(3));  // one blocked frame would take 30
+    EXPECT_FALSE(hanging->done());
+    EXPECT_EQ(web().in_flight(), 1u);
+}
+
+TEST_F(WebRequestTest, CurlConnectsToTheAddressesTheLookupGave) {
+    const std::string port = std::to_string(http.port());
+    http.serve("/doc.txt", "by name");
+    http.redirect("/to-name", "http://promo.shiftbot.test:" + port + "/doc.txt");
+    web().set_resolver(names({{"promo.shiftbot.test", {"127.0.0.1"}}}));
+
+    for (const std::string& url : {"http://promo.shiftbot.test:" + port + "/doc.txt", http.url("/to-name"),
+                                   "HTTP://promo.shiftbot.test:" + port + "/doc.txt"}) {
+        auto request = fetch_text(url);
+        EXPECT_TRUE(request->succeeded()) << url << ": " << request->error();
+        EXPECT_EQ(request->text(), "by name") << url;
+    }
+    auto unknown = fetch_text("http://nowhere.shiftbot.test:" + port + "/doc.txt");
+    EXPECT_EQ(unknown->error(), "unknown host nowhere.shiftbot.test: not known");
+}
+
+TEST_F(WebRequestTest, PublicOnlyRequestsReachNoLocalAddress) {
+    int hits = 0;
+    http.route("/doc.txt", [&hits](const httplib::Request&, httplib::Response& response) {
+        ++hits;
+        response.set_content("local", "text/plain");
+    });
+    http.redirect("/away", "http://127.0.0.1:" + std::to_string(http.port()) + "/doc.txt");
+    web().set_resolver(names({{"loop.shiftbot.test", {"127.0.0.1"}},
+                              {"mixed.shiftbot.test", {"93.184.216.34", "10.1.2.3"}},
+                              {"six.shiftbot.test", {"::1"}}}));
+    WebRequestOptions outside;
+    outside.public_addresses_only = true;
+    const std::string port = ":" + std::to_string(http.port());
+    struct Case {
+        std::string url;
+        std::string error;
+    };
+    const Case cases[] = {
+        {http.url("/doc.txt"), "address 127.0.0.1 of 127.0.0.1 refused"},
+        {"http://loop.shiftbot.test" + port + "/doc.txt", "address 127.0.0.1 of loop.shiftbot.test refused"},
+        {"http://mixed.shiftbot.test" + port + "/doc.txt", "address 10.1.2.3 of mixed.shiftbot.test refused"},
+        {"http://six.shiftbot.test" + port + "/doc.txt", "address ::1 of six.shiftbot.test refused"},
+        {"http://[::ffff:127.0.0.1]" + port + "/doc.txt", "address ::ffff:127.0.0.1 of [::ffff:127.0.0.1] refused"},
+    };
+    for (const Case& c : cases) {
+        auto request = fetch_text(c.url, outside);
+        EXPECT_EQ(request->error().rfind(c.error, 0), 0u) << c.url << " gave: " << request->error();
+    }
+    EXPECT_EQ(hits, 0);
+    // Without the restriction the same address is fine.
+    EXPECT_TRUE(fetch_text(http.url("/away"))->succeeded());
+    EXPECT_EQ(hits, 1);
+}
+
+TEST(LocalAddressTest, TellsLocalFromPublicAddresses) {
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.1", true},      {"127.255.0.9", true},   {"10.0.0.1", true},        {"172.16.0.1", true},
+        {"172.31.255.255", true}, {"172.32.0.1", false},   {"172.15.0.1", false},     {"192.168.1.1", true},
+        {"192.169.0.1", false},   {"169.254.169.254", true}, {"0.0.0.0", true},       {"100.64.0.1", true},
+        {"100.128.0.1", false},   {"8.8.8.8", false},      {"203.0.113.7", false},    {"::1", true},
+        {"::", true},             {"fe80::1", true},       {"febf::1", true},         {"fec0::1", false},
+        {"fc00::1", true},        {"fdff::1", true},       {"2001:db8::1", false},    {"::ffff:10.0.0.1", true},
+        {"::ffff:8.8.8.8", false}, {"not an address", false},
+    };
+    for (const auto& [address, local] : cases) EXPECT_EQ(is_local_address(address), local) << address;
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "platform/systems/ui.h"
 #include "state/StoredKeys.h"
 #include "support/mission_level.h"
+#include "state/RunState.h"
 
 namespace fs = std::filesystem;
 
@@ -37,13 +38,6 @@ namespace {
 constexpr const char* kPassPhrase = "abcdEFGH12345678";
 constexpr const char* kPrivacyText = "Your progress stays on this device.\n\nAds are personalised only with consent.";
 constexpr int kFps = 60;
-
-void reset_consent_statics() {
-    Privacy_PolicyUIText::result.clear();
-    Privacy_PolicyUIText::check = false;
-    PrivacyTextGetter::privacy_Content.clear();
-    WQN_Ads::_instance = nullptr;
-}
 
 // A picture file whose width tells which one it is (1: unticked, 2: ticked, 3: splash).
 void write_picture(const std::string& path, int width) {
@@ -92,13 +86,11 @@ struct ConsentParts {
 class ConsentTest : public ::testing::Test {
 protected:
     void SetUp() override { fresh_files(); }
-    // Fresh run-wide state, the game's pass phrase and its files shipped whole.
+    // The game's pass phrase and its files shipped whole.
     void fresh_files() {
-        reset_consent_statics();
         config.privacy_passphrase = kPassPhrase;
         ship("game/");
     }
-    void TearDown() override { reset_consent_statics(); }
 
     // Ships the pictures and the privacy text where folder id puts them.
     void ship(const std::string& id) {
@@ -114,7 +106,6 @@ protected:
     // list, and the consent scene loaded (its behaviours created, none started).
     void launch() {
         parts = {};
-        WQN_Ads::_instance = nullptr;
         engine.reset();  // the launch before ends first, as a program's run does
         engine = std::make_unique<Engine>(kFps);
         engine->service<Device>().platform = platform;
@@ -439,8 +430,8 @@ TEST_F(ConsentTest, AScenesEndBeforeItsPicturesArriveStoresNothing) {
 TEST_F(ConsentTest, TheConsentSceneOfAFirstLaunchLoadsTheTextIntoItsLabels) {
     launch();
     frames(1);
-    EXPECT_TRUE(Privacy_PolicyUIText::check);
-    EXPECT_EQ(Privacy_PolicyUIText::result, kPrivacyText);
+    EXPECT_TRUE(RunState::of(*engine).privacy.check);
+    EXPECT_EQ(RunState::of(*engine).privacy.result, kPrivacyText);
     EXPECT_EQ(parts.label->text, kPrivacyText);
     EXPECT_EQ(parts.privacy->filePath, assets.file("game/UserContent.txt"));
 }
@@ -461,15 +452,13 @@ TEST_F(ConsentTest, ALaterScreenIsFilledFromTheCacheWithoutReadingTheFileAgain) 
 TEST_F(ConsentTest, OnALaterLaunchTheConsentSceneLoadsNothingAndTheFirstOtherScreenDoes) {
     launch();
     Settings::set_int(StoredKeys::ConsentAd, 1);
-    Privacy_PolicyUIText::check = false;
-    Privacy_PolicyUIText::result.clear();
     launch();
     frames(1);
-    EXPECT_FALSE(Privacy_PolicyUIText::check);
+    EXPECT_FALSE(RunState::of(*engine).privacy.check);
     EXPECT_EQ(parts.label->text, "before");
     ASSERT_TRUE(engine->load_scene_now("Other"));
     frames(1);
-    EXPECT_TRUE(Privacy_PolicyUIText::check);
+    EXPECT_TRUE(RunState::of(*engine).privacy.check);
     EXPECT_EQ(parts.label->text, kPrivacyText);
 }
 
@@ -494,8 +483,8 @@ TEST_F(ConsentTest, ATextThatCannotBeReadOrDecipheredLeavesTheLabelsAndAnEmptyCa
         Settings::set_int(StoredKeys::ConsentAd, 0);
         frames(1);
         EXPECT_EQ(parts.label->text, "before");
-        EXPECT_TRUE(Privacy_PolicyUIText::check);
-        EXPECT_TRUE(Privacy_PolicyUIText::result.empty()) << "never the enciphered text";
+        EXPECT_TRUE(RunState::of(*engine).privacy.check);
+        EXPECT_TRUE(RunState::of(*engine).privacy.result.empty()) << "never the enciphered text";
         ASSERT_EQ(error_lines(), 1u);
         bool named = false;
         for (const LogLine& line : engine->log().lines())
@@ -516,13 +505,12 @@ TEST_F(ConsentTest, OnAndroidTheTextComesByWebRequestAndAMissingOneIsFilenotfoun
     frames(1);
     EXPECT_EQ(parts.label->text, kPrivacyText);
 
-    reset_consent_statics();
     fs::remove(assets.file("game/UserContent.txt"));
     launch();
     frames(2);
     EXPECT_TRUE(engine->log().contains("filenotfound"));
     EXPECT_EQ(parts.label->text, "before");
-    EXPECT_TRUE(Privacy_PolicyUIText::check);
+    EXPECT_TRUE(RunState::of(*engine).privacy.check);
 }
 
 TEST_F(ConsentTest, PrivacyEndLogsAndOnPrivacyClickDoesNothing) {
@@ -540,7 +528,6 @@ TEST_F(ConsentTest, PrivacyEndLogsAndOnPrivacyClickDoesNothing) {
 TEST_F(ConsentTest, TheGetterDeciphersTheTextAndPutsTheSplashOnItsPanel) {
     for (RuntimePlatform platform : {RuntimePlatform::Desktop, RuntimePlatform::Android}) {
         SCOPED_TRACE(platform_name(platform));
-        PrivacyTextGetter::privacy_Content.clear();
         this->platform = platform;
         launch();
         GameObject* splash = nullptr;
@@ -548,7 +535,7 @@ TEST_F(ConsentTest, TheGetterDeciphersTheTextAndPutsTheSplashOnItsPanel) {
         getter->onloadprivacycontent();
         EXPECT_EQ(getter->filePath, assets.file("game/UserContent.txt"));
         frames(2);  // issued between frames: done at the end of the next, seen in the one after
-        EXPECT_EQ(PrivacyTextGetter::privacy_Content, kPrivacyText);
+        EXPECT_EQ(RunState::of(*engine).privacy.privacy_Content, kPrivacyText);
         EXPECT_EQ(picture_on(splash), 3);
         EXPECT_EQ(getter->tempaddsprite, splash->get_component<Image>()->sprite);
         if (platform == RuntimePlatform::Desktop) EXPECT_EQ(getter->imagePath.rfind("file://", 0), 0u);
@@ -558,14 +545,14 @@ TEST_F(ConsentTest, TheGetterDeciphersTheTextAndPutsTheSplashOnItsPanel) {
 
 TEST_F(ConsentTest, TheGetterKeepsItsTextWhenTheFileIsBadAndStillLoadsTheSplash) {
     write_text(assets.file("game/UserContent.txt"), enciphered("other words", "zzzzEFGH12345678"));
-    PrivacyTextGetter::privacy_Content = "kept";
     launch();
+    RunState::of(*engine).privacy.privacy_Content = "kept";
     GameObject* splash = nullptr;
     PrivacyTextGetter* getter = getter_with_splash(splash);
     engine->log().clear();
     getter->onloadprivacycontent();
     frames(2);
-    EXPECT_EQ(PrivacyTextGetter::privacy_Content, "kept");
+    EXPECT_EQ(RunState::of(*engine).privacy.privacy_Content, "kept");
     EXPECT_EQ(error_lines(), 1u);
     EXPECT_EQ(picture_on(splash), 3);
 }

@@ -17,7 +17,7 @@
 #include "platform/io/settings.h"
 #include "platform/systems/input.h"
 #include "platform/systems/ui.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "support/menu_world.h"
 
 namespace {
@@ -181,12 +181,12 @@ TEST_F(SelectionTest, LevelButtonsStoreTheirIndexShowLoadingAndReportOrLoad) {
         SCOPED_TRACE(std::string(c.screen.what) + " level " + std::to_string(c.level) + " " + c.scene);
         Records::reset();
         open(c.screen, nullptr);
-        GlobalScripts::CurrLevelIndex = -1;
+        RunState::of(world.engine).level.CurrLevelIndex = -1;
         const size_t clicks = world.clicks();
         c.press(*level);
         EXPECT_EQ(world.clicks() - clicks, 1u);
         EXPECT_TRUE(loading->active_self());
-        EXPECT_EQ(GlobalScripts::CurrLevelIndex, c.level);
+        EXPECT_EQ(RunState::of(world.engine).level.CurrLevelIndex, c.level);
         if (c.event) {
             ASSERT_EQ(Records::events().lines().size(), 1u);
             EXPECT_EQ(Records::events().lines()[0], c.event);
@@ -258,12 +258,12 @@ TEST_F(SelectionTest, TheBackKeyLoadsOnlyOnAndroidAndAlwaysClicks) {
 TEST_F(SelectionTest, ChangeSceneRemembersReportsLogsAndLoadsTheMode) {
     open(kMode, nullptr);
     mode->ChangeScene(SceneList::HorsePicker);
-    EXPECT_EQ(LevelSelection_KRQ::levelLoaded, SceneList::HorsePicker);
+    EXPECT_EQ(RunState::of(world.engine).level.levelLoaded, SceneList::HorsePicker);
     EXPECT_TRUE(Records::has_event("Mode _HorseSelection"));
     EXPECT_TRUE(world.engine.log().contains("selectmode HorseSelection"));
     world.engine.step();
     EXPECT_EQ(world.scene(), SceneList::HorsePicker);
-    EXPECT_EQ(LevelSelection_KRQ::levelLoaded, SceneList::HorsePicker);  // it outlives the screen
+    EXPECT_EQ(RunState::of(world.engine).level.levelLoaded, SceneList::HorsePicker);  // it outlives the screen
 }
 
 TEST_F(SelectionTest, OnLoadingClearsTheModeScreen) {

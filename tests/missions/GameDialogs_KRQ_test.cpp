@@ -16,11 +16,10 @@
 #include "platform/core/log.h"
 #include "platform/systems/visuals.h"
 #include "platform/io/settings.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/StoredKeys.h"
 #include "support/mission_level.h"
 #include "platform/io/records.h"
-#include "support/mission_statics.h"
 
 namespace {
 
@@ -53,7 +52,6 @@ protected:
         engine.step();
     }
 
-    MissionStaticsGuard statics;
     TempDir dir;
     Engine engine{60};
     MissionLevel level;
@@ -126,7 +124,7 @@ TEST_F(DialogsTest, SuccessAdvancesStoredProgressByTheRule) {
         store(StoredKeys::Tank2, c.tank2);
         store(StoredKeys::LevelOpen, c.levelOpen);
         Settings::set_int(StoredKeys::Tank3, 2);
-        GlobalScripts::CurrLevelIndex = c.index;
+        RunState::of(engine).level.CurrLevelIndex = c.index;
 
         loadLevel();
         level.dialogs->Dia_Success();
@@ -158,7 +156,7 @@ TEST_F(DialogsTest, SuccessLogsItsLinesInOrder) {
         Settings::set_int(StoredKeys::Tank2, 7);
         Settings::set_int(StoredKeys::LevelOpen, 1);
         Settings::set_int(StoredKeys::Cash, 250);
-        GlobalScripts::CurrLevelIndex = c.index;
+        RunState::of(engine).level.CurrLevelIndex = c.index;
         loadLevel();
         engine.log().clear();
 
@@ -175,7 +173,7 @@ TEST_F(DialogsTest, SecondSuccessOrFailureOnlyWritesItsFirstLines) {
     ASSERT_EQ(Settings::get_int(StoredKeys::Tank1), 2);
     level.success->set_active(false);
     Time::set_time_scale(1.0f);
-    startmission_KRQ::again = false;
+    RunState::of(engine).mission.again = false;
     engine.log().clear();
 
     level.dialogs->Dia_Success();
@@ -188,7 +186,7 @@ TEST_F(DialogsTest, SecondSuccessOrFailureOnlyWritesItsFirstLines) {
     EXPECT_FALSE(level.success->active_self());
     EXPECT_FALSE(level.failed->active_self());
     EXPECT_EQ(Time::time_scale(), 1.0f);
-    EXPECT_FALSE(startmission_KRQ::again);
+    EXPECT_FALSE(RunState::of(engine).mission.again);
     EXPECT_EQ(analytics().events().size(), 1u);
     EXPECT_EQ(oneShots("lvlComplete"), 1u);
     EXPECT_EQ(oneShots("lvlfail"), 0u);
@@ -217,11 +215,11 @@ TEST_F(DialogsTest, EachDialogSetsTimeScaleFlagsPanelSoundAndEvent) {
     };
     for (const DialogCase& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_mission_statics();
+        engine.set_service(std::make_unique<RunState>());  // each case starts a fresh run
         Records::reset();  // each case reads only its own events
-        GlobalScripts::CurrLevelIndex = 3;
-        TimeController::isGamePaused = false;
-        startmission_KRQ::again = false;
+        RunState::of(engine).level.CurrLevelIndex = 3;
+        RunState::of(engine).clock.isGamePaused = false;
+        RunState::of(engine).mission.again = false;
         loadLevel();
         ASSERT_EQ(Time::time_scale(), 1.0f);
         const size_t sounds = c.sound ? oneShots(c.sound) : 0;
@@ -229,8 +227,8 @@ TEST_F(DialogsTest, EachDialogSetsTimeScaleFlagsPanelSoundAndEvent) {
         c.open(*level.dialogs);
 
         EXPECT_EQ(Time::time_scale(), c.timeScale);
-        EXPECT_EQ(TimeController::isGamePaused, c.gamePaused);
-        EXPECT_TRUE(startmission_KRQ::again);
+        EXPECT_EQ(RunState::of(engine).clock.isGamePaused, c.gamePaused);
+        EXPECT_TRUE(RunState::of(engine).mission.again);
         EXPECT_TRUE((level.*c.panel)->active_self());
         EXPECT_FALSE(level.controls->active_self());
         EXPECT_FALSE(level.timebg->active_self());
@@ -265,7 +263,7 @@ TEST_F(DialogsTest, PauseShowsAndResumeHidesThePausePanelAndVehicleCanvas) {
 }
 
 TEST_F(DialogsTest, ResumeSendsThePauseEventAgainAndRestartsTheLevel) {
-    GlobalScripts::CurrLevelIndex = 7;
+    RunState::of(engine).level.CurrLevelIndex = 7;
     level.clock->Pasue();
     EXPECT_EQ(analytics().count("Pause_Level__7"), 1u);
     const size_t clicks = oneShots("buttonSound");
@@ -274,9 +272,9 @@ TEST_F(DialogsTest, ResumeSendsThePauseEventAgainAndRestartsTheLevel) {
 
     EXPECT_EQ(analytics().count("Pause_Level__7"), 2u);
     EXPECT_EQ(oneShots("buttonSound"), clicks + 2);  // resume's own click and Dia_Paused's
-    EXPECT_FALSE(TimeController::isGamePaused);
+    EXPECT_FALSE(RunState::of(engine).clock.isGamePaused);
     EXPECT_EQ(Time::time_scale(), 1.0f);
-    EXPECT_FALSE(startmission_KRQ::again);
+    EXPECT_FALSE(RunState::of(engine).mission.again);
     EXPECT_FALSE(level.paused->active_self());
     EXPECT_TRUE(level.pauseButton->active_self());
     EXPECT_TRUE(level.controls->active_self());
@@ -293,21 +291,21 @@ TEST_F(DialogsTest, BackKeyPausesOnlyWhileAgainIsFalse) {
     };
     for (const Case c : {Case{false, true}, Case{true, false}}) {
         SCOPED_TRACE(c.again ? "again true" : "again false");
-        reset_mission_statics();
+        engine.set_service(std::make_unique<RunState>());  // each case starts a fresh run
         Records::reset();  // each case reads only its own events
-        TimeController::isGamePaused = false;
+        RunState::of(engine).clock.isGamePaused = false;
         loadLevel();
-        startmission_KRQ::again = c.again;
+        RunState::of(engine).mission.again = c.again;
         const size_t clicks = oneShots("buttonSound");
 
         pressEscape();
 
-        EXPECT_EQ(TimeController::isGamePaused, c.pauses);
+        EXPECT_EQ(RunState::of(engine).clock.isGamePaused, c.pauses);
         EXPECT_EQ(Time::time_scale(), c.pauses ? 0.0f : 1.0f);
         EXPECT_EQ(level.paused->active_self(), c.pauses);
         EXPECT_EQ(level.controls->active_self(), !c.pauses);
         EXPECT_EQ(level.pauseButton->active_self(), !c.pauses);
-        EXPECT_TRUE(startmission_KRQ::again);
+        EXPECT_TRUE(RunState::of(engine).mission.again);
         EXPECT_EQ(analytics().count("Pause_Level__0"), c.pauses ? 1u : 0u);
         // The click plays either way; the pause dialog adds its own.
         EXPECT_EQ(oneShots("buttonSound"), clicks + (c.pauses ? 2 : 1));
@@ -315,13 +313,13 @@ TEST_F(DialogsTest, BackKeyPausesOnlyWhileAgainIsFalse) {
 }
 
 TEST_F(DialogsTest, BackKeyWorksAgainOnlyAfterResume) {
-    ASSERT_TRUE(startmission_KRQ::again);  // as at launch
+    ASSERT_TRUE(RunState::of(engine).mission.again);  // as at launch
     pressEscape();
-    EXPECT_FALSE(TimeController::isGamePaused);
+    EXPECT_FALSE(RunState::of(engine).clock.isGamePaused);
 
     level.dialogs->Btn_Resume();
     pressEscape();
-    EXPECT_TRUE(TimeController::isGamePaused);
+    EXPECT_TRUE(RunState::of(engine).clock.isGamePaused);
     EXPECT_EQ(analytics().count("Pause_Level__0"), 2u);  // resume's, then the back key's
 
     pressEscape();  // already paused: again is true
@@ -393,7 +391,6 @@ protected:
     }
     GameDialogs_KRQ* dialogs() const { return engine.find_object_of_type<GameDialogs_KRQ>(); }
 
-    MissionStaticsGuard statics;
     Engine engine{60};
 };
 
@@ -403,13 +400,13 @@ TEST_F(DialogButtonsTest, NextRaisesTheLevelIndexAndWrapsFromNine) {
     };
     for (const Case c : {Case{4, 5}, Case{8, 0}, Case{9, 0}, Case{0, 1}, Case{2147483647, 0}}) {
         SCOPED_TRACE("from " + std::to_string(c.from));
-        GlobalScripts::CurrLevelIndex = c.from;
+        RunState::of(engine).level.CurrLevelIndex = c.from;
         GameDialogs_KRQ* before = dialogs();
         before->Dia_Success();
         const Ref<GameDialogs_KRQ> old(before);
 
         before->Btn_Next();
-        EXPECT_EQ(GlobalScripts::CurrLevelIndex, c.to);
+        EXPECT_EQ(RunState::of(engine).level.CurrLevelIndex, c.to);
         EXPECT_EQ(Time::time_scale(), 0.0f);  // left to the reloaded scene
         engine.step();
 
@@ -434,7 +431,7 @@ TEST_F(DialogButtonsTest, MainAndRestartLoadTheirScenesAtFullSpeed) {
         SCOPED_TRACE(c.name);
         engine.load_scene_now("The City KRQ");
         engine.step();
-        GlobalScripts::CurrLevelIndex = 6;
+        RunState::of(engine).level.CurrLevelIndex = 6;
         dialogs()->Dia_Failed();
         ASSERT_EQ(Time::time_scale(), 0.0f);
         const Ref<GameDialogs_KRQ> old(dialogs());
@@ -444,7 +441,7 @@ TEST_F(DialogButtonsTest, MainAndRestartLoadTheirScenesAtFullSpeed) {
         engine.step();
         EXPECT_EQ(engine.active_scene_name(), c.scene);
         EXPECT_FALSE(old.get());
-        EXPECT_EQ(GlobalScripts::CurrLevelIndex, 6);
+        EXPECT_EQ(RunState::of(engine).level.CurrLevelIndex, 6);
     }
 }
 

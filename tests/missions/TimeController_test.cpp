@@ -10,10 +10,9 @@
 #include "platform/io/analytics.h"
 #include "platform/scene/engine.h"
 #include "platform/core/log.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "support/mission_level.h"
 #include "platform/io/records.h"
-#include "support/mission_statics.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ protected:
     }
     // Loads the level at a level index and runs its first frame.
     void startLevel(int index) {
-        GlobalScripts::CurrLevelIndex = index;
+        RunState::of(engine).level.CurrLevelIndex = index;
         engine.load_scene_now("The City KRQ");
         engine.step();
     }
@@ -37,7 +36,6 @@ protected:
     }
     size_t timeUps() { return engine.service<AudioSystem>().count(AudioEventKind::OneShot, "lvlfail"); }
 
-    MissionStaticsGuard statics;
     Engine engine{60};
     MissionLevel level;
     bool withZoom = true;
@@ -51,14 +49,14 @@ TEST_F(ClockTest, StartsFromTheLevelsLimit) {
     const Case cases[] = {{0, "03:20"}, {1, "04:10"}, {2, "05:00"}, {9, "05:00"}, {10, "03:20"}, {12, "00:20"}};
     for (const Case& c : cases) {
         SCOPED_TRACE("index " + std::to_string(c.index));
-        TimeController::isAttackMode = true;
-        TimeController::isTimeOver = true;
-        TimeController::isGamePaused = true;
+        RunState::of(engine).clock.isAttackMode = true;
+        RunState::of(engine).clock.isTimeOver = true;
+        RunState::of(engine).clock.isGamePaused = true;
         startLevel(c.index);
         EXPECT_EQ(level.clockLabel->text, c.label);
-        EXPECT_FALSE(TimeController::isAttackMode);
-        EXPECT_FALSE(TimeController::isTimeOver);
-        EXPECT_FALSE(TimeController::isGamePaused);
+        EXPECT_FALSE(RunState::of(engine).clock.isAttackMode);
+        EXPECT_FALSE(RunState::of(engine).clock.isTimeOver);
+        EXPECT_FALSE(RunState::of(engine).clock.isGamePaused);
         EXPECT_TRUE(level.music->loop);
     }
 }
@@ -72,7 +70,7 @@ TEST_F(ClockTest, IndexWithoutATableEntryGetsTheSetsOrdinaryLimit) {
         EXPECT_TRUE(engine.log().contains("TimeController: level index " + std::to_string(index) +
                                           " has no time limit, using 200 s"));
         engine.run_frames(60 * 11);
-        EXPECT_TRUE(TimeController::isAttackMode);
+        EXPECT_TRUE(RunState::of(engine).clock.isAttackMode);
     }
 }
 
@@ -88,7 +86,7 @@ TEST_F(ClockTest, LabelShowsMinutesAndSeconds) {
     startLevel(2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.remaining);
-        TimeController::isTimeOver = true;  // keep the time-up dialog out of the way
+        RunState::of(engine).clock.isTimeOver = true;  // keep the time-up dialog out of the way
         EXPECT_EQ(labelWith(c.remaining), c.label);
     }
 }
@@ -106,11 +104,11 @@ TEST_F(ClockTest, LabelLagsTheClockByOneFrame) {
 TEST_F(ClockTest, TimeUpOpensOnceAndTheClockStops) {
     startLevel(12);
     engine.run_frames(20 * 60 - 1);
-    EXPECT_FALSE(TimeController::isTimeOver);
+    EXPECT_FALSE(RunState::of(engine).clock.isTimeOver);
     EXPECT_FALSE(level.timesup->active_self());
 
     engine.run_frames(2);
-    EXPECT_TRUE(TimeController::isTimeOver);
+    EXPECT_TRUE(RunState::of(engine).clock.isTimeOver);
     EXPECT_TRUE(level.timesup->active_self());
     EXPECT_EQ(timeUps(), 1u);
     EXPECT_EQ(Time::time_scale(), 0.0f);
@@ -119,7 +117,7 @@ TEST_F(ClockTest, TimeUpOpensOnceAndTheClockStops) {
 
     // Even at full speed and unpaused, a clock that has run out neither counts nor reopens.
     Time::set_time_scale(1.0f);
-    TimeController::isGamePaused = false;
+    RunState::of(engine).clock.isGamePaused = false;
     engine.run_frames(120);
     EXPECT_EQ(level.clock->timeToCompleteLevel, stoppedAt);
     EXPECT_EQ(level.clockLabel->text, "00:00");
@@ -129,11 +127,11 @@ TEST_F(ClockTest, TimeUpOpensOnceAndTheClockStops) {
 TEST_F(ClockTest, NoCountingWhilePausedEvenAtFullSpeed) {
     startLevel(0);
     const float before = level.clock->timeToCompleteLevel;
-    TimeController::isGamePaused = true;
+    RunState::of(engine).clock.isGamePaused = true;
     ASSERT_EQ(Time::time_scale(), 1.0f);
     engine.run_frames(300);
     EXPECT_EQ(level.clock->timeToCompleteLevel, before);
-    TimeController::isGamePaused = false;
+    RunState::of(engine).clock.isGamePaused = false;
     engine.run_frames(60);
     EXPECT_NEAR(level.clock->timeToCompleteLevel, before - 1.0f, 1e-3f);
 }
@@ -155,7 +153,7 @@ TEST_F(ClockTest, DialogsStopTheClock) {
         engine.run_frames(30 * 60);
         EXPECT_EQ(timeUps(), sounds);
         EXPECT_GT(level.clock->timeToCompleteLevel, 19.0f);
-        EXPECT_FALSE(TimeController::isTimeOver);
+        EXPECT_FALSE(RunState::of(engine).clock.isTimeOver);
     }
 }
 
@@ -170,12 +168,12 @@ TEST_F(ClockTest, AttackModeFromTheFirstFrameAtTheLimitMinusTen) {
         bool seen = false;
         for (int frame = 0; frame < 15 * 60; ++frame) {
             const bool due = level.clock->timeToCompleteLevel <= c.limit - 10.0f;
-            ASSERT_EQ(TimeController::isAttackMode, due || seen) << "frame " << frame;
+            ASSERT_EQ(RunState::of(engine).clock.isAttackMode, due || seen) << "frame " << frame;
             seen = seen || due;
             engine.step();
         }
         EXPECT_TRUE(seen);
-        EXPECT_TRUE(TimeController::isAttackMode);
+        EXPECT_TRUE(RunState::of(engine).clock.isAttackMode);
     }
 }
 
@@ -188,9 +186,9 @@ TEST_F(ClockTest, AttackModeTurnsOnExactlyAtTheBoundary) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.remaining);
         startLevel(0);
-        TimeController::isAttackMode = false;
+        RunState::of(engine).clock.isAttackMode = false;
         labelWith(c.remaining);
-        EXPECT_EQ(TimeController::isAttackMode, c.attack);
+        EXPECT_EQ(RunState::of(engine).clock.isAttackMode, c.attack);
     }
 }
 
@@ -206,11 +204,11 @@ TEST_F(ClockTest, PauseButtonFreezesTheLevel) {
     for (bool zoom : {true, false}) {
         SCOPED_TRACE(zoom ? "with zoom" : "without zoom");
         withZoom = zoom;
-        reset_mission_statics();
+        engine.set_service(std::make_unique<RunState>());  // each case starts a fresh run
         Records::reset();  // each case reads only its own events
         startLevel(5);
         level.clock->Pasue();
-        EXPECT_TRUE(TimeController::isGamePaused);
+        EXPECT_TRUE(RunState::of(engine).clock.isGamePaused);
         EXPECT_EQ(Time::time_scale(), 0.0f);
         EXPECT_TRUE(level.paused->active_self());
         EXPECT_FALSE(level.pauseButton->active_self());
@@ -221,7 +219,7 @@ TEST_F(ClockTest, PauseButtonFreezesTheLevel) {
             EXPECT_FALSE(level.zoom->active_self());
         }
         EXPECT_EQ(AnalyticsService::instance().events(), std::vector<std::string>{"Pause_Level__5"});
-        EXPECT_TRUE(startmission_KRQ::again);
+        EXPECT_TRUE(RunState::of(engine).mission.again);
     }
 }
 

@@ -13,9 +13,8 @@
 #include "platform/systems/audio.h"
 #include "platform/scene/engine.h"
 #include "camera/SmoothFollow.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "support/mission_level.h"
-#include "support/mission_statics.h"
 
 namespace {
 
@@ -50,13 +49,12 @@ protected:
         });
     }
     void loadLevel(int index) {
-        GlobalScripts::CurrLevelIndex = index;
+        RunState::of(engine).level.CurrLevelIndex = index;
         engine.load_scene_now("The City KRQ");
         engine.step();
     }
     void runSeconds(float seconds) { engine.run_frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
 
-    MissionStaticsGuard statics;
     Engine engine{60};
     MissionLevel level;
     SmoothFollow* follow = nullptr;
@@ -113,11 +111,11 @@ TEST_F(BriefingTest, StartHidesTheDialogStartsTheClockAndSettlesTheCamera) {
     briefing->BeginBriefing();
     runSeconds(3.0f);
     ASSERT_TRUE(dialog->active_self());
-    EXPECT_FALSE(startmission_KRQ::isMissionStarted);
+    EXPECT_FALSE(RunState::of(engine).mission.isMissionStarted);
 
     briefing->StartMission();
     EXPECT_EQ(engine.service<AudioSystem>().count(AudioEventKind::OneShot, "btnsound"), 1u);
-    EXPECT_TRUE(startmission_KRQ::isMissionStarted);
+    EXPECT_TRUE(RunState::of(engine).mission.isMissionStarted);
     EXPECT_FALSE(dialog->active_self());
     EXPECT_TRUE(level.clock->enabled());
     EXPECT_TRUE(follow->enabled());
@@ -146,12 +144,12 @@ TEST_F(BriefingTest, StartingBeforeTheDialogShowsKeepsItAway) {
 
 TEST_F(BriefingTest, TheMissionRoutineStartsTheClockAndFreesTheBackKeyANextFrame) {
     loadLevel(0);
-    ASSERT_TRUE(startmission_KRQ::again);
+    ASSERT_TRUE(RunState::of(engine).mission.again);
     briefing->BeginMission();
-    EXPECT_TRUE(startmission_KRQ::again);
+    EXPECT_TRUE(RunState::of(engine).mission.again);
     EXPECT_FALSE(level.clock->enabled());
     engine.step();
-    EXPECT_FALSE(startmission_KRQ::again);
+    EXPECT_FALSE(RunState::of(engine).mission.again);
     EXPECT_TRUE(level.clock->enabled());
 }
 
@@ -160,8 +158,8 @@ TEST_F(BriefingTest, WithoutItsRoutinesTheLabelKeepsItsTextAndTheBackKeyStaysBlo
     runSeconds(5.0f);
     EXPECT_EQ(label->text, kSceneText);
     EXPECT_FALSE(dialog->active_self());
-    EXPECT_TRUE(startmission_KRQ::again);
-    EXPECT_FALSE(startmission_KRQ::isMissionStarted);
+    EXPECT_TRUE(RunState::of(engine).mission.again);
+    EXPECT_FALSE(RunState::of(engine).mission.isMissionStarted);
 }
 
 // ---- The typewriter --------------------------------------------------------------------------
@@ -200,7 +198,6 @@ protected:
         return frames;
     }
 
-    MissionStaticsGuard statics;
     Engine engine{60};
     Text* label = nullptr;
     AudioSource* source = nullptr;

@@ -15,7 +15,7 @@
 #include "platform/systems/physics.h"
 #include "platform/bullet/physics_bullet.h"
 #include "support/mission_level.h"
-#include "support/mission_statics.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -75,7 +75,6 @@ protected:
     static inline const Vector3 kOutside{40.0f, 0.0f, 0.0f};
     static inline const Vector3 kEdge{0.0f, 0.0f, -40.0f};
     Text* reason = nullptr;
-    MissionStaticsGuard statics;
     Engine engine{60};
     MissionLevel level;
     GameObject* visitor = nullptr;
@@ -113,7 +112,7 @@ TEST_F(FailZoneTest, EnteringTwiceFailsOnceAndEveryLevelOnce) {
     enterZone();
     ASSERT_TRUE(level.failed->active_self());
     EXPECT_EQ(Time::time_scale(), 0.0f);
-    EXPECT_TRUE(TimeController::isGamePaused);
+    EXPECT_TRUE(RunState::of(engine).clock.isGamePaused);
     leaveZone();
     enterZone();
     EXPECT_EQ(failures(), 1u);

@@ -12,7 +12,7 @@
 #include "platform/core/log.h"
 #include "camera/SmoothFollow.h"
 #include "support/mission_level.h"
-#include "support/mission_statics.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -61,7 +61,6 @@ protected:
     }
     size_t metal() { return engine.service<AudioSystem>().count(AudioEventKind::OneShot, "metalsound"); }
 
-    MissionStaticsGuard statics;
     Engine engine{60};
     MissionLevel level;
     SmoothFollow* follow = nullptr;
@@ -101,7 +100,7 @@ TEST_F(IntroTest, TheTourEndsAtOnceWithTheObjectiveOfTheBuildIndex) {
         engine.step();
         engine.step();
         EXPECT_LT(level.clock->timeToCompleteLevel, 200.0f);
-        EXPECT_FALSE(TimeController::isGamePaused);
+        EXPECT_FALSE(RunState::of(engine).clock.isGamePaused);
     }
 }
 

@@ -13,8 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/io/records.h"
 #include "platform/systems/ui.h"
-#include "state/GlobalScripts.h"
-#include "support/mission_statics.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -66,7 +65,6 @@ protected:
         engine.step();
     }
 
-    MissionStaticsGuard statics;
     Engine engine{60};
     GameObject* panel = nullptr;
     Button* button = nullptr;
@@ -77,15 +75,15 @@ TEST_F(ResultButtonTest, EachButtonSendsItsPrefixWithTheLevelIndexAtTheClick) {
         SCOPED_TRACE(c.name);
         AnalyticsService::instance().reset();
         Records::reset();
-        GlobalScripts::CurrLevelIndex = 2;
+        RunState::of(engine).level.CurrLevelIndex = 2;
         build(c);
         click();  // hidden: the behaviour has not started, nothing listens
         EXPECT_TRUE(events().empty());
         show();
-        GlobalScripts::CurrLevelIndex = 7;  // read when the click is handled, not at start
+        RunState::of(engine).level.CurrLevelIndex = 7;  // read when the click is handled, not at start
         click();
         EXPECT_EQ(events(), (std::vector<std::string>{std::string(c.prefix) + "_7"}));
-        GlobalScripts::CurrLevelIndex = 12;
+        RunState::of(engine).level.CurrLevelIndex = 12;
         click();
         ASSERT_EQ(events().size(), 2u);
         EXPECT_EQ(events()[1], std::string(c.prefix) + "_12");
@@ -94,9 +92,9 @@ TEST_F(ResultButtonTest, EachButtonSendsItsPrefixWithTheLevelIndexAtTheClick) {
 
 TEST_F(ResultButtonTest, TheReportFollowsTheOperationBoundInTheScene) {
     // Btn_Next's way with the level index: one up, 9 and more wrap to 0.
-    auto next = [] {
-        GlobalScripts::CurrLevelIndex += 1;
-        if (GlobalScripts::CurrLevelIndex >= 9) GlobalScripts::CurrLevelIndex = 0;
+    auto next = [this] {
+        RunState::of(engine).level.CurrLevelIndex += 1;
+        if (RunState::of(engine).level.CurrLevelIndex >= 9) RunState::of(engine).level.CurrLevelIndex = 0;
     };
     build(kCases[3], next);
     show();
@@ -105,7 +103,7 @@ TEST_F(ResultButtonTest, TheReportFollowsTheOperationBoundInTheScene) {
         const char* sent;
     } cases[] = {{0, "GP_Success_Next_1"}, {4, "GP_Success_Next_5"}, {8, "GP_Success_Next_0"}};
     for (const auto& c : cases) {
-        GlobalScripts::CurrLevelIndex = c.from;
+        RunState::of(engine).level.CurrLevelIndex = c.from;
         click();
         EXPECT_EQ(events().back(), c.sent);
     }

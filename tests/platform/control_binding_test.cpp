@@ -54,6 +54,11 @@ protected:
     Journal journal;
 };
 
+// The rows of the menus' chosen button (ui_focus.h): no bound controls of their own.
+bool menu_row(DeviceAction action) {
+    return action == DeviceAction::MenuMove || action == DeviceAction::MenuPress || action == DeviceAction::MenuBack;
+}
+
 TEST_F(ControlsTest, EveryKeyOfAClickingRowClicksItsButton) {
     // One bound button per clicking action (one per form number).
     std::map<std::string, Button*> buttons;
@@ -65,14 +70,14 @@ TEST_F(ControlsTest, EveryKeyOfAClickingRowClicksItsButton) {
                     bind_control(b->game_object(), DeviceAction::Form, static_cast<int>(n));
                 }
             } else if (row.action != DeviceAction::Steer && row.action != DeviceAction::Weapon &&
-                       row.action != DeviceAction::Back && row.action != DeviceAction::FullScreen) {
+                       row.action != DeviceAction::Back && row.action != DeviceAction::FullScreen && !menu_row(row.action)) {
                 bind_control(journal.button(row.what)->game_object(), row.action);
             }
         }
     });
     for (const ControlRow& row : control_table()) {
         if (row.action == DeviceAction::Steer || row.action == DeviceAction::Weapon || row.action == DeviceAction::Back ||
-            row.action == DeviceAction::FullScreen)
+            row.action == DeviceAction::FullScreen || menu_row(row.action))
             continue;
         for (const auto* list : {&row.keys, &row.buttons}) {
             for (size_t i = 0; i < list->size(); ++i) {
@@ -229,16 +234,19 @@ TEST_F(ControlsTest, TheControllersBackIsTheBackKey) {
 
 TEST(ControlTable, NoKeyDoesTwoThingsExceptTheControllersAInADialog) {
     // A key in two rows does the second only where the first has nothing shown; the only
-    // such key is the controller's A (fire in play, start or retry in a dialog).
-    std::map<KeyCode, std::vector<DeviceAction>> rows_of;
+    // such key of the game's rows is the controller's A (fire in play, start or retry in a
+    // dialog). The menu rows are a layer under them (a shown control keeps its keys), and no
+    // key does two things among them either.
+    std::map<KeyCode, std::vector<DeviceAction>> rows_of, menu_rows_of;
     for (const ControlRow& row : control_table())
         for (const auto* list : {&row.keys, &row.buttons})
-            for (KeyCode key : *list) rows_of[key].push_back(row.action);
+            for (KeyCode key : *list) (menu_row(row.action) ? menu_rows_of : rows_of)[key].push_back(row.action);
     for (const auto& [key, actions] : rows_of) {
         SCOPED_TRACE(key_name(key));
         if (key == KeyCode::PadA) EXPECT_EQ(actions, (std::vector<DeviceAction>{DeviceAction::Fire, DeviceAction::Confirm}));
         else EXPECT_EQ(actions.size(), 1u);
     }
+    for (const auto& [key, actions] : menu_rows_of) EXPECT_EQ(actions.size(), 1u) << key_name(key);
     EXPECT_TRUE(key_does(KeyCode::F11, DeviceAction::FullScreen));
     EXPECT_FALSE(key_does(KeyCode::F11, DeviceAction::Pause));
     EXPECT_EQ(key_standing_for(KeyCode::PadBack), KeyCode::Escape);

@@ -123,33 +123,3 @@ TEST(EngineIsolation, AnObjectCannotBeParentedUnderAnotherEnginesObject) {
 }
 
 }  // namespace
-
-namespace {
-
-// A Ref kept past its engine (a static of the game's) reads as empty, also once a later
-// engine has made objects of its own.
-TEST(EngineIsolation, ARefThatOutlivesItsEngineReadsAsEmpty) {
-    Ref<GameObject> kept_object;
-    Ref<Component> kept_component;
-    {
-        Engine first(60);
-        GameObject* object = first.create_object("Old");
-        kept_object = object;
-        kept_component = object->add_component<MeshRenderer>();
-        ASSERT_EQ(kept_object.get(), object);
-    }
-    EXPECT_EQ(kept_object.get(), nullptr);
-    EXPECT_EQ(kept_component.get(), nullptr);
-    Engine second(60);
-    std::vector<GameObject*> made;
-    for (int i = 0; i < 8; ++i) {
-        GameObject* object = second.create_object("New");
-        object->add_component<MeshRenderer>();
-        made.push_back(object);
-    }
-    EXPECT_EQ(kept_object.get(), nullptr);
-    EXPECT_EQ(kept_component.get(), nullptr);
-    EXPECT_EQ(Ref<GameObject>(made.back()).get(), made.back());
-}
-
-}  // namespace

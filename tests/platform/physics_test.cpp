@@ -393,6 +393,51 @@ TEST(Physics, RaycastsReportTheNearestColliderAndItsOwnObject) {
     }
 }
 
+TEST(Physics, SphereCastsStopWhereTheSphereFirstTouches) {
+    PhysicsWorld w;
+    GameObject *wall = nullptr, *car = nullptr, *far_wall = nullptr;
+    w.engine.build([&] {
+        // A bodiless wall 10 m ahead (its face at 9.5), a body at 5 m, a trigger at 3 m.
+        wall = w.box("Wall", Vector3(0.0f, 0.0f, 10.0f), false);
+        car = w.box("Car", Vector3(0.0f, 0.0f, 5.0f), true);
+        car->get_component<Rigidbody>()->use_gravity = false;
+        far_wall = w.box("FarWall", Vector3(3.0f, 0.0f, 30.0f), false);
+        GameObject* zone = GameObject::create("Zone");
+        zone->transform()->set_position(Vector3(0.0f, 0.0f, 3.0f));
+        zone->add_component<BoxCollider>()->is_trigger = true;
+    });
+    w.engine.step();
+    struct Case {
+        const char* name;
+        Vector3 origin;
+        float radius;
+        const GameObject* ignore;
+        bool static_only;
+        GameObject* expected;
+        float distance;  // how far the centre got
+    };
+    const Case cases[] = {
+        {"the body, past the trigger", Vector3(0.0f), 0.5f, nullptr, false, car, 4.0f},
+        {"bodies passed when only solids count", Vector3(0.0f), 0.5f, nullptr, true, wall, 9.0f},
+        {"through an ignored object", Vector3(0.0f), 0.25f, car, false, wall, 9.25f},
+        // The ray from 2.4 m aside passes the wall at 3 m; the sphere of 1 m grazes it.
+        {"a graze the ray would miss", Vector3(2.4f, 0.0f, 12.0f), 1.0f, nullptr, false, far_wall, 16.5f},
+        {"nothing in reach", Vector3(0.0f, 50.0f, 0.0f), 1.0f, nullptr, false, nullptr, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit hit;
+        const bool found = Physics::sphere_cast(c.origin, c.radius, math::kForward, hit, 40.0f, c.ignore, c.static_only);
+        EXPECT_EQ(found, c.expected != nullptr);
+        if (!found) continue;
+        EXPECT_EQ(hit.game_object, c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 0.05f);
+    }
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::sphere_cast(Vector3(0.0f), 0.0f, math::kForward, hit, 40.0f)) << "no sphere";
+    EXPECT_FALSE(Physics::sphere_cast(Vector3(0.0f), 0.5f, Vector3(0.0f), hit, 40.0f)) << "no way";
+}
+
 TEST(Physics, OverlapSphereFindsEachTouchingColliderOnce) {
     PhysicsWorld w;
     w.engine.build([&] {

@@ -6,7 +6,6 @@
 
 #include "missions/GameDialogs_KRQ.h"
 #include "platform/scene/engine.h"
-#include "support/player_statics.h"
 
 namespace {
 
@@ -47,7 +46,6 @@ protected:
         return n;
     }
 
-    PlayerStaticsGuard statics;
     Engine engine{60};
     GameDialogs_KRQ* dialogs = nullptr;
     std::array<GameObject*, 4> parts{};  // controls, pause button, time panel, vehicle panel

@@ -8,6 +8,7 @@
 
 #include "platform/systems/control_binding.h"
 #include "player_world.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -101,15 +102,15 @@ TEST(PlayerControls, TheFormAndFlyKeysPressTheRigsButtons) {
     w.seconds(4.0);
     EXPECT_EQ(w.currentName(), "car");
     tap(KeyCode::PadY);
-    EXPECT_TRUE(RoboTransformControler::flymode);
+    EXPECT_TRUE(RunState::of(w.engine).player.flymode);
     w.seconds(1.0);
     tap(KeyCode::T);  // during the climb the landing button is hidden: nothing
-    EXPECT_TRUE(RoboTransformControler::flymode);
+    EXPECT_TRUE(RunState::of(w.engine).player.flymode);
     w.seconds(1.5);
     tap(KeyCode::H);
-    EXPECT_FALSE(Carflycontroler::car_trans_check) << "hovering";
+    EXPECT_FALSE(RunState::of(w.engine).carfly.car_trans_check) << "hovering";
     tap(KeyCode::T);
-    EXPECT_FALSE(RoboTransformControler::flymode);
+    EXPECT_FALSE(RunState::of(w.engine).player.flymode);
     tap(KeyCode::PadRightShoulder);
     w.seconds(4.0);
     EXPECT_EQ(w.currentName(), "plane");

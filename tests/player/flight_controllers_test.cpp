@@ -6,6 +6,7 @@
 #include <string>
 
 #include "player_world.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -13,28 +14,26 @@ namespace {
 struct FlightCase {
     const char* form;
     std::function<void(Engine&, GameObject*)> attach;
-    bool* forward;
-    bool* climb;
+    std::pair<bool*, bool*> (*flags)(RunState&);  // its class's forward and climb flags
     float cruisePerSecondAt60;
 };
 
 const FlightCase kFlightCases[] = {
     {"plane", [](Engine&, GameObject* o) { o->add_component<PlaneControler>(); },
-     &PlaneControler::plane_trans_check, &PlaneControler::plane_trans_up_check, 60.0f},
+     [](RunState& r) { return std::pair{&r.planefly.plane_trans_check, &r.planefly.plane_trans_up_check}; }, 60.0f},
     {"car", [](Engine&, GameObject* o) { o->add_component<Carflycontroler>(); },
-     &Carflycontroler::car_trans_check, &Carflycontroler::car_trans_up_check, 48.0f},
+     [](RunState& r) { return std::pair{&r.carfly.car_trans_check, &r.carfly.car_trans_up_check}; }, 48.0f},
     {"bike", [](Engine&, GameObject* o) { o->add_component<BikeflyContrloler>(); },
-     &BikeflyContrloler::bike_trans_check, &BikeflyContrloler::bike_trans_up_check, 42.0f},
+     [](RunState& r) { return std::pair{&r.bikefly.bike_trans_check, &r.bikefly.bike_trans_up_check}; }, 42.0f},
     {"helicopter", [](Engine&, GameObject* o) { o->add_component<Helicoptercontroler>(); },
-     &Helicoptercontroler::heli_trans_check, &Helicoptercontroler::heli_trans_up_check, 42.0f},
+     [](RunState& r) { return std::pair{&r.helifly.heli_trans_check, &r.helifly.heli_trans_up_check}; }, 42.0f},
     {"robot", [](Engine&, GameObject* o) { o->add_component<Roboflycontroler>(); },
-     &Roboflycontroler::car_trans_check, &Roboflycontroler::car_trans_up_check, 0.06f},
+     [](RunState& r) { return std::pair{&r.robofly.car_trans_check, &r.robofly.car_trans_up_check}; }, 0.06f},
 };
 
 // A lone form object with its controller, started, with the forward flag set for one second
 // of frames. Returns how far it went along its own forward axis.
 float cruiseOneSecond(const FlightCase& c, int fps) {
-    PlayerStaticsGuard statics;
     Engine engine(fps);
     GameObject* form = nullptr;
     engine.build([&] {
@@ -44,7 +43,7 @@ float cruiseOneSecond(const FlightCase& c, int fps) {
         c.attach(engine, form);
     });
     engine.step();  // starts: the flags are cleared
-    *c.forward = true;
+    *c.flags(RunState::of(engine)).first = true;
     const Vector3 before = form->transform()->position();
     engine.run_frames(fps);
     const Vector3 moved = form->transform()->position() - before;
@@ -64,19 +63,18 @@ TEST(FlightControllers, CruiseSpeedFollowsTheFrameRate) {
 
 TEST(FlightControllers, StartClearsTheFlagsOfItsClass) {
     for (const FlightCase& c : kFlightCases) {
-        PlayerStaticsGuard statics;
         Engine engine(60);
-        *c.forward = true;
-        *c.climb = true;
+        auto [forward, climb] = c.flags(RunState::of(engine));
+        *forward = true;
+        *climb = true;
         engine.build([&] { c.attach(engine, GameObject::create(c.form)); });
         engine.step();
-        EXPECT_FALSE(*c.forward) << c.form;
-        EXPECT_FALSE(*c.climb) << c.form;
+        EXPECT_FALSE(*forward) << c.form;
+        EXPECT_FALSE(*climb) << c.form;
     }
 }
 
 TEST(FlightControllers, TheClimbFollowsTheTiltedUpAxis) {
-    PlayerStaticsGuard statics;
     Engine engine(60);
     GameObject* plane = nullptr;
     engine.build([&] {
@@ -85,7 +83,7 @@ TEST(FlightControllers, TheClimbFollowsTheTiltedUpAxis) {
         plane->transform()->set_euler_angles({0.0f, 0.0f, -45.0f});  // rolled right
     });
     engine.step();
-    PlaneControler::plane_trans_up_check = true;
+    RunState::of(engine).planefly.plane_trans_up_check = true;
     engine.run_frames(10);
     const Vector3 p = plane->transform()->position();
     EXPECT_NEAR(glm::length(p), 2.0f, 1e-3f);
@@ -94,7 +92,6 @@ TEST(FlightControllers, TheClimbFollowsTheTiltedUpAxis) {
 }
 
 TEST(FlightControllers, OnlyActiveCopiesMove) {
-    PlayerStaticsGuard statics;
     Engine engine(60);
     GameObject* shown = nullptr;
     GameObject* hidden = nullptr;
@@ -106,7 +103,7 @@ TEST(FlightControllers, OnlyActiveCopiesMove) {
         hidden->set_active(false);
     });
     engine.step();
-    Carflycontroler::car_trans_check = true;
+    RunState::of(engine).carfly.car_trans_check = true;
     engine.run_frames(5);
     EXPECT_NEAR(shown->transform()->position().z, 4.0f, 1e-4f);
     EXPECT_EQ(hidden->transform()->position().z, 0.0f);
@@ -151,8 +148,8 @@ TEST(FlightControllers, StoppingForwardDuringTheClimbRisesStraightUp) {
     EXPECT_NEAR(moved.y, 12.0f, 1e-3f);
     EXPECT_NEAR(moved.x, 0.0f, 1e-4f);
     EXPECT_NEAR(moved.z, 0.0f, 1e-4f);
-    EXPECT_TRUE(PlaneControler::plane_trans_up_check);
-    EXPECT_FALSE(PlaneControler::plane_trans_check);
+    EXPECT_TRUE(RunState::of(world.engine).planefly.plane_trans_up_check);
+    EXPECT_FALSE(RunState::of(world.engine).planefly.plane_trans_check);
     world.seconds(1.0);  // past the climb end: hovering
     const Vector3 hover = plane->transform()->position();
     world.frames(30);

@@ -6,23 +6,24 @@
 #include <utility>
 
 #include "player_world.h"
+#include "state/RunState.h"
 
 namespace {
 
 // The flight flags (forward, climb) of a form's controller class.
-std::pair<bool*, bool*> flagsOf(const std::string& form) {
-    if (form == "bike") return {&BikeflyContrloler::bike_trans_check, &BikeflyContrloler::bike_trans_up_check};
+std::pair<bool*, bool*> flagsOf(Engine& engine, const std::string& form) {
+    if (form == "bike") return {&RunState::of(engine).bikefly.bike_trans_check, &RunState::of(engine).bikefly.bike_trans_up_check};
     if (form == "car" || form == "truck" || form == "leopard")
-        return {&Carflycontroler::car_trans_check, &Carflycontroler::car_trans_up_check};
-    if (form == "plane") return {&PlaneControler::plane_trans_check, &PlaneControler::plane_trans_up_check};
-    if (form == "robot") return {&Roboflycontroler::car_trans_check, &Roboflycontroler::car_trans_up_check};
-    return {&Helicoptercontroler::heli_trans_check, &Helicoptercontroler::heli_trans_up_check};
+        return {&RunState::of(engine).carfly.car_trans_check, &RunState::of(engine).carfly.car_trans_up_check};
+    if (form == "plane") return {&RunState::of(engine).planefly.plane_trans_check, &RunState::of(engine).planefly.plane_trans_up_check};
+    if (form == "robot") return {&RunState::of(engine).robofly.car_trans_check, &RunState::of(engine).robofly.car_trans_up_check};
+    return {&RunState::of(engine).helifly.heli_trans_check, &RunState::of(engine).helifly.heli_trans_up_check};
 }
 
-int flagsSet() {
+int flagsSet(Engine& engine) {
     int n = 0;
     for (const char* form : {"bike", "car", "plane", "robot", "helicopter"}) {
-        auto [forward, climb] = flagsOf(form);
+        auto [forward, climb] = flagsOf(engine, form);
         n += *forward + *climb;
     }
     return n;
@@ -94,15 +95,15 @@ TEST(FlyMode, TakeOffClimbEndAndLandingPerForm) {
         }
         w.rig.follow->set_enabled(false);
         const CameraState before = cameraOf(w);
-        auto [forward, climb] = flagsOf(form);
+        auto [forward, climb] = flagsOf(w.engine, form);
         const size_t abcBefore = w.engine.log().count("abc");
 
         // Take-off.
         w.takeOff();
-        EXPECT_TRUE(RoboTransformControler::flymode);
+        EXPECT_TRUE(RunState::of(w.engine).player.flymode);
         EXPECT_TRUE(*forward);
         EXPECT_TRUE(*climb);
-        EXPECT_EQ(flagsSet(), 2) << "only this form's flags";
+        EXPECT_EQ(flagsSet(w.engine), 2) << "only this form's flags";
         EXPECT_TRUE(w.layerHidden());
         EXPECT_FALSE(w.shown(w.rig.vehiclePanel));
         EXPECT_TRUE(w.shown(w.rig.joystickObject));
@@ -138,8 +139,8 @@ TEST(FlyMode, TakeOffClimbEndAndLandingPerForm) {
         // Landing.
         const CameraState flying = cameraOf(w);
         w.land();
-        EXPECT_FALSE(RoboTransformControler::flymode);
-        EXPECT_EQ(flagsSet(), 0);
+        EXPECT_FALSE(RunState::of(w.engine).player.flymode);
+        EXPECT_EQ(flagsSet(w.engine), 0);
         EXPECT_TRUE(w.shown(w.rig.takeoffButton));
         EXPECT_FALSE(w.rig.landingButton->active_self());
         EXPECT_TRUE(w.layerShown());
@@ -171,13 +172,13 @@ TEST(FlyMode, LandingInsideTheClimbStillGetsTheClimbEnd) {
         w.takeOff();
         w.seconds(1.0);
         w.hub().onflymode(false);  // the layer is hidden while climbing: only code lands now
-        EXPECT_EQ(flagsSet(), 0);
+        EXPECT_EQ(flagsSet(w.engine), 0);
         const bool drivingForm = form == "car" || form == "bike";
         EXPECT_EQ(w.shown(w.rig.joystickObject), !drivingForm);
         w.rig.dialogs->ClearUI();  // so that the climb end's ShowUI shows
         w.seconds(1.1);
-        EXPECT_EQ(flagsSet(), 0) << "the climb end clears an already clear flag";
-        EXPECT_FALSE(RoboTransformControler::flymode);
+        EXPECT_EQ(flagsSet(w.engine), 0) << "the climb end clears an already clear flag";
+        EXPECT_FALSE(RunState::of(w.engine).player.flymode);
         EXPECT_TRUE(w.shown(w.rig.joystickObject)) << "shown even for a form that hid it";
         EXPECT_EQ(w.rig.joystick->vertical_influence, AxisInfluence::WorldTranslation);
         EXPECT_EQ(w.rig.joystick->vertical_axis, AxisTarget::Y);
@@ -262,13 +263,13 @@ TEST(FlyMode, AFormWithAnotherNameGetsOnlyTheCommonSteps) {
     PlayerWorld w;
     w.current()->set_name("mech");
     w.takeOff();
-    EXPECT_TRUE(RoboTransformControler::flymode);
-    EXPECT_EQ(flagsSet(), 0);
+    EXPECT_TRUE(RunState::of(w.engine).player.flymode);
+    EXPECT_EQ(flagsSet(w.engine), 0);
     EXPECT_TRUE(w.layerHidden());
     w.seconds(3.0);
     EXPECT_TRUE(w.layerHidden()) << "no climb end was scheduled";
     w.hub().onflymode(false);
-    EXPECT_FALSE(RoboTransformControler::flymode);
+    EXPECT_FALSE(RunState::of(w.engine).player.flymode);
     EXPECT_TRUE(w.layerShown());
 }
 
@@ -289,9 +290,10 @@ TEST(LevelStart, TargetsAndTexts) {
         {10, "Shoot 0 cars", "Level 11", "0/0"}, {-1, "Shoot 0 cars", "Level 0", "0/0"},
     };
     for (const Case& c : cases) {
-        RoboTransformControler::carshitcount = 7;
-        RoboTransformControler::flymode = true;
-        PlayerWorld w({}, c.level);
+        PlayerWorld w({}, c.level, 60, [](RunState& run) {
+            run.player.carshitcount = 7;
+            run.player.flymode = true;
+        });
         EXPECT_EQ(w.rig.taskText->text, c.task) << c.level;
         EXPECT_EQ(w.rig.levelText->text, c.levelLabel) << c.level;
         EXPECT_EQ(w.rig.hitText->text, c.hits) << c.level;
@@ -299,11 +301,12 @@ TEST(LevelStart, TargetsAndTexts) {
 }
 
 TEST(LevelStart, StartsAsTheRobotOnTheGround) {
-    RoboTransformControler::carshitcount = 3;
-    RoboTransformControler::flymode = true;
-    PlayerWorld w;
-    EXPECT_EQ(RoboTransformControler::carshitcount, 0);
-    EXPECT_FALSE(RoboTransformControler::flymode);
+    PlayerWorld w({}, 5, 60, [](RunState& run) {
+        run.player.carshitcount = 3;
+        run.player.flymode = true;
+    });
+    EXPECT_EQ(RunState::of(w.engine).player.carshitcount, 0);
+    EXPECT_FALSE(RunState::of(w.engine).player.flymode);
     EXPECT_EQ(w.current(), w.form(0));
     EXPECT_EQ(w.hub().getcurrent_objplayer(), w.form(0));
     EXPECT_FALSE(w.shown(w.rig.landingButton));
@@ -329,7 +332,7 @@ TEST(LevelStart, DoNothingOperations) {
     w.frames(2);
     EXPECT_EQ(w.current(), w.form(0));
     EXPECT_EQ(w.current()->transform()->position(), at);
-    EXPECT_FALSE(RoboTransformControler::flymode);
+    EXPECT_FALSE(RunState::of(w.engine).player.flymode);
 }
 
 }  // namespace

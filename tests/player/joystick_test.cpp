@@ -21,12 +21,12 @@ public:
     };
     std::vector<Heard> heard;
     void on_enable() override {
-        JoystickEvents::on_move.add(this, &EventRecorder::moved);
-        JoystickEvents::on_move_end.add(this, &EventRecorder::ended);
+        JoystickEvents::of(engine()).on_move.add(this, &EventRecorder::moved);
+        JoystickEvents::of(engine()).on_move_end.add(this, &EventRecorder::ended);
     }
     void on_disable() override {
-        JoystickEvents::on_move.remove(this, &EventRecorder::moved);
-        JoystickEvents::on_move_end.remove(this, &EventRecorder::ended);
+        JoystickEvents::of(engine()).on_move.remove(this, &EventRecorder::moved);
+        JoystickEvents::of(engine()).on_move_end.remove(this, &EventRecorder::ended);
     }
     void moved(const JoystickMove& m) { heard.push_back({false, std::string(m.joystick_name), m.h, m.v}); }
     void ended(const JoystickMove& m) { heard.push_back({true, std::string(m.joystick_name), m.h, m.v}); }
@@ -54,7 +54,6 @@ protected:
         engine.step();
     }
 
-    PlayerStaticsGuard statics;
     Engine engine{60};
     GameObject* target = nullptr;
     Joystick* stick = nullptr;
@@ -212,8 +211,8 @@ TEST_F(JoystickTest, HandlersMayUnsubscribeWhileAnEventIsRaised) {
     // A handler that disables the recorder on the first move: no crash, no later events.
     struct Disabler : Behaviour {
         EventRecorder* victim = nullptr;
-        void on_enable() override { JoystickEvents::on_move.add(this, &Disabler::moved); }
-        void on_disable() override { JoystickEvents::on_move.remove(this, &Disabler::moved); }
+        void on_enable() override { JoystickEvents::of(engine()).on_move.add(this, &Disabler::moved); }
+        void on_disable() override { JoystickEvents::of(engine()).on_move.remove(this, &Disabler::moved); }
         void moved(const JoystickMove&) { victim->set_enabled(false); }
     };
     Disabler* disabler = nullptr;
@@ -225,7 +224,7 @@ TEST_F(JoystickTest, HandlersMayUnsubscribeWhileAnEventIsRaised) {
     engine.service<InputSystem>().hold_stick("playerjoystick", 1.0f, 0.0f);
     engine.run_frames(3);
     EXPECT_EQ(recorder->heard.size(), 1u);
-    EXPECT_EQ(JoystickEvents::on_move.subscriber_count(), 1u);
+    EXPECT_EQ(JoystickEvents::of(engine).on_move.subscriber_count(), 1u);
 }
 
 // ---- JoyStickHandler on the robot ------------------------------------------------------------
@@ -300,8 +299,8 @@ TEST(JoyStickHandler, OtherJoysticksChangeNothing) {
     anim->set_float("horizontal", 0.3f);
     anim->set_float("vertical", 0.4f);
     for (const char* other : {"player2joystick", "cameraStick", ""}) {
-        JoystickEvents::on_move.raise({other, 1.0f, 1.0f});
-        JoystickEvents::on_move_end.raise({other, 0.0f, 0.0f});
+        JoystickEvents::of(w.engine).on_move.raise({other, 1.0f, 1.0f});
+        JoystickEvents::of(w.engine).on_move_end.raise({other, 0.0f, 0.0f});
         EXPECT_FLOAT_EQ(anim->get_float("horizontal"), 0.3f) << other;
         EXPECT_FLOAT_EQ(anim->get_float("vertical"), 0.4f) << other;
         EXPECT_FALSE(anim->get_bool("flymode")) << other;
@@ -310,9 +309,9 @@ TEST(JoyStickHandler, OtherJoysticksChangeNothing) {
     EXPECT_EQ(footsteps(w, AudioEventKind::Stop), 0u);
 
     // While flying, another stick's release puts the fly pose back.
-    RoboTransformControler::flymode = true;
+    RunState::of(w.engine).player.flymode = true;
     anim->set_bool("flymode", false);
-    JoystickEvents::on_move_end.raise({"player2joystick", 0.0f, 0.0f});
+    JoystickEvents::of(w.engine).on_move_end.raise({"player2joystick", 0.0f, 0.0f});
     EXPECT_TRUE(anim->get_bool("flymode"));
 }
 
@@ -328,18 +327,18 @@ TEST(JoyStickHandler, DisabledAndEnabledAgainHearsEachEventOnce) {
     w.rig.robotJoystickHandler->set_enabled(false);
     w.rig.robotJoystickHandler->set_enabled(true);
     const int runs = clips->play_count("run");
-    JoystickEvents::on_move.raise({"player2joystick", 0.0f, 1.0f});
+    JoystickEvents::of(w.engine).on_move.raise({"player2joystick", 0.0f, 1.0f});
     EXPECT_EQ(clips->play_count("run"), runs + 1);
     const int idles = clips->play_count("idleffff");
-    JoystickEvents::on_move_end.raise({"player2joystick", 0.0f, 0.0f});
+    JoystickEvents::of(w.engine).on_move_end.raise({"player2joystick", 0.0f, 0.0f});
     EXPECT_EQ(clips->play_count("idleffff"), idles + 1);
 
     // One subscription per enabled behaviour: the leopard's and the robot's (enabled, though
     // its object is hidden, so it is not subscribed).
-    EXPECT_EQ(JoystickEvents::on_move.subscriber_count(), 1u);
+    EXPECT_EQ(JoystickEvents::of(w.engine).on_move.subscriber_count(), 1u);
     leopard->set_enabled(false);
-    EXPECT_EQ(JoystickEvents::on_move.subscriber_count(), 0u);
-    JoystickEvents::on_move.raise({"player2joystick", 0.0f, 1.0f});
+    EXPECT_EQ(JoystickEvents::of(w.engine).on_move.subscriber_count(), 0u);
+    JoystickEvents::of(w.engine).on_move.raise({"player2joystick", 0.0f, 1.0f});
     EXPECT_EQ(clips->play_count("run"), runs + 1) << "a disabled behaviour hears nothing";
 }
 
@@ -348,7 +347,7 @@ TEST(JoyStickHandler, OnlyTheCurrentFormHears) {
     w.become("car");
     Animator* anim = w.rig.robotAnimator;
     anim->set_float("vertical", 0.2f);
-    JoystickEvents::on_move.raise({"playerjoystick", 0.0f, 1.0f});
+    JoystickEvents::of(w.engine).on_move.raise({"playerjoystick", 0.0f, 1.0f});
     EXPECT_FLOAT_EQ(anim->get_float("vertical"), 0.2f) << "the hidden robot is not subscribed";
 }
 
@@ -379,15 +378,15 @@ TEST(LeopardJoyStick, RunIdleAndFootsteps) {
     EXPECT_EQ(w.engine.service<AudioSystem>().count(AudioEventKind::Stop, "leopardstep"), 1u);
 
     // Flying: ignored.
-    RoboTransformControler::flymode = true;
+    RunState::of(w.engine).player.flymode = true;
     const int runs = clips->play_count("run");
-    JoystickEvents::on_move.raise({"player2joystick", 0.0f, 1.0f});
-    JoystickEvents::on_move_end.raise({"player2joystick", 0.0f, 0.0f});
+    JoystickEvents::of(w.engine).on_move.raise({"player2joystick", 0.0f, 1.0f});
+    JoystickEvents::of(w.engine).on_move_end.raise({"player2joystick", 0.0f, 0.0f});
     EXPECT_EQ(clips->play_count("run"), runs);
     EXPECT_TRUE(clips->is_playing("idleffff"));
-    RoboTransformControler::flymode = false;
+    RunState::of(w.engine).player.flymode = false;
     // Another stick: ignored.
-    JoystickEvents::on_move.raise({"playerjoystick", 0.0f, 1.0f});
+    JoystickEvents::of(w.engine).on_move.raise({"playerjoystick", 0.0f, 1.0f});
     EXPECT_EQ(clips->play_count("run"), runs);
 }
 

@@ -22,13 +22,16 @@
 #include "player/RoboTransformControler.h"
 #include "camera/SmoothFollow.h"
 #include "scenes/PlayerRig.h"
-#include "state/GlobalScripts.h"
-#include "support/player_statics.h"
+#include "state/RunState.h"
 
 struct PlayerWorld {
     // Builds the rig at level index level and runs the first frame, in which it starts.
-    explicit PlayerWorld(const PlayerRigOptions& options = {}, int level = 5, int fps = 60) : engine(fps) {
-        GlobalScripts::CurrLevelIndex = level;
+    // earlier, if given, leaves the run as a level played before this one would.
+    explicit PlayerWorld(const PlayerRigOptions& options = {}, int level = 5, int fps = 60,
+                         void (*earlier)(RunState&) = nullptr)
+        : engine(fps) {
+        RunState::of(engine).level.CurrLevelIndex = level;
+        if (earlier) earlier(RunState::of(engine));
         engine.build([&] { rig = build_player_rig(options); });
         engine.step();
     }
@@ -70,7 +73,6 @@ struct PlayerWorld {
     bool logged(const std::string& line) { return engine.log().contains(line); }
     size_t soundsPlayed() { return engine.service<AudioSystem>().count(AudioEventKind::OneShot, "transformsound"); }
 
-    PlayerStaticsGuard statics;
     Engine engine;
     PlayerRig rig;
 };

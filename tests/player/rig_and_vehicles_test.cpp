@@ -66,7 +66,6 @@ TEST(PlayerRig, WithoutRigidBodies) {
 }
 
 TEST(PlayerRig, JoinsALevelsOwnCameraAndDialogs) {
-    PlayerStaticsGuard statics;
     Engine engine(60);
     PlayerRig rig;
     GameObject* camera = nullptr;
@@ -90,7 +89,6 @@ TEST(PlayerRig, JoinsALevelsOwnCameraAndDialogs) {
 }
 
 TEST(PlayerRig, AnUnknownSlotFormFallsBackToTheCar) {
-    PlayerStaticsGuard statics;
     Engine engine(60);
     PlayerRig rig;
     engine.build([&] { rig = build_player_rig({.slot1 = "tank"}); });

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "platform/scene/engine.h"
-#include "support/player_statics.h"
 
 namespace {
 
@@ -31,7 +30,6 @@ protected:
         return glm::length(d);
     }
 
-    PlayerStaticsGuard statics;
     Engine engine{60};
     GameObject* camera = nullptr;
     SmoothFollow* follow = nullptr;

@@ -8,6 +8,7 @@
 
 #include "player/Tranformationplayer.h"
 #include "player_world.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(Transformation, EveryCellOfTheTransitionTable) {
             for (int i = 0; i < 5; ++i) EXPECT_EQ(w.shown(w.form(i)), w.form(i) == wanted) << "form " << i;
             EXPECT_FALSE(w.shown(w.rig.animrobot));
             EXPECT_TRUE(w.layerShown());
-            EXPECT_FALSE(RoboTransformControler::flymode);
+            EXPECT_FALSE(RunState::of(w.engine).player.flymode);
         }
     }
 }
@@ -87,7 +88,7 @@ TEST(Transformation, PlaneAndHelicopterLockAtLevelFourNotFive) {
             w.choose(to);
             EXPECT_TRUE(w.shown(w.rig.unlockText));
             EXPECT_EQ(w.current(), old);
-            EXPECT_TRUE(RoboTransformControler::flymode) << "a locked choice does not land";
+            EXPECT_TRUE(RunState::of(w.engine).player.flymode) << "a locked choice does not land";
             EXPECT_FALSE(w.logged("next" + std::string(to) + "curr" + from));
             w.seconds(1.9);
             EXPECT_TRUE(w.shown(w.rig.unlockText));
@@ -115,7 +116,7 @@ TEST(Transformation, TheLockHoldsWhateverTheCurrentForm) {
     for (const Case& c : cases) {
         PlayerWorld w;  // level 5 while getting to the helicopter
         w.become("helicopter");
-        GlobalScripts::CurrLevelIndex = c.level;
+        RunState::of(w.engine).level.CurrLevelIndex = c.level;
         w.choose("plane");
         EXPECT_EQ(w.shown(w.rig.unlockText), c.locked) << c.level;
         w.seconds(4.0);
@@ -242,7 +243,7 @@ TEST(Transformation, AFormOnTheGroundStandsUprightOnTheOldHeading) {
             w.seconds(4.0);
             ASSERT_EQ(w.currentName(), to);
         }
-        EXPECT_FALSE(RoboTransformControler::flymode);
+        EXPECT_FALSE(RunState::of(w.engine).player.flymode);
         const Vector3 e = w.current()->transform()->euler_angles();
         EXPECT_NEAR(signedAngle(e.x), 0.0f, 1e-3f) << pair;
         EXPECT_NEAR(signedAngle(e.z), 0.0f, 1e-3f) << pair;
@@ -436,13 +437,13 @@ TEST(Transformation, ATransformationLandsFirst) {
     w.become("plane");
     w.takeOff();
     w.seconds(2.5);
-    ASSERT_TRUE(PlaneControler::plane_trans_check);
+    ASSERT_TRUE(RunState::of(w.engine).planefly.plane_trans_check);
     w.land();
     w.takeOff();
     w.seconds(2.5);
     w.hub().start_transformationto_Obj("helicopter");
-    EXPECT_FALSE(RoboTransformControler::flymode);
-    EXPECT_FALSE(PlaneControler::plane_trans_check);
+    EXPECT_FALSE(RunState::of(w.engine).player.flymode);
+    EXPECT_FALSE(RunState::of(w.engine).planefly.plane_trans_check);
     EXPECT_TRUE(w.rig.takeoffButton->active_self());
 }
 

@@ -36,7 +36,6 @@ protected:
         engine.step();
         return service;
     }
-    MissionStaticsGuard statics;
 };
 
 TEST_F(AdWindowTest, BannersAreDrawnInTheirViewsPlaceAndTheFullScreenAdOverEverything) {
@@ -164,7 +163,6 @@ void build_menu() {
 }
 
 TEST(AdSession, ASessionThatClosedAnAdInTheWindowReplaysHeadlessToTheSameEnd) {
-    MissionStaticsGuard statics;
     const std::string script =
         (std::filesystem::temp_directory_path() / ("shiftbot_ad_session_" + std::to_string(::getpid()) + ".script")).string();
     Lines live_log, live_ads;
@@ -197,7 +195,6 @@ TEST(AdSession, ASessionThatClosedAnAdInTheWindowReplaysHeadlessToTheSameEnd) {
     }
     EXPECT_EQ(live_plays, 1);
 
-    reset_mission_statics();
     Engine replay(60);
     Config::set(ads_test_config());
     replay.add_scene("Menu", build_menu);

@@ -125,7 +125,7 @@ TEST(DeviceInput, EveryDeviceEventBecomesTheScriptCommandOfTheSameInput) {
         {"4 (no such form here)", key_event(SDLK_4, true), "key 4 down"},
         {"return", key_event(SDLK_RETURN, true), "key return down"},
         {"escape", key_event(SDLK_ESCAPE, true), "key escape down"},
-        {"a key the game has no use for", key_event(SDLK_z, true), ""},
+        {"a key the default table has no use for (the player may bind it)", key_event(SDLK_z, true), "key z down"},
         {"F11 is the window's", key_event(SDLK_F11, true), ""},
         {"stick right", pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767), "pad 1 0"},
         {"stick up a little", pad_axis(SDL_CONTROLLER_AXIS_LEFTY, -16000), "pad 1 0.5"},
@@ -140,7 +140,7 @@ TEST(DeviceInput, EveryDeviceEventBecomesTheScriptCommandOfTheSameInput) {
         {"pad right shoulder", pad_button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true), "key pad_rightshoulder down"},
         {"pad start", pad_button(SDL_CONTROLLER_BUTTON_START, true), "key pad_start down"},
         {"pad back", pad_button(SDL_CONTROLLER_BUTTON_BACK, true), "key pad_back down"},
-        {"pad B (unbound)", pad_button(SDL_CONTROLLER_BUTTON_B, true), ""},
+        {"pad B", pad_button(SDL_CONTROLLER_BUTTON_B, true), "key pad_b down"},
     };
     DeviceInput device;
     for (const EventCase& c : cases) {

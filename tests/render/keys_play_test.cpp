@@ -27,10 +27,8 @@
 #include "platform/systems/ui.h"
 #include "player/RoboTransformControler.h"
 #include "scenes/BuildList.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
-#include "support/mission_statics.h"
-#include "support/player_statics.h"
 
 namespace {
 
@@ -162,7 +160,7 @@ std::string state(Engine& engine) {
                       p.z, e.x, e.y, e.z);
         out += line;
     }
-    out += std::string("fly ") + (RoboTransformControler::flymode ? "on" : "off") + ", time scale " +
+    out += std::string("fly ") + (RunState::of(engine).player.flymode ? "on" : "off") + ", time scale " +
            std::to_string(engine.time_scale()) + "\n";
     if (WeaponController* w = weapons())
         out += "weapon " + std::to_string(w->CurrentWeapon) + (w->firing() ? " firing\n" : "\n");
@@ -180,7 +178,7 @@ struct LevelRun {
     LevelRun(const char* scene, int level) {
         engine.set_physics(std::make_unique<BulletPhysics>(engine));
         register_build_list(engine);
-        GlobalScripts::CurrLevelIndex = level;
+        RunState::of(engine).level.CurrLevelIndex = level;
         engine.load_scene_now(scene);
     }
     std::vector<std::string> log() {
@@ -189,8 +187,6 @@ struct LevelRun {
         return lines;
     }
 
-    PlayerStaticsGuard playerStatics;
-    MissionStaticsGuard missionStatics;
     Engine engine{60};
     Memo memo;
     std::vector<std::string> states;  // one per check
@@ -360,7 +356,7 @@ void play_form(Session& s, const std::string& form, int way) {
     s.tap(keys.fly);
     s.wait(130);
     s.check(at + ": flying", [](Engine& e, Memo&) {
-        EXPECT_TRUE(RoboTransformControler::flymode);
+        EXPECT_TRUE(RunState::of(e).player.flymode);
         EXPECT_TRUE(shown(e, "btn_landing"));
     });
     s.tap(keys.hover);
@@ -375,7 +371,7 @@ void play_form(Session& s, const std::string& form, int way) {
     s.tap(keys.fly);
     s.wait(150);
     s.check(at + ": landed upright", [](Engine& e, Memo&) {
-        EXPECT_FALSE(RoboTransformControler::flymode);
+        EXPECT_FALSE(RunState::of(e).player.flymode);
         EXPECT_TRUE(shown(e, "btn_takeoff"));
         const Vector3 up = current_form(e)->transform()->up();
         EXPECT_GT(up.y, 0.9998f);
@@ -424,10 +420,16 @@ TEST(KeysPlay, ALevelPlayedByKeysEndsTheSameThroughTheWindowAndAScript) {
     for (size_t i = 0; i < by_device.size(); ++i) ASSERT_EQ(by_device[i], by_script[i]) << "at " << i;
 
     // Every row of the key table in every form (the form keys and the dialog's confirm key
-    // do not depend on the form; the full-screen key is the window's).
+    // do not depend on the form; the full-screen key is the window's; the menu rows are the
+    // menus' chosen button's, which a level being played has not).
+    auto menu_row = [](const ControlRow& row) {
+        return row.action == DeviceAction::MenuMove || row.action == DeviceAction::MenuPress ||
+               row.action == DeviceAction::MenuBack;
+    };
     for (const char* form : {"robot", "car", "bike", "helicopter", "plane"}) {
         for (const ControlRow& row : control_table()) {
-            if (row.action == DeviceAction::Form || row.action == DeviceAction::Confirm || row.action == DeviceAction::FullScreen)
+            if (row.action == DeviceAction::Form || row.action == DeviceAction::Confirm ||
+                row.action == DeviceAction::FullScreen || menu_row(row))
                 continue;
             bool any = false;
             for (const auto* list : {&row.keys, &row.buttons})
@@ -441,7 +443,9 @@ TEST(KeysPlay, ALevelPlayedByKeysEndsTheSameThroughTheWindowAndAScript) {
     for (const ControlRow& row : control_table())
         for (const auto* list : {&row.keys, &row.buttons})
             for (KeyCode key : *list)
-                EXPECT_TRUE(keys.count(key_name(key))) << key_name(key);
+                if (!menu_row(row)) {
+                    EXPECT_TRUE(keys.count(key_name(key))) << key_name(key);
+                }
 }
 
 // The confirm key leads on from the dialogs: the briefing's Start, then Retry when time is up.

@@ -22,10 +22,8 @@
 #include "player/RoboTransformControler.h"
 #include "render_fixture.h"
 #include "scenes/BuildList.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
-#include "support/mission_statics.h"
-#include "support/player_statics.h"
 
 namespace {
 
@@ -44,7 +42,7 @@ public:
         std::string error;
         opened_ = window_.open(engine_, options, error);
         EXPECT_TRUE(opened_) << error;
-        GlobalScripts::CurrLevelIndex = 5;  // every form open; a target of 25 cars
+        RunState::of(engine_).level.CurrLevelIndex = 5;  // every form open; a target of 25 cars
         engine_.load_scene_now(SceneList::CityLevel);
         engine_.step();
     }
@@ -118,8 +116,6 @@ public:
     int width() const { return width_; }
 
 private:
-    MissionStaticsGuard missionStatics_;
-    PlayerStaticsGuard playerStatics_;
     int width_, height_;
     Engine engine_{60};
     Window window_;
@@ -148,9 +144,9 @@ TEST(PlayOnScreen, RobotCarAndPlaneWithoutOverlapsAndARocketATracerAndAnExplosio
         const Picture flying = city.picture("play_rocket");
         EXPECT_GE(city.pixels_of(flying, effects::kRocketFlame), some);
         // ... and where it meets the car, the fireball a sixth of a second after.
-        const int hits = RoboTransformControler::carshitcount;
-        for (int frame = 0; frame < 180 && RoboTransformControler::carshitcount == hits; ++frame) city.engine().step();
-        ASSERT_EQ(RoboTransformControler::carshitcount, hits + 1) << "the rocket met no car";
+        const int hits = RunState::of(city.engine()).player.carshitcount;
+        for (int frame = 0; frame < 180 && RunState::of(city.engine()).player.carshitcount == hits; ++frame) city.engine().step();
+        ASSERT_EQ(RunState::of(city.engine()).player.carshitcount, hits + 1) << "the rocket met no car";
         city.run("frames 10");
         const Picture blast = city.picture("play_explosion");
         EXPECT_GE(city.pixels_of(blast, effects::kFireball), 4 * some);

@@ -19,7 +19,7 @@
 inline SDL_Event key_event(SDL_Keycode key, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = key;
+    e.key.keysym.sym = key;  // no place (scancode): the window reads the symbol
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     return e;
 }

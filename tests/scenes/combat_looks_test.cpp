@@ -20,10 +20,8 @@
 #include "platform/systems/visuals.h"
 #include "scenes/BuildList.h"
 #include "scenes/CombatTemplates.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
-#include "support/mission_statics.h"
-#include "support/player_statics.h"
 
 namespace {
 
@@ -44,8 +42,6 @@ std::vector<const MeshRenderer*> shown_meshes(const GameObject* root) {
 bool same_colour(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 struct CombatLooksTest : ::testing::Test {
-    MissionStaticsGuard missionStatics;
-    PlayerStaticsGuard playerStatics;
     Engine engine{60};
     bool withPhysics = (engine.set_physics(std::make_unique<BulletPhysics>(engine)), true);
     size_t sounds(AudioEventKind kind, const char* clip) { return engine.service<AudioSystem>().count(kind, clip); }
@@ -167,7 +163,7 @@ TEST_F(CombatLooksTest, EachWeaponsProjectileHasALookOfItsOwn) {
 struct LevelCombatTest : CombatLooksTest {
     void SetUp() override {
         register_build_list(engine);
-        GlobalScripts::CurrLevelIndex = 0;
+        RunState::of(engine).level.CurrLevelIndex = 0;
         engine.load_scene_now(SceneList::CityLevel);
         engine.step();
         run("seconds 3\nclick btn_StartMission\nframes 2");

@@ -29,6 +29,7 @@
 #include "state/SceneList.h"
 #include "state/StoredKeys.h"
 #include "support/mission_level.h"
+#include "state/RunState.h"
 
 namespace fs = std::filesystem;
 
@@ -44,22 +45,12 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
-// The game's run-wide statics (the device, records, analytics and configuration are the
-// engine's, fresh with each test's engine).
-void reset_run() {
-    Privacy_PolicyUIText::result.clear();
-    Privacy_PolicyUIText::check = false;
-    WQN_Ads::_instance = nullptr;
-}
-
 struct ConsentSceneTest : ::testing::Test {
     void SetUp() override {
-        reset_run();
         device().assets_dir = kAssets;
         ASSERT_TRUE(Config::load(Config::default_path(kAssets), nullptr));
         register_build_list(engine);
     }
-    void TearDown() override { reset_run(); }
 
     void run(const std::string& script) {
         const ScriptResult result = runner.run(script);
@@ -125,7 +116,7 @@ TEST_F(ConsentSceneTest, LaterLaunchShowsTheSplashAndTheAdServiceStartsWithConse
     run("frames 1\nexpect log \"Enabling data collection.\"\nseconds 4.96\nexpect scene Consent\nframes 1\n"
         "expect scene MainKRQ\n");
     EXPECT_EQ(object("UserSplash"), nullptr) << "the consent scene is gone";
-    EXPECT_FALSE(Privacy_PolicyUIText::check) << "a later launch leaves the privacy text to the menus";
+    EXPECT_FALSE(RunState::of(engine).privacy.check) << "a later launch leaves the privacy text to the menus";
 }
 
 TEST_F(ConsentSceneTest, ThePrivacyPanelShowsTheShippedTextInPlaceOfTheDialogAndGivesItBack) {
@@ -166,7 +157,7 @@ TEST_F(ConsentSceneTest, TheMainMenusWithdrawalStoresZeroOnceAndTheNextLaunchAsk
     // The main menu's privacy view shows the shipped notice, loaded on this first screen with
     // privacy text of the run.
     EXPECT_EQ(object("PrivacyText")->get_component<Text>()->text, read_file(kSources + "/privacy.txt"));
-    run("click btn_withdraw\nexpect setting ConsentAd 0\nexpect text btn_withdraw/Label \"Consent withdrawn\"\n"
+    run("click btn_withdraw\nexpect setting ConsentAd 0\nexpect text btn_withdraw/Label \"Asked at next launch\"\n"
         "seconds 6\nexpect scene MainKRQ\n");  // its controller never started: no splash, no load
     const ScriptResult again = runner.run("click btn_withdraw");
     EXPECT_FALSE(again.ok) << "pressed once only";

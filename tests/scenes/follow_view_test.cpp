@@ -14,10 +14,8 @@
 #include "platform/scene/engine.h"
 #include "platform/systems/visuals.h"
 #include "scenes/BuildList.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
-#include "support/mission_statics.h"
-#include "support/player_statics.h"
 
 namespace {
 
@@ -66,15 +64,13 @@ struct FollowViewTest : ::testing::Test {
         return s;
     }
 
-    MissionStaticsGuard missionStatics;
-    PlayerStaticsGuard playerStatics;
     Engine engine{60};
     bool withPhysics = (engine.set_physics(std::make_unique<BulletPhysics>(engine)), true);
     ScriptRunner runner{engine};
 };
 
 TEST_F(FollowViewTest, EveryFormFillsAGoodShareOfTheViewAndStandsInIt) {
-    GlobalScripts::CurrLevelIndex = 5;
+    RunState::of(engine).level.CurrLevelIndex = 5;
     engine.load_scene_now(SceneList::CityLevel);
     engine.step();
     run("seconds 3\nclick btn_StartMission");

@@ -37,10 +37,8 @@
 #include "player/Tranformationplayer.h"
 #include "scenes/BuildList.h"
 #include "missions/TrafficSystem.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
-#include "support/mission_statics.h"
-#include "support/player_statics.h"
 #include "platform/bullet/physics_bullet.h"
 
 namespace {
@@ -54,7 +52,7 @@ struct LevelScenesTest : ::testing::Test {
 
     // Loads a level at a level index and runs its first frame.
     void load(const char* scene, int levelIndex = 0) {
-        GlobalScripts::CurrLevelIndex = levelIndex;
+        RunState::of(engine).level.CurrLevelIndex = levelIndex;
         engine.load_scene_now(scene);
         engine.step();
     }
@@ -76,8 +74,6 @@ struct LevelScenesTest : ::testing::Test {
     }
     size_t oneShots(const char* clip) { return engine.service<AudioSystem>().count(AudioEventKind::OneShot, clip); }
 
-    MissionStaticsGuard missionStatics;
-    PlayerStaticsGuard playerStatics;
     Engine engine{60};
     bool withPhysics = (engine.set_physics(std::make_unique<BulletPhysics>(engine)), true);
     ScriptRunner runner{engine};
@@ -185,10 +181,10 @@ TEST_F(LevelScenesTest, TheBriefingComesAfterTwoAndAHalfSecondsAndStartsTheMissi
     run("seconds 2.4");
     EXPECT_FALSE(object("BriefingDialog")->active_self());
     run("seconds 0.2\nexpect active BriefingDialog on\nexpect text BriefingText \"Follow Arrow, Drive Truck to Destination\"");
-    EXPECT_TRUE(startmission_KRQ::again);
+    EXPECT_TRUE(RunState::of(engine).mission.again);
     run("click btn_StartMission\nframes 1");
     EXPECT_TRUE(GameObject::find_with_tag("MainCamera")->get_component<TimeController>()->enabled());
-    EXPECT_FALSE(startmission_KRQ::again);  // the back key may pause from here on
+    EXPECT_FALSE(RunState::of(engine).mission.again);  // the back key may pause from here on
     SmoothFollow* follow = on<SmoothFollow>("Main Camera");
     EXPECT_EQ(follow->target.get(), object("robotcam"));
     EXPECT_FLOAT_EQ(follow->distance, 35.0f);
@@ -203,7 +199,7 @@ TEST_F(LevelScenesTest, ALevelLeftAloneOpensTheTimeUpDialogExactlyOnce) {
     EXPECT_EQ(oneShots(clip_names::kFailure), 0u);
     run("seconds 2\nexpect active TimesUpPanel on\nseconds 60\nexpect text timeTM \"00:00\"");
     EXPECT_EQ(oneShots(clip_names::kFailure), 1u);
-    EXPECT_TRUE(TimeController::isTimeOver);
+    EXPECT_TRUE(RunState::of(engine).clock.isTimeOver);
     EXPECT_EQ(engine.time_scale(), 0.0f);
     EXPECT_FALSE(object("FailPanel")->active_self());
 }

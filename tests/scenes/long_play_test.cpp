@@ -19,11 +19,9 @@
 #include "platform/systems/audio.h"
 #include "player/RoboTransformControler.h"
 #include "scenes/BuildList.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
 #include "support/heap_in_use.h"
-#include "support/mission_statics.h"
-#include "support/player_statics.h"
 
 namespace {
 
@@ -42,12 +40,10 @@ constexpr int kMeasuredFrames = 2 * 3600 * kFps;
 constexpr size_t kGrowthBound = 256 * 1024;
 
 TEST(LongPlay, HoursOfHeldFireKeepTheHeapFlat) {
-    MissionStaticsGuard missionStatics;
-    PlayerStaticsGuard playerStatics;
     Engine engine(kFps);
     engine.set_physics(std::make_unique<BulletPhysics>(engine));
     register_build_list(engine);
-    GlobalScripts::CurrLevelIndex = 3;
+    RunState::of(engine).level.CurrLevelIndex = 3;
     engine.load_scene_now(SceneList::CityLevel);
     ScriptRunner runner(engine);
     const ScriptResult started = runner.run("seconds 3\nclick btn_StartMission\nseconds 5\nhold btn_weaponfire\n");
@@ -60,7 +56,7 @@ TEST(LongPlay, HoursOfHeldFireKeepTheHeapFlat) {
     auto play = [&](int frames) {
         for (int i = 0; i < frames; ++i) {
             if (clock->timeToCompleteLevel < 30.0f) clock->timeToCompleteLevel = 200.0f;
-            RoboTransformControler::carshitcount = 0;
+            RunState::of(engine).player.carshitcount = 0;
             engine.step();
         }
     };
@@ -73,7 +69,7 @@ TEST(LongPlay, HoursOfHeldFireKeepTheHeapFlat) {
     AudioSystem& audio = engine.service<AudioSystem>();
 
     EXPECT_EQ(engine.active_scene_name(), SceneList::CityLevel);
-    EXPECT_FALSE(TimeController::isTimeOver);
+    EXPECT_FALSE(RunState::of(engine).clock.isTimeOver);
     // Fire was held: a line every frame, and a shot every 0.1 s.
     EXPECT_GT(engine.log().count("firebutton"), static_cast<size_t>(kWarmUpFrames + kMeasuredFrames) - 100);
     EXPECT_GT(engine.log().written() - lines_then, static_cast<uint64_t>(kMeasuredFrames));

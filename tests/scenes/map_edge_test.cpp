@@ -15,10 +15,8 @@
 #include "platform/standins/minimap.h"
 #include "platform/systems/physics.h"
 #include "scenes/BuildList.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
-#include "support/mission_statics.h"
-#include "support/player_statics.h"
 
 namespace {
 
@@ -33,8 +31,6 @@ struct MapEdgeTest : ::testing::Test {
     }
     GameObject* object(const std::string& name) { return find_scene_object(engine, name, false); }
 
-    MissionStaticsGuard missionStatics;
-    PlayerStaticsGuard playerStatics;
     Engine engine{60};
     bool withPhysics = (engine.set_physics(std::make_unique<BulletPhysics>(engine)), true);
     ScriptRunner runner{engine};
@@ -66,7 +62,7 @@ TEST_F(MapEdgeTest, TheAirFormsFlyingOutOverAnySideOfACityFailTheLevel) {
             for (const Edge& edge : kEdges) {
                 SCOPED_TRACE(std::string(city) + " " + form + " " + edge.zone);
                 const size_t failures = AnalyticsService::instance().count("Fail_Level_5");
-                GlobalScripts::CurrLevelIndex = 5;  // the air forms are unlocked
+                RunState::of(engine).level.CurrLevelIndex = 5;  // the air forms are unlocked
                 engine.load_scene_now(city);
                 engine.step();
                 run(std::string("seconds 3\nclick btn_StartMission\nframes 2\nclick btn_") + form + "\nseconds 4");
@@ -125,7 +121,7 @@ TEST_F(MapEdgeTest, EveryLevelIsClosedByItsEdgesAndACeilingOverThem) {
 }
 
 TEST_F(MapEdgeTest, TheAirFormsHullIsThePlayersColliderOnAKinematicBody) {
-    GlobalScripts::CurrLevelIndex = 5;
+    RunState::of(engine).level.CurrLevelIndex = 5;
     engine.load_scene_now(SceneList::CityLevel);
     engine.step();
     for (const char* form : {"helicopter", "plane"}) {

@@ -15,7 +15,7 @@
 #include "player/RoboTransformControler.h"
 #include "scenes/CombatTemplates.h"
 #include "missions/TrafficSystem.h"
-#include "support/player_statics.h"
+#include "state/RunState.h"
 
 namespace {
 
@@ -43,7 +43,6 @@ struct TrafficTest : ::testing::Test {
     // Runs seconds of game time in frames of 1/50 s.
     void run(float seconds) { engine.run_frames(static_cast<int>(std::lround(seconds * 50.0f))); }
 
-    PlayerStaticsGuard statics;
     Engine engine{50};
     TrafficSystem* traffic = nullptr;
     int route = -1;
@@ -90,7 +89,7 @@ TEST_F(TrafficTest, ADestroyedCarComesBackInItsPlaceWithFullHitPointsAndCountsAg
     auto* damage = car->get_component<DamageManager>();
     damage->ApplyDamage(100);
     EXPECT_FALSE(car->active_self());
-    EXPECT_EQ(RoboTransformControler::carshitcount, 1);
+    EXPECT_EQ(RunState::of(engine).player.carshitcount, 1);
 
     // Away for the respawn delay; its place drives on meanwhile, frozen while time stands.
     Time::set_time_scale(0.0f);
@@ -108,7 +107,7 @@ TEST_F(TrafficTest, ADestroyedCarComesBackInItsPlaceWithFullHitPointsAndCountsAg
     damage->ApplyDamage(60);
     damage->ApplyDamage(60);
     EXPECT_FALSE(car->active_self());
-    EXPECT_EQ(RoboTransformControler::carshitcount, 2);
+    EXPECT_EQ(RunState::of(engine).player.carshitcount, 2);
 }
 
 TEST_F(TrafficTest, ACarRemovedFromTheSceneLeavesItsPlaceEmpty) {

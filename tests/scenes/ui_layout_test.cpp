@@ -17,10 +17,8 @@
 #include "platform/standins/minimap.h"
 #include "platform/systems/ui.h"
 #include "scenes/BuildList.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
-#include "support/mission_statics.h"
-#include "support/player_statics.h"
 
 namespace {
 
@@ -125,8 +123,6 @@ struct UiLayoutTest : ::testing::Test {
         ui.set_screen_size(1280, 720);
     }
 
-    MissionStaticsGuard missionStatics;
-    PlayerStaticsGuard playerStatics;
     Engine engine{60};
     bool withPhysics = (engine.set_physics(std::make_unique<BulletPhysics>(engine)), true);
     ScriptRunner runner{engine};
@@ -136,7 +132,7 @@ struct UiLayoutTest : ::testing::Test {
 TEST_F(UiLayoutTest, TheCitysControlsNeverCoverEachOtherInAnyFormOnAnyScreen) {
     for (const char* city : {SceneList::CityLevel, SceneList::CityLevel3}) {
         SCOPED_TRACE(city);
-        GlobalScripts::CurrLevelIndex = 5;  // every form unlocked
+        RunState::of(engine).level.CurrLevelIndex = 5;  // every form unlocked
         engine.load_scene_now(city);
         engine.step();
         // The first second: the car's panel is up with the joystick, before the briefing.

@@ -13,7 +13,7 @@
 #include "platform/scene/engine.h"
 #include "platform/systems/audio.h"
 #include "state/SceneList.h"
-#include "support/mission_statics.h"
+#include "state/RunState.h"
 
 inline const char* const kMenuWorldScenes[] = {
     SceneList::Consent,    SceneList::MainMenu,   SceneList::ModeScreen,         SceneList::MissionOneScreen,
@@ -22,21 +22,16 @@ inline const char* const kMenuWorldScenes[] = {
     SceneList::HorsePicker, SceneList::HorseLevelScreen};
 
 struct MenuWorld {
-    MissionStaticsGuard statics;
     Engine engine{60};
     std::function<void()> builder;  // what the next scene load builds
 
     MenuWorld() {
-        LevelSelection_KRQ::levelLoaded.clear();
-        BackToMainMenuAd::isBack = false;
         for (const char* name : kMenuWorldScenes)
             engine.add_scene(name, [this] {
                 if (builder) builder();
             });
     }
     ~MenuWorld() {
-        LevelSelection_KRQ::levelLoaded.clear();
-        BackToMainMenuAd::isBack = false;
     }
 
     // Loads the scene at index with what build makes.

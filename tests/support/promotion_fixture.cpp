@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "ads/StringCipher.h"
-#include "ads/WQN_AdIDs.h"
+#include "state/RunState.h"
 #include "ads/WQN_ReaderXMLController.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -15,13 +15,6 @@
 #include "support/test_pictures.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-void reset_promotion_state() {
-    WQN_AdIDs::reset();
-    WQN_ReaderXMLController::instance = nullptr;
-}
-}  // namespace
 
 PromotionTest::PromotionTest() {
     std::string pattern = (fs::path(::testing::TempDir()) / "shiftbot-promo-XXXXXX").string();
@@ -32,7 +25,6 @@ PromotionTest::PromotionTest() {
     fs::create_directories(assets_dir_);
     fs::create_directories(data_dir_);
 
-    reset_promotion_state();
     device().assets_dir = assets_dir_;
     device().data_dir = data_dir_;
     GameConfig config;
@@ -43,7 +35,6 @@ PromotionTest::PromotionTest() {
 }
 
 PromotionTest::~PromotionTest() {
-    reset_promotion_state();
     std::error_code ec;
     fs::remove_all(root_, ec);
 }

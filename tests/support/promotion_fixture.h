@@ -1,7 +1,7 @@
 #pragma once
 // Cross-promotion as a launch meets it: a shipped-files folder and a data folder of the
-// test's own, a loopback HTTP server for the documents and pictures, an engine, the
-// configured pass phrase and a short time-out, and every run-wide field back to launch.
+// test's own, a loopback HTTP server for the documents and pictures, the configured pass
+// phrase and a short time-out, and an engine of its own, whose run starts as a launch does.
 
 #include <gtest/gtest.h>
 

@@ -1621,6 +1621,54 @@ bool BulletPhysics::raycast(const Vector3& origin, const Vector3& direction, Ray
     return true;
 }
 
+bool BulletPhysics::sphere_cast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                                float max_distance, const GameObject* ignore, bool static_only) {
+    const float length = glm::length(direction);
+    if (length < 1e-6f || !(max_distance > 0.0f) || !(radius > 0.0f)) return false;
+    const float reach = std::min(max_distance, 1e5f);
+    const Vector3 way = direction / length;
+    const Vector3 to = origin + way * reach;
+
+    struct Callback : btCollisionWorld::ConvexResultCallback {
+        const BulletPhysics* self;
+        const GameObject* ignore;
+        ColliderRecord* found = nullptr;
+        btVector3 point, normal;
+        Callback(const BulletPhysics* s, const GameObject* i, bool statics) : self(s), ignore(i) {
+            m_collisionFilterGroup = kDynamic;
+            m_collisionFilterMask = statics ? int(kStatic) : kDynamic | kKinematic | kStatic;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!ConvexResultCallback::needsCollision(proxy)) return false;
+            return static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse();
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+            const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            ColliderRecord* record = self->collider_of(r.m_hitCollisionObject, child);
+            if (!record || !usable(record->object) || (ignore && is_under(record->object, ignore)))
+                return m_closestHitFraction;
+            if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+            found = record;
+            m_closestHitFraction = r.m_hitFraction;
+            point = r.m_hitPointLocal;
+            normal = normal_in_world ? r.m_hitNormalLocal
+                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return r.m_hitFraction;
+        }
+    };
+    btSphereShape sphere(radius);
+    Callback callback(this, ignore, static_only);
+    world_->convexSweepTest(&sphere, pose_of(origin, math::identity()), pose_of(to, math::identity()), callback);
+    if (!callback.found) return false;
+    hit.collider = callback.found->collider;
+    hit.game_object = callback.found->object;
+    hit.distance = float(callback.m_closestHitFraction) * reach;
+    hit.point = from_bt(callback.point);
+    const float n = callback.normal.length();
+    hit.normal = n > 1e-6f ? from_bt(callback.normal / n) : -way;
+    return true;
+}
+
 void BulletPhysics::overlap_sphere(const Vector3& center, float radius, std::vector<Collider*>& out) {
     if (!(radius > 0.0f)) return;
     btSphereShape sphere(radius);

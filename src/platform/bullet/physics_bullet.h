@@ -59,6 +59,8 @@ public:
     bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance,
                  const GameObject* ignore) override;
     void overlap_sphere(const Vector3& center, float radius, std::vector<Collider*>& out) override;
+    bool sphere_cast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                     float max_distance, const GameObject* ignore, bool static_only) override;
 
     // ---- For tests and benchmarks -------------------------------------------------------
     // Bodies and solo collision objects in the world now.

@@ -1,27 +1,5 @@
 #include "platform/core/ref.h"
 
-namespace {
-// Tables of finished engines. Never freed, so that a Ref which outlived its engine can still
-// be read (as empty).
-std::vector<HandleTable*>& spare_tables() {
-    static auto* tables = new std::vector<HandleTable*>;
-    return *tables;
-}
-}  // namespace
-
-HandleTable* HandleTable::open() {
-    std::vector<HandleTable*>& spares = spare_tables();
-    if (spares.empty()) return new HandleTable;
-    HandleTable* table = spares.back();
-    spares.pop_back();
-    return table;
-}
-
-void HandleTable::close(HandleTable* table) {
-    // A table that still holds objects (one that outlived its engine) is left to them alone.
-    if (table->live() == 0) spare_tables().push_back(table);
-}
-
 uint32_t HandleTable::acquire(EngineObject* obj) {
     uint32_t index;
     if (!free_.empty()) {

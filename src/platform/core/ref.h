@@ -5,9 +5,8 @@
 // the engine takes it in. A Ref remembers the table, the slot index and the slot's revision;
 // once the target is destroyed the slot's revision moves on and the Ref reads as empty. This
 // makes "if it still exists" checks safe without reference counting, and a Ref never finds an
-// object of another engine. A Ref may outlive its engine (a static of the game's): the table
-// of a finished engine is kept and handed to the next engine, whose objects take its slots at
-// newer revisions, so the old Ref still reads as empty.
+// object of another engine. The table goes with its engine: a Ref is not to be read once its
+// engine is gone (the game keeps its Refs in objects and services of that engine).
 
 #include <cstddef>
 #include <cstdint>
@@ -21,11 +20,6 @@ public:
     HandleTable() : slots_(1) {}  // slot 0 is never used
     HandleTable(const HandleTable&) = delete;
     HandleTable& operator=(const HandleTable&) = delete;
-
-    // A table for a new engine: one a finished engine gave back, or a new one.
-    static HandleTable* open();
-    // Gives back an engine's table when the engine is done with it; it is never freed.
-    static void close(HandleTable* table);
 
     // Takes a free slot for obj and returns its index; the slot's revision is unchanged.
     uint32_t acquire(EngineObject* obj);

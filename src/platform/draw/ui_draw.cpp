@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/scene/engine.h"
+#include "platform/systems/ui_focus.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ namespace {
 // What rims and outlines are drawn in: dark enough for white sky and pale quay, see-through
 // enough not to hide what is behind a control.
 const Color kRim{0.02f, 0.03f, 0.05f, 0.8f};
+const Color kFocusFrame{1.0f, 0.84f, 0.12f, 1.0f};  // amber: it reads on blue, green, red and grey faces
 
 float luminance(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
@@ -158,10 +160,14 @@ Color UiPainter::button_tint(const Color& color, ButtonState state) {
             return {grey * 0.6f, grey * 0.6f, grey * 0.6f, color.a * 0.55f};
         }
         case ButtonState::Pressed: return {color.r * 0.7f, color.g * 0.7f, color.b * 0.7f, color.a};
-        case ButtonState::Hovered:
-            // A quarter of the way to white, and fully opaque: the hovered one stands out.
-            return {color.r + (1.0f - color.r) * 0.25f, color.g + (1.0f - color.g) * 0.25f,
-                    color.b + (1.0f - color.b) * 0.25f, std::max(color.a, 0.95f)};
+        case ButtonState::Hovered: {
+            // A dark face grows lighter, a light one darker, so its white caption or the
+            // picture under a see-through hot spot keeps reading; the alpha stays (an
+            // invisible hot spot stays invisible and the hover frame marks it).
+            if (luminance(color) > 0.6f) return {color.r * 0.82f, color.g * 0.82f, color.b * 0.82f, color.a};
+            return {color.r + (1.0f - color.r) * 0.18f, color.g + (1.0f - color.g) * 0.18f,
+                    color.b + (1.0f - color.b) * 0.18f, color.a};
+        }
         case ButtonState::Normal: break;
     }
     return color;
@@ -184,12 +190,12 @@ void UiPainter::paint(UiDrawList& list, UiLayer layer) {
     const UiSystem& ui = Engine::current().service<UiSystem>();
     scale_ = ui.scale_factor();
     hovered_ = ui.hovered_button();
-    // Roots in creation order, as button_at visits them.
-    for (const auto& object : Engine::current().objects()) {
-        if (object->parent()) continue;
+    focused_ = Engine::current().service<UiFocus>().focused();
+    // Roots in the order button_at visits them: panels over everything else.
+    for (GameObject* object : ui.roots_in_order()) {
         const bool backdrop = object->get_component<UiBackdrop>() != nullptr;
         if ((layer == UiLayer::Backdrop && !backdrop) || (layer == UiLayer::Overlay && backdrop)) continue;
-        paint_object(object.get(), list);
+        paint_object(object, list);
     }
 }
 
@@ -239,6 +245,14 @@ void UiPainter::paint_object(GameObject* object, UiDrawList& list) {
         if (button && button_state(*button, hovered_) == ButtonState::Hovered) {
             // A light frame inside the rim marks the button a mouse would click.
             frame_rect(rect, std::max(1.0f, std::round(2.0f * scale_)), {1.0f, 1.0f, 1.0f, 0.9f}, list);
+        }
+        if (button && button == focused_) {
+            // The chosen button of the keyboard and controller: a bright frame outside the
+            // rim, thick enough to find at a glance on any face.
+            const float w = std::max(2.0f, std::round(4.0f * scale_));
+            const float gap = std::max(1.0f, std::round(3.0f * scale_));
+            frame_rect({rect.x - gap - w, rect.y - gap - w, rect.width + 2.0f * (gap + w), rect.height + 2.0f * (gap + w)}, w,
+                       kFocusFrame, list);
         }
         if (button) list.buttons.push_back({button, rect});
         if (const Slider* slider = object->get_component<Slider>(); slider && slider->is_active_and_enabled())

@@ -116,5 +116,6 @@ private:
     Font* font_;
     float scale_ = 1.0f;              // the UI's scale factor for this paint
     const Button* hovered_ = nullptr; // the button a mouse hovers over, for this paint
+    const Button* focused_ = nullptr; // the keyboard's and controller's chosen button
     std::vector<GameObject*> cars_;  // the minimap's traffic, kept between frames
 };

@@ -195,6 +195,7 @@ GameConfig parse(const toml::table& root, const std::string& source, DeveloperLo
     r.text("ads.rate_us_link", config.ads.rate_us_link);
     r.text("ads.more_apps_link", config.ads.more_apps_link);
     r.flag("ads.hide_ads", config.ads.hide_ads);
+    r.number("ads.interstitial_min_interval_seconds", config.ads.interstitial_min_interval_seconds, 0.0, 86400.0);
     r.placements("ads.placements", config.ads.placements);
     r.banner_views("ads.banner_views", config.ads.banner_views);
     return config;

@@ -47,6 +47,8 @@ struct AdServiceConfig {
     std::string rate_us_link;     // opened by the ad facade's rate-us
     std::string more_apps_link;   // opened by the ad facade's more-apps
     bool hide_ads = false;        // requests are taken and nothing is shown while true
+    // At most one interstitial in this many real seconds; one asked for sooner is skipped.
+    double interstitial_min_interval_seconds = 90.0;
     std::vector<AdPlacementConfig> placements;
     std::vector<BannerViewConfig> banner_views;  // the first is the placements' default view
 

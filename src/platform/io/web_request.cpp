@@ -4,12 +4,21 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <curl/curl.h>
 #include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
 #include "platform/io/device.h"
 
 namespace {
+using Clock = std::chrono::steady_clock;
+
 long timeout_ms(const WebRequestOptions& options) {
     const double ms = std::ceil(options.timeout_seconds * 1000.0);
     return ms < 1.0 ? 1L : ms > 86400000.0 ? 86400000L : static_cast<long>(ms);
@@ -34,6 +43,50 @@ std::string with_detail(std::string what, const char* detail) {
     return what;
 }
 }  // namespace
+
+std::vector<std::string> system_name_lookup(const std::string& host, std::string& error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int code = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (code != 0) {
+        error = gai_strerror(code);
+        return {};
+    }
+    std::vector<std::string> addresses;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        const void* raw = nullptr;
+        if (a->ai_family == AF_INET) raw = &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
+        if (a->ai_family == AF_INET6) raw = &reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
+        if (!raw || !inet_ntop(a->ai_family, raw, text, sizeof text)) continue;
+        if (std::find(addresses.begin(), addresses.end(), text) == addresses.end()) addresses.emplace_back(text);
+    }
+    freeaddrinfo(found);
+    if (addresses.empty()) error = "no address";
+    return addresses;
+}
+
+namespace {
+bool is_local_v4(const unsigned char* b) {
+    return b[0] == 0 || b[0] == 10 || b[0] == 127 || (b[0] == 169 && b[1] == 254) ||
+           (b[0] == 172 && (b[1] & 0xf0) == 16) || (b[0] == 192 && b[1] == 168) ||
+           (b[0] == 100 && (b[1] & 0xc0) == 64);  // the carriers' shared space is no more public
+}
+}  // namespace
+
+bool is_local_address(const std::string& address) {
+    unsigned char b[16] = {};
+    if (inet_pton(AF_INET, address.c_str(), b) == 1) return is_local_v4(b);
+    if (inet_pton(AF_INET6, address.c_str(), b) != 1) return false;
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::equal(b, b + 12, mapped)) return is_local_v4(b + 12);
+    const bool zero_head = std::all_of(b, b + 15, [](unsigned char c) { return c == 0; });
+    if (zero_head && (b[15] == 0 || b[15] == 1)) return true;  // :: and ::1
+    if (b[0] == 0xfe && (b[1] & 0xc0) == 0x80) return true;     // link-local fe80::/10
+    return (b[0] & 0xfe) == 0xfc;                                // unique-local fc00::/7
+}
 
 std::string file_url(const std::string& path) {
     static const char hex[] = "0123456789ABCDEF";
@@ -84,11 +137,33 @@ struct WebRequests::Curl {
     Curl& operator=(const Curl&) = delete;
 };
 
-// One request on its way: the curl handle while it runs, then its result until published.
+// A name lookup on its worker thread; the frame polls `done`. A lookup nobody waits for any
+// more (its request timed out or went) ends on its own and frees this.
+struct WebRequests::Lookup {
+    std::mutex mutex;
+    bool done = false;
+    std::vector<std::string> addresses;
+    std::string error;
+
+    bool finished() {
+        std::lock_guard lock(mutex);
+        return done;
+    }
+};
+
+// One request on its way: a lookup or the curl handle of one hop while it runs, then its
+// result until published.
 struct WebRequests::Transfer {
     std::shared_ptr<WebRequest> request;
+    Clock::time_point deadline;
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
+    curl_slist* resolved = nullptr;  // the addresses handed to curl for this hop
+    std::shared_ptr<Lookup> lookup;  // while the hop's host is looked up
+    std::string url;                 // of the current hop
+    std::string host;
+    long port = 0;
+    int redirects = 0;
     bool finished = false;
     bool too_large = false;
     long status = 0;
@@ -96,16 +171,26 @@ struct WebRequests::Transfer {
     std::string error;
     char curl_error[CURL_ERROR_SIZE] = {};
 
-    explicit Transfer(std::shared_ptr<WebRequest> r) : request(std::move(r)) {}
+    static constexpr int kMaxRedirects = 8;
+
+    Transfer(std::shared_ptr<WebRequest> r)
+        : request(std::move(r)),
+          deadline(Clock::now() + std::chrono::milliseconds(timeout_ms(request->options()))) {}
     ~Transfer() { release(); }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
+    bool looking_up() const { return lookup != nullptr; }
+
     void release() {
-        if (!easy) return;
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
-        easy = nullptr;
+        lookup.reset();
+        if (easy) {
+            curl_multi_remove_handle(multi, easy);
+            curl_easy_cleanup(easy);
+            easy = nullptr;
+        }
+        curl_slist_free_all(resolved);
+        resolved = nullptr;
     }
     void fail(std::string why) {
         release();
@@ -113,6 +198,7 @@ struct WebRequests::Transfer {
         body.clear();
         error = std::move(why);
     }
+    std::string timed_out() const { return "timed out after " + std::to_string(timeout_ms(request->options())) + " ms"; }
 
     // curl's write callback: keeps the body, refusing more than the limit.
     static size_t write(char* data, size_t size, size_t count, void* user) {
@@ -126,9 +212,94 @@ struct WebRequests::Transfer {
         return n;
     }
 
-    // Sets up the curl handle for url; false, with the transfer failed, if curl refuses.
-    bool start(CURLM* m, const std::string& url) {
+    // Starts the hop to a web address: at once for a numeric host, else after its lookup.
+    void begin_hop(CURLM* m, const std::string& target, const std::shared_ptr<const NameResolver>& resolver) {
         multi = m;
+        url = target;
+        CURLU* parsed = curl_url();
+        char* raw_host = nullptr;
+        char* raw_port = nullptr;
+        const bool ok = parsed && curl_url_set(parsed, CURLUPART_URL, target.c_str(), 0) == CURLUE_OK &&
+                        curl_url_get(parsed, CURLUPART_HOST, &raw_host, 0) == CURLUE_OK &&
+                        curl_url_get(parsed, CURLUPART_PORT, &raw_port, CURLU_DEFAULT_PORT) == CURLUE_OK;
+        if (ok) {
+            host = raw_host;
+            port = std::strtol(raw_port, nullptr, 10);
+        }
+        curl_free(raw_host);
+        curl_free(raw_port);
+        curl_url_cleanup(parsed);
+        if (!ok || host.empty()) {
+            fail("malformed URL \"" + target + "\"");
+            return;
+        }
+        // A numeric IPv6 host comes in brackets.
+        const std::string bare = host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
+        unsigned char numeric[16];
+        if (inet_pton(AF_INET, bare.c_str(), numeric) == 1 || inet_pton(AF_INET6, bare.c_str(), numeric) == 1) {
+            connect({bare});
+            return;
+        }
+        auto job = std::make_shared<Lookup>();
+        try {
+            std::thread([job, resolver, name = host] {
+                std::string why;
+                std::vector<std::string> addresses = (*resolver)(name, why);
+                std::lock_guard lock(job->mutex);
+                job->addresses = std::move(addresses);
+                job->error = std::move(why);
+                job->done = true;
+            }).detach();
+        } catch (const std::system_error&) {
+            fail("could not start looking up " + host);
+            return;
+        }
+        lookup = std::move(job);
+    }
+
+    // Moves a hop on whose lookup is done; fails one past its time.
+    void advance() {
+        if (!lookup) return;
+        if (lookup->finished()) {
+            std::vector<std::string> addresses;
+            std::string why;
+            {
+                std::lock_guard lock(lookup->mutex);
+                addresses = std::move(lookup->addresses);
+                why = std::move(lookup->error);
+            }
+            lookup.reset();
+            if (addresses.empty()) {
+                fail(with_detail("unknown host " + host, why.c_str()));
+                return;
+            }
+            connect(addresses);
+        } else if (Clock::now() >= deadline) {
+            fail(timed_out() + " looking up " + host);
+        }
+    }
+
+    // Hands curl the hop with the addresses its host has, if the options allow them.
+    void connect(const std::vector<std::string>& addresses) {
+        if (request->options().public_addresses_only)
+            for (const std::string& address : addresses)
+                if (is_local_address(address)) {
+                    fail("address " + address + " of " + host + " refused: links may reach only public addresses");
+                    return;
+                }
+        std::string entry = host + ":" + std::to_string(port) + ":";
+        for (size_t i = 0; i < addresses.size(); ++i)
+            entry += (i ? "," : "") + (addresses[i].find(':') != std::string::npos ? "[" + addresses[i] + "]" : addresses[i]);
+        resolved = curl_slist_append(nullptr, entry.c_str());
+        if (!resolved) {
+            fail("could not start the request");
+            return;
+        }
+        start(url, true);
+    }
+
+    // Sets up the curl handle for url; false, with the transfer failed, if curl refuses.
+    bool start(const std::string& target, bool web) {
         easy = curl_easy_init();
         if (!easy) {
             fail("could not start the request");
@@ -136,17 +307,18 @@ struct WebRequests::Transfer {
         }
         const WebRequestOptions& o = request->options();
         const curl_off_t limit = static_cast<curl_off_t>(std::min<size_t>(o.max_bytes, INT64_MAX));
-        bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
-        const char* protocols = o.allow_files ? "http,https,file" : "http,https";
-        ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols) == CURLE_OK;
-        // A server may send us on only to another web address, never to a local file.
-        ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms(o));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        bool ok = curl_easy_setopt(easy, CURLOPT_URL, target.c_str()) == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, web ? "http,https" : "file") == CURLE_OK;
+        // Redirects are followed hop by hop by the transfer itself (each host looked up off
+        // the frame and its addresses checked); no proxy, so the address checked is the one
+        // connected to.
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        if (resolved) curl_easy_setopt(easy, CURLOPT_RESOLVE, resolved);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, left)));
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, limit);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");  // the loopback needs no proxy
         curl_easy_setopt(easy, CURLOPT_USERAGENT, "shiftbot");
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, curl_error);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
@@ -165,9 +337,27 @@ struct WebRequests::Transfer {
         return true;
     }
 
-    // Turns curl's verdict into the result.
-    void complete(CURLcode code) {
+    // Turns curl's verdict into the result, or into the next hop of a redirect.
+    void complete(CURLcode code, const std::shared_ptr<const NameResolver>& resolver) {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        if (code == CURLE_OK && status >= 300 && status < 400) {
+            char* location = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+            if (location) {
+                const std::string next = location;
+                if (++redirects > kMaxRedirects) {
+                    fail("too many redirects");
+                } else if (!has_prefix(next, "http://") && !has_prefix(next, "https://")) {
+                    fail("redirect to " + next + " refused: only http and https are followed");
+                } else {
+                    release();
+                    body.clear();
+                    too_large = false;
+                    begin_hop(multi, next, resolver);
+                }
+                return;
+            }
+        }
         std::string why = describe(code);
         if (!why.empty()) {
             fail(std::move(why));
@@ -187,22 +377,12 @@ struct WebRequests::Transfer {
                 // A redirect without a place to go: what came is not the document.
                 if (status >= 300) return "HTTP status " + std::to_string(status) + " (redirect not followed)";
                 return "";
-            case CURLE_OPERATION_TIMEDOUT: return "timed out after " + std::to_string(timeout_ms(o)) + " ms";
+            case CURLE_OPERATION_TIMEDOUT: return timed_out();
             case CURLE_COULDNT_CONNECT: return with_detail("could not connect", curl_error);
             case CURLE_COULDNT_RESOLVE_HOST: return with_detail("unknown host", curl_error);
             case CURLE_PARTIAL_FILE: return with_detail("body cut short", curl_error);
-            case CURLE_TOO_MANY_REDIRECTS: return "too many redirects";
             case CURLE_FILE_COULDNT_READ_FILE: return with_detail("cannot read the file", curl_error);
-            case CURLE_UNSUPPORTED_PROTOCOL: {
-                // A refused redirect leaves the refused address as the effective URL.
-                long redirects = 0;
-                char* target = nullptr;
-                curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
-                curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &target);
-                if (redirects > 0 && target)
-                    return std::string("redirect to ") + target + " refused: only http and https are followed";
-                return with_detail("unsupported URL", curl_error);
-            }
+            case CURLE_UNSUPPORTED_PROTOCOL: return with_detail("unsupported URL", curl_error);
             default: return with_detail(curl_easy_strerror(code), curl_error);
         }
     }
@@ -210,7 +390,7 @@ struct WebRequests::Transfer {
 
 // ---- WebRequests ------------------------------------------------------------------------
 
-WebRequests::WebRequests() = default;
+WebRequests::WebRequests() : resolver_(std::make_shared<const NameResolver>(&system_name_lookup)) {}
 
 WebRequests::~WebRequests() {
     for (auto& t : transfers_) {
@@ -218,6 +398,10 @@ WebRequests::~WebRequests() {
         if (!t->request->done()) t->request->finish({}, "cancelled", 0);
     }
     transfers_.clear();
+}
+
+void WebRequests::set_resolver(NameResolver resolver) {
+    resolver_ = std::make_shared<const NameResolver>(std::move(resolver));
 }
 
 std::shared_ptr<WebRequest> WebRequests::get_text(const std::string& url) { return get_text(url, defaults_); }
@@ -252,10 +436,14 @@ std::shared_ptr<WebRequest> WebRequests::issue(const std::string& url, WebReques
         transfer->fail("network unreachable");
     else {
         if (!curl_) curl_ = std::make_unique<Curl>();
-        if (!curl_->multi)
+        if (!curl_->multi) {
             transfer->fail("could not start the request");
-        else
-            transfer->start(curl_->multi, target);
+        } else if (web) {
+            transfer->begin_hop(curl_->multi, target, resolver_);
+        } else {
+            transfer->multi = curl_->multi;
+            transfer->start(target, false);
+        }
     }
     transfers_.push_back(std::move(transfer));
     return request;
@@ -267,6 +455,11 @@ void WebRequests::drop_abandoned() {
     std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->request.use_count() == 1; });
 }
 
+void WebRequests::advance() {
+    for (auto& t : transfers_)
+        if (!t->finished) t->advance();
+}
+
 void WebRequests::perform() {
     if (!curl_ || !curl_->multi) return;
     int running = 0;
@@ -276,7 +469,7 @@ void WebRequests::perform() {
         if (message->msg != CURLMSG_DONE) continue;
         Transfer* transfer = nullptr;
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&transfer));
-        if (transfer) transfer->complete(message->data.result);
+        if (transfer) transfer->complete(message->data.result, resolver_);
     }
 }
 
@@ -291,22 +484,26 @@ void WebRequests::publish() {
 void WebRequests::end_frame() {
     drop_abandoned();
     if (transfers_.empty()) return;
+    advance();
     perform();
     if (deterministic_) {
-        // Each transfer ends by its own time-out; the deadline only guards against a curl
-        // that would not say so.
-        long longest = 0;
-        for (const auto& t : transfers_) longest = std::max(longest, timeout_ms(t->request->options()));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(longest + 2000);
+        // Each transfer ends by its own time-out, its lookups included; the guard only stops
+        // a curl that would not say so.
+        Clock::time_point guard = Clock::now();
+        for (const auto& t : transfers_) guard = std::max(guard, t->deadline + std::chrono::seconds(2));
         auto unfinished = [this] {
             return std::any_of(transfers_.begin(), transfers_.end(), [](const auto& t) { return !t->finished; });
         };
-        while (unfinished() && std::chrono::steady_clock::now() < deadline) {
-            curl_multi_poll(curl_->multi, nullptr, 0, 50, nullptr);
+        while (unfinished() && Clock::now() < guard) {
+            // A lookup's end wakes nobody: short polls see it soon enough.
+            curl_multi_poll(curl_->multi, nullptr, 0, 10, nullptr);
+            advance();
             perform();
         }
         for (auto& t : transfers_)
-            if (!t->finished) t->fail("timed out after " + std::to_string(timeout_ms(t->request->options())) + " ms");
+            if (!t->finished) t->fail(t->timed_out());
+    } else {
+        advance();  // a redirect to a numeric host may be under way already
     }
     publish();
 }

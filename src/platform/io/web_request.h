@@ -5,8 +5,11 @@
 //   co_await *request;                   // in a timed routine: resumes once it is done
 //   if (request->succeeded()) use(request->text()); else Debug::log(request->error());
 //
-// Everything happens on the main thread; a frame never blocks on the network except in the
-// deterministic mode below. Transfers advance and results are published only at the end of
+// Everything but name lookups happens on the main thread; a frame never blocks on the network
+// except in the deterministic mode below. Each host name is looked up on a worker thread of its
+// own whose result the frame only polls (a name server that never answers holds nothing but
+// that thread), and curl is handed the addresses found, so it never looks up a name itself.
+// Redirects are followed here, one hop at a time, each new host looked up the same way. Transfers advance and results are published only at the end of
 // a frame (the engine's end of frame calls WebRequests::end_frame), so a request is never
 // done in the frame that issued it, even one that fails at once.
 //
@@ -16,12 +19,14 @@
 // off: then each end of frame only does the network work that is ready and publishes what
 // has finished.
 //
-// Every failure has an error text: an HTTP status of 300 or more (a redirect that was not
+// Every failure has an error text: a host that can't be looked up, an address the options
+// refuse (a link from outside reaching loopback or the local network), an HTTP status of 300 or more (a redirect that was not
 // followed, 404, 500 ...), no connection, the time-out, a body over the size limit, a body
 // cut short, a redirect to anything but http or https, an unreadable file, and http or https
 // while the device is offline ("network unreachable"). File URLs are local and work offline.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -32,10 +37,22 @@
 
 // Limits of one request.
 struct WebRequestOptions {
-    double timeout_seconds = 15.0;         // the whole transfer, connecting included
+    double timeout_seconds = 15.0;         // the whole request: lookups, redirects, transfers
     size_t max_bytes = 8u * 1024u * 1024u;  // a larger body is a failure
     bool allow_files = true;               // false refuses file URLs (links from outside)
+    // True refuses every host that resolves to a loopback, private, link-local or
+    // unique-local address, also after a redirect (links from outside).
+    bool public_addresses_only = false;
 };
+
+// Looks up a host name: its numeric addresses, or none with the reason in error. Called on a
+// worker thread, so it may take as long as it likes.
+using NameResolver = std::function<std::vector<std::string>(const std::string& host, std::string& error)>;
+// The system's lookup (getaddrinfo).
+std::vector<std::string> system_name_lookup(const std::string& host, std::string& error);
+// Whether a numeric IPv4 or IPv6 address is loopback, private, link-local, unique-local or
+// unspecified (also written as an IPv4-mapped IPv6 address). Not numeric: false.
+bool is_local_address(const std::string& address);
 
 class WebRequest final : public Awaitable {
 public:
@@ -107,6 +124,10 @@ public:
     bool deterministic() const { return deterministic_; }
     void set_deterministic(bool deterministic) { deterministic_ = deterministic; }
 
+    // How host names are looked up (the system's lookup unless replaced; tests point it at a
+    // name server of their own). Requests already issued keep theirs.
+    void set_resolver(NameResolver resolver);
+
     // Advances the transfers and publishes the finished ones; the engine calls it at the end
     // of every frame. A request that nobody holds any more is dropped.
     void end_frame() override;
@@ -116,14 +137,17 @@ public:
 private:
     struct Transfer;
     struct Curl;
+    struct Lookup;
 
     std::shared_ptr<WebRequest> issue(const std::string& url, WebRequest::Kind kind, const WebRequestOptions& options);
+    void advance();  // starts the transfers whose lookups are done, fails those past their time
     void perform();  // one round of network work that is ready, then collects what finished
     void publish();  // hands the results of finished transfers to their requests
     void drop_abandoned();
 
     WebRequestOptions defaults_;
     bool deterministic_ = true;
+    std::shared_ptr<const NameResolver> resolver_;
     std::unique_ptr<Curl> curl_;                      // made with the first network request
     std::vector<std::unique_ptr<Transfer>> transfers_;  // in issue order
 };

@@ -27,7 +27,7 @@ Engine::Engine(int fps)
     : log_(std::make_unique<DeveloperLog>()),
       random_(std::make_unique<RandomSource>()),
       clock_(fps),
-      store_(*handles_.table),
+      store_(handles_),
       routines_(clock_, *log_) {
     live_engines().push_back(this);
 }

@@ -251,7 +251,7 @@ private:
     void start_routine(Behaviour* owner, Routine routine) { routines_.start(owner, std::move(routine)); }
     void stop_routines(Behaviour* owner) { routines_.stop(owner); }
     void schedule_invoke(Behaviour* owner, void (Behaviour::*operation)(), float seconds);
-    HandleTable& handles() { return *handles_.table; }
+    HandleTable& handles() { return handles_; }
 
     // ---- Lifecycle and removal ----------------------------------------------------------
     void activate_behaviour(Behaviour* behaviour);
@@ -265,16 +265,9 @@ private:
     void perform_load(int index);
     void forget_removed();
 
-    // The engine's slot table for its lifetime, given back last: everything that holds a Ref
-    // is gone before.
-    struct HandleLease {
-        HandleTable* table = HandleTable::open();
-        HandleLease() = default;
-        HandleLease(const HandleLease&) = delete;
-        HandleLease& operator=(const HandleLease&) = delete;
-        ~HandleLease() { HandleTable::close(table); }
-    };
-    HandleLease handles_;
+    // The engine's slot table, freed last: its objects and the services that hold Refs go
+    // before it. Nothing of the game holds a Ref past its engine.
+    HandleTable handles_;
     std::unique_ptr<DeveloperLog> log_;
     std::unique_ptr<RandomSource> random_;
 

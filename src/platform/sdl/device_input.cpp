@@ -13,18 +13,60 @@ float controller_axis(Sint16 raw) {
     return std::clamp(std::round(value * 20.0f) / 20.0f, -1.0f, 1.0f);  // steps of 0.05: a resting thumb sends nothing
 }
 
-// Keys the game does something with; the window keeps the others (full screen) to itself.
+// Keys the game may do something with: any it has a name for (the player can bind any of
+// them), but the window's own (full screen), which it keeps to itself.
 bool game_key(KeyCode key) {
     if (key == KeyCode::None) return false;
-    for (const ControlRow& row : control_table()) {
-        if (row.action == DeviceAction::FullScreen) continue;
-        if (std::find(row.keys.begin(), row.keys.end(), key) != row.keys.end()) return true;
-        if (std::find(row.buttons.begin(), row.buttons.end(), key) != row.buttons.end()) return true;
-    }
-    return false;
+    for (const ControlRow& row : control_table())
+        if (row.action == DeviceAction::FullScreen && std::find(row.keys.begin(), row.keys.end(), key) != row.keys.end())
+            return false;
+    return true;
 }
 
 }  // namespace
+
+KeyCode DeviceInput::key_of(const SDL_Keysym& keysym) {
+    if (keysym.scancode != SDL_SCANCODE_UNKNOWN) return key_at(keysym.scancode);
+    return key_of(keysym.sym);
+}
+
+KeyCode DeviceInput::key_at(SDL_Scancode place) {
+    if (place >= SDL_SCANCODE_A && place <= SDL_SCANCODE_Z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (place - SDL_SCANCODE_A));
+    if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + (place - SDL_SCANCODE_1));
+    switch (place) {
+        case SDL_SCANCODE_0: return KeyCode::Alpha0;
+        case SDL_SCANCODE_ESCAPE: case SDL_SCANCODE_AC_BACK: return KeyCode::Escape;
+        case SDL_SCANCODE_LEFT: return KeyCode::Left;
+        case SDL_SCANCODE_RIGHT: return KeyCode::Right;
+        case SDL_SCANCODE_UP: return KeyCode::Up;
+        case SDL_SCANCODE_DOWN: return KeyCode::Down;
+        case SDL_SCANCODE_SPACE: return KeyCode::Space;
+        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return KeyCode::Return;
+        case SDL_SCANCODE_TAB: return KeyCode::Tab;
+        case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
+        case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
+        case SDL_SCANCODE_RSHIFT: return KeyCode::RightShift;
+        case SDL_SCANCODE_LCTRL: return KeyCode::LeftControl;
+        case SDL_SCANCODE_RCTRL: return KeyCode::RightControl;
+        case SDL_SCANCODE_F11: return KeyCode::F11;
+        default: return KeyCode::None;
+    }
+}
+
+SDL_Scancode DeviceInput::place_of(KeyCode key) {
+    for (int place = SDL_SCANCODE_A; place < SDL_NUM_SCANCODES; ++place)
+        if (key_at(static_cast<SDL_Scancode>(place)) == key) return static_cast<SDL_Scancode>(place);
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+std::string DeviceInput::label_of(KeyCode key) {
+    const SDL_Scancode place = place_of(key);
+    if (place == SDL_SCANCODE_UNKNOWN) return "";
+    const char* name = SDL_GetKeyName(SDL_GetKeyFromScancode(place));
+    return name ? name : "";
+}
 
 KeyCode DeviceInput::key_of(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
@@ -106,7 +148,7 @@ void DeviceInput::handle(const SDL_Event& event, Vector2 window_size, Vector2 ui
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (event.key.repeat) break;
-            key(key_of(event.key.keysym.sym), event.type == SDL_KEYDOWN, out);
+            key(key_of(event.key.keysym), event.type == SDL_KEYDOWN, out);
             break;
         case SDL_CONTROLLERAXISMOTION:
             if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad_h_ = controller_axis(event.caxis.value);
@@ -148,8 +190,7 @@ void DeviceInput::handle_modal(const SDL_Event& event, Vector2 window_size, Vect
             else if (!finger_held_ && !pointer_held_) click_if_on_close({event.tfinger.x * ui_size.x, event.tfinger.y * ui_size.y});
             break;
         case SDL_KEYDOWN:
-            if (!event.key.repeat && (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
-                ui.queue_click(&close);
+            if (!event.key.repeat && key_of(event.key.keysym) == KeyCode::Escape) ui.queue_click(&close);
             break;
         case SDL_CONTROLLERBUTTONDOWN:
             if (event.cbutton.button == SDL_CONTROLLER_BUTTON_B || event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)

@@ -18,6 +18,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/systems/input_command.h"
@@ -30,8 +31,16 @@ public:
     // panel of it takes the player's input first.
     void handle(const SDL_Event& event, Vector2 window_size, Vector2 ui_size, CommandPacer& out, UiSystem* ui = nullptr);
 
-    // The game's key for an SDL key or controller button; None for one the game has no name for.
+    // The game's key for a pressed key: by its place on the keyboard (WASD are the same keys
+    // on any layout), by its symbol only when the event gives no place; None for one the
+    // game has no name for.
+    static KeyCode key_of(const SDL_Keysym& keysym);
+    static KeyCode key_at(SDL_Scancode place);
     static KeyCode key_of(SDL_Keycode key);
+    // The place of a game key, and the name the player's keyboard layout gives the key there
+    // ("Z" for the key in W's place on a French keyboard); "" for none.
+    static SDL_Scancode place_of(KeyCode key);
+    static std::string label_of(KeyCode key);
     static KeyCode button_of(int controller_button);
 
 private:

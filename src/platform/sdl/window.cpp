@@ -134,7 +134,7 @@ bool Window::poll_events(CommandPacer& commands) {
                 break;
             case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); break;
             case SDL_KEYDOWN:
-                if (key_does(DeviceInput::key_of(event.key.keysym.sym), DeviceAction::FullScreen)) {
+                if (key_does(DeviceInput::key_of(event.key.keysym), DeviceAction::FullScreen)) {
                     if (!event.key.repeat) toggle_fullscreen();
                     break;
                 }

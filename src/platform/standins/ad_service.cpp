@@ -144,8 +144,14 @@ void AdService::hide_banner(const BannerView& view) {
 }
 
 void AdService::show_interstitial(int placement) {
-    record("interstitial.show" + placement_field(placement));
+    // As ad networks cap them: one in the configured interval of real time, the first at once.
+    const double now = engine().real_time();
+    const bool capped = last_interstitial_ >= 0.0 &&
+                        now - last_interstitial_ < configuration().ads.interstitial_min_interval_seconds;
+    record("interstitial.show" + placement_field(placement) + (capped ? " skipped" : ""));
     placement_for(placement, AdKind::Interstitial);
+    if (capped) return;
+    last_interstitial_ = now;
     open_overlay(OverlayKind::Interstitial, placement);
 }
 
@@ -254,6 +260,10 @@ void AdService::draw_banner(ShownBanner& shown) {
     GameObject* strip = ui_object("AdBanner_" + view.name, nullptr, {full_width ? 0.0f : 0.5f, edge},
                                   {full_width ? 1.0f : 0.5f, edge}, {0.5f, edge}, {0.0f, 0.0f},
                                   {full_width ? 0.0f : static_cast<float>(view.width), static_cast<float>(view.height)});
+    // Over dialogs, and holding the pointer on its strip only.
+    auto* panel = strip->add_component<UiPanel>();
+    panel->layer = 1;
+    panel->holds_focus = false;
     add_image(strip, kBannerColor);
     add_text(strip, "Ad: " + (config ? config->name : std::to_string(shown.placement)),
              std::clamp(view.height / 2, 10, 28), kBannerText);
@@ -274,6 +284,7 @@ void AdService::open_overlay(OverlayKind kind, int placement) {
 void AdService::draw_overlay() {
     const AdPlacementConfig* config = configuration().ads.placement(overlay_placement_);
     GameObject* overlay = ui_object("AdOverlay", nullptr, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+    overlay->add_component<UiPanel>()->layer = 2;
     add_image(overlay, kOverlayShade);
     GameObject* card = ui_object("Card", overlay, {0.2f, 0.25f}, {0.8f, 0.75f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
     add_image(card, kOverlayCard);

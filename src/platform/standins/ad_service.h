@@ -12,6 +12,8 @@
 //
 //   init consent=1                         banner.show placement=3 view=bottom
 //   banner.hide view=bottom                interstitial.show placement=2
+//   interstitial.show placement=2 skipped  (asked for within [ads]
+//                                           interstitial_min_interval_seconds of the last)
 //   rewarded.load placement=2              rewarded.ready placement=2
 //   rewarded.show placement=2              native.show placement=4 panel=NativePanel
 //   native.hide placement=4                icon.destroy placement=5 object=Icon
@@ -144,4 +146,5 @@ private:
     int overlay_placement_ = 0;
     Ref<GameObject> overlay_;
     Ref<Button> overlay_close_;
+    double last_interstitial_ = -1.0;  // real time the last interstitial was shown; none yet
 };

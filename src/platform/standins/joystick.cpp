@@ -43,15 +43,6 @@ size_t JoystickEvent::subscriber_count() const {
     return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.owner; }));
 }
 
-void JoystickEvent::clear() {
-    if (raising_ > 0) {
-        for (Entry& entry : entries_) entry.owner = nullptr;
-        removed_during_ = true;
-    } else {
-        entries_.clear();
-    }
-}
-
 // ---- Joystick ----------------------------------------------------------------------------
 
 namespace {
@@ -124,9 +115,9 @@ void Joystick::update() {
     v_ = touched ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
     if (touched) {
         move_target(engine().delta_time());
-        JoystickEvents::on_move.raise({joystick_name, h_, v_});
+        JoystickEvents::of(engine()).on_move.raise({joystick_name, h_, v_});
     } else if (was_touched) {
-        JoystickEvents::on_move_end.raise({joystick_name, 0.0f, 0.0f});
+        JoystickEvents::of(engine()).on_move_end.raise({joystick_name, 0.0f, 0.0f});
     }
 }
 

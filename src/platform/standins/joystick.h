@@ -1,6 +1,6 @@
 #pragma once
 // The on-screen joystick: a named stick with two axes in -1..1 that moves a target object
-// and tells the rest of the game about it through two program-wide events.
+// and tells the rest of the game about it through two events of its engine.
 //
 // Every frame (its own update) the joystick reads its axes, in this order of preference:
 //   1. a script holding the stick ("stick NAME H V": InputSystem::stick_override),
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/scene/behaviour.h"
+#include "platform/scene/engine.h"
 #include "platform/core/math.h"
 
 // How the vertical axis moves the target.
@@ -36,7 +37,7 @@ struct JoystickMove {
     float v = 0.0f;  // vertical axis, -1 (down) .. 1 (up)
 };
 
-// A program-wide event: behaviours subscribe one of their own operations while enabled.
+// An event: behaviours subscribe one of their own operations while enabled.
 // Raising it never allocates; handlers may subscribe or unsubscribe while it is raised
 // (a handler added during a raise first hears the next one).
 class JoystickEvent {
@@ -57,8 +58,6 @@ public:
     // Calls every subscribed operation, in subscription order.
     void raise(const JoystickMove& move);
     size_t subscriber_count() const;
-    // Drops every subscription (between tests; scenes unsubscribe on their own).
-    void clear();
 
 private:
     struct Entry {
@@ -73,12 +72,16 @@ private:
     bool removed_during_ = false;
 };
 
-namespace JoystickEvents {
-// Raised every frame while a joystick is touched.
-inline JoystickEvent on_move;
-// Raised once when a joystick is let go.
-inline JoystickEvent on_move_end;
-}  // namespace JoystickEvents
+// The joysticks' events of one engine: a behaviour subscribes through its own engine,
+// JoystickEvents::of(engine()).on_move, so the next engine starts with no subscribers.
+class JoystickEvents : public EngineService {
+public:
+    static JoystickEvents& of(Engine& engine) { return engine.service<JoystickEvents>(); }
+    // Raised every frame while a joystick is touched.
+    JoystickEvent on_move;
+    // Raised once when a joystick is let go.
+    JoystickEvent on_move_end;
+};
 
 class Joystick : public Behaviour {
 public:

@@ -2,23 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <vector>
+
+#include "platform/systems/ui_focus.h"
 
 namespace {
 
-// The directions, each with its arrow and its WASD key.
-struct Direction {
-    KeyCode arrow, letter;
-};
-constexpr Direction kUp{KeyCode::Up, KeyCode::W};
-constexpr Direction kDown{KeyCode::Down, KeyCode::S};
-constexpr Direction kLeft{KeyCode::Left, KeyCode::A};
-constexpr Direction kRight{KeyCode::Right, KeyCode::D};
+// The steering row's keys come in fours: up, down, left, right (the arrows, then WASD).
+enum Direction { kUp, kDown, kLeft, kRight };
 
 // A stick pushed past half way counts as holding that direction's driving button.
 constexpr float kDriveThreshold = 0.5f;
 
-bool held(const InputSystem& input, Direction d) { return input.key(d.arrow) || input.key(d.letter); }
+bool held(const InputSystem& input, const ControlRow& steer, Direction d) {
+    for (size_t slot = static_cast<size_t>(d); slot < steer.keys.size(); slot += 4)
+        if (input.key(steer.keys[slot])) return true;
+    return false;
+}
 
 bool is_drive(DeviceAction action) {
     return action == DeviceAction::DriveForward || action == DeviceAction::DriveBack ||
@@ -38,7 +39,7 @@ const std::vector<ControlRow>& control_table() {
     using A = DeviceAction;
     static const std::vector<ControlRow> table = {
         {A::Steer, "Steer: the on-screen stick, or the car's and the bike's pedals and steering",
-         {kUp.arrow, kDown.arrow, kLeft.arrow, kRight.arrow, kUp.letter, kLeft.letter, kDown.letter, kRight.letter}, {}, true},
+         {K::Up, K::Down, K::Left, K::Right, K::W, K::S, K::A, K::D}, {}, true},
         {A::Fire, "Fire a rocket", {K::Space}, {K::PadA}},
         {A::Weapon, "Fire the weapon (hold)", {K::F, K::LeftControl}, {K::PadX}},
         {A::ChangeWeapon, "Change the weapon", {K::Q}, {K::PadLeftShoulder}},
@@ -51,6 +52,10 @@ const std::vector<ControlRow>& control_table() {
         {A::Confirm, "Start the mission; Next or Retry when it ends", {K::Return}, {K::PadA}},
         {A::Back, "Back (pauses a level)", {K::Escape}, {K::PadBack}},
         {A::FullScreen, "Full screen", {K::F11}, {}},
+        {A::MenuMove, "Choose a button in a menu (up, down, left, right, next)",
+         {K::Up, K::Down, K::Left, K::Right, K::Tab}, {K::PadUp, K::PadDown, K::PadLeft, K::PadRight}},
+        {A::MenuPress, "Press the chosen button", {K::Return, K::Space}, {K::PadA}},
+        {A::MenuBack, "Back in a menu (the screen's Back, Close or No)", {K::Backspace}, {K::PadB}},
     };
     return table;
 }
@@ -74,6 +79,60 @@ bool key_does(KeyCode key, DeviceAction action) {
         if (std::find(row.buttons.begin(), row.buttons.end(), key) != row.buttons.end()) return true;
     }
     return false;
+}
+
+bool is_controller_key(KeyCode key) { return key >= KeyCode::PadA && key <= KeyCode::PadRightStick; }
+
+bool ControlKeys::rebind(DeviceAction action, bool controller, size_t slot, KeyCode key) {
+    if (key == KeyCode::None || is_controller_key(key) != controller) return false;
+    for (ControlRow& row : table_) {
+        if (row.action != action) continue;
+        std::vector<KeyCode>& list = controller ? row.buttons : row.keys;
+        if (slot >= list.size()) return false;
+        const KeyCode old = list[slot];
+        // The key's other slot in this row takes the old key: a row never holds one key twice.
+        for (KeyCode& other : list)
+            if (other == key) other = old;
+        list[slot] = key;
+        return true;
+    }
+    return false;
+}
+
+std::string ControlKeys::saved() const {
+    const std::vector<ControlRow>& defaults = control_table();
+    std::string out;
+    for (size_t r = 0; r < table_.size() && r < defaults.size(); ++r)
+        for (int kind = 0; kind < 2; ++kind) {
+            const auto& now = kind ? table_[r].buttons : table_[r].keys;
+            const auto& was = kind ? defaults[r].buttons : defaults[r].keys;
+            for (size_t slot = 0; slot < now.size() && slot < was.size(); ++slot)
+                if (now[slot] != was[slot]) {
+                    if (!out.empty()) out += ' ';
+                    out += std::to_string(r) + (kind ? ".pad." : ".key.") + std::to_string(slot) + "=" + key_name(now[slot]);
+                }
+        }
+    return out;
+}
+
+bool ControlKeys::load(const std::string& text, std::string& error) {
+    reset();
+    error.clear();
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        size_t row = 0, slot = 0;
+        char kind[4] = {};
+        char name[32] = {};
+        const bool read = std::sscanf(word.c_str(), "%zu.%3[a-z].%zu=%31s", &row, kind, &slot, name) == 4;
+        const KeyCode key = read ? key_from_name(name) : KeyCode::None;
+        const bool pad = std::string(kind) == "pad";
+        if (!read || row >= table_.size() || (!pad && std::string(kind) != "key") ||
+            !rebind(table_[row].action, pad, slot, key)) {
+            if (!error.empty()) error += ", ";
+            error += word;
+        }
+    }
+    return error.empty();
 }
 
 // ---- Bindings -------------------------------------------------------------------------------
@@ -111,11 +170,18 @@ ControlBinding* bind_control(GameObject* object, DeviceAction action, int number
 // ---- The frame's controls ------------------------------------------------------------------
 
 void ControlSystem::take_frame(const InputSystem& input) {
-    click_actions(input);
+    // The chosen button of a menu first: a key moving it is the menu's; then the control
+    // table's clicks; then the press keys no control took press the chosen button.
+    UiFocus& focus = engine()->service<UiFocus>();
+    std::vector<KeyCode> used;
+    focus.take_moves(input, used);
+    click_actions(input, used);
+    focus.take_presses(input, used);
 
+    const std::vector<ControlRow>& table = engine()->service<ControlKeys>().table();
     // The weapon fires while any of its keys is held.
     bool weapon = false;
-    for (const ControlRow& row : control_table()) {
+    for (const ControlRow& row : table) {
         if (row.action != DeviceAction::Weapon) continue;
         for (const auto* list : {&row.keys, &row.buttons})
             for (KeyCode key : *list) weapon = weapon || input.key(key);
@@ -124,9 +190,14 @@ void ControlSystem::take_frame(const InputSystem& input) {
 
     // The directions: the keys while one is held, else the controller's stick.
     Vector2 d{0.0f};
-    if (held(input, kUp) || held(input, kDown) || held(input, kLeft) || held(input, kRight)) {
-        d = {static_cast<float>(held(input, kRight)) - static_cast<float>(held(input, kLeft)),
-             static_cast<float>(held(input, kUp)) - static_cast<float>(held(input, kDown))};
+    static const ControlRow kNoSteer{DeviceAction::Steer, "", {}, {}};
+    const ControlRow* steer = &kNoSteer;
+    for (const ControlRow& row : table)
+        if (row.action == DeviceAction::Steer) steer = &row;
+    const bool up = held(input, *steer, kUp), down = held(input, *steer, kDown);
+    const bool left = held(input, *steer, kLeft), right = held(input, *steer, kRight);
+    if (up || down || left || right) {
+        d = {static_cast<float>(right) - static_cast<float>(left), static_cast<float>(up) - static_cast<float>(down)};
         if (d.x != 0.0f && d.y != 0.0f) d /= std::sqrt(2.0f);  // a diagonal is still a full push
     } else {
         d = input.pad_stick();
@@ -153,13 +224,13 @@ void ControlSystem::take_frame(const InputSystem& input) {
     hold(HeldRight, drive_button(DeviceAction::DriveRight, d.x > kDriveThreshold));
 }
 
-void ControlSystem::click_actions(const InputSystem& input) {
+void ControlSystem::click_actions(const InputSystem& input, std::vector<KeyCode>& used) {
     static constexpr DeviceAction kClicks[] = {DeviceAction::Fire,  DeviceAction::ChangeWeapon, DeviceAction::Form,
                                                DeviceAction::TakeOff, DeviceAction::Hover,      DeviceAction::Pause,
                                                DeviceAction::Confirm};
     UiSystem& ui = engine()->service<UiSystem>();
-    std::vector<KeyCode> used;  // a key clicks one button a frame, that of its first row with one
-    for (const ControlRow& row : control_table()) {
+    // A key clicks one button a frame, that of its first row with one (or the menu's).
+    for (const ControlRow& row : engine()->service<ControlKeys>().table()) {
         if (std::find(std::begin(kClicks), std::end(kClicks), row.action) == std::end(kClicks)) continue;
         for (const auto* list : {&row.keys, &row.buttons}) {
             for (KeyCode key : *list) {

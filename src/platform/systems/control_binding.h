@@ -39,6 +39,9 @@ enum class DeviceAction {
     Confirm,       // click: a dialog's button that leads on (start, next, retry)
     Back,          // the device back key, Escape, which the game reads itself
     FullScreen,    // the window's own
+    MenuMove,      // the chosen button of a menu (ui_focus.h): up, down, left, right, next
+    MenuPress,     // press the chosen button
+    MenuBack,      // press the screen's Back
 };
 
 // One row of the control table.
@@ -50,10 +53,34 @@ struct ControlRow {
     bool left_stick = false;       // the controller's left stick does it too
 };
 
-// Every row, in the order a key is offered to them: a key that appears in two rows (the
+// The default table. Every row, in the order a key is offered to them: a key that appears in two rows (the
 // controller's A fires, and leads on in a dialog) does the first row's action when one of its
 // controls is shown, else the next one's.
 const std::vector<ControlRow>& control_table();
+
+// The table in force in an engine: the defaults with the player's own keys in their places.
+// A key is one slot of a row's keyboard or controller list; rebinding a slot to a key another
+// slot of the same kind already has swaps the two, so no action loses its last key to another
+// and no key does two things it didn't before.
+class ControlKeys : public EngineService {
+public:
+    const std::vector<ControlRow>& table() const { return table_; }
+    // Puts key in slot of the action's keyboard (controller false) or controller list; false
+    // if there is no such slot or the key is of the other kind.
+    bool rebind(DeviceAction action, bool controller, size_t slot, KeyCode key);
+    void reset() { table_ = control_table(); }
+    // The slots that differ from the defaults, as "row.kind.slot=name" words separated by
+    // spaces ("1.key.0=g"), for the stored settings; load reads them back, skipping words it
+    // can't use (and saying which in error). An empty text is the defaults.
+    std::string saved() const;
+    bool load(const std::string& text, std::string& error);
+
+private:
+    std::vector<ControlRow> table_ = control_table();
+};
+
+// Whether key is one of the controller's buttons.
+bool is_controller_key(KeyCode key);
 
 // The key that key also counts as (the controller's Back is the back key, Escape); None if it
 // counts only as itself.
@@ -94,7 +121,7 @@ public:
 
 private:
     enum Held { HeldWeapon, HeldForward, HeldBack, HeldLeft, HeldRight, HeldCount };
-    void click_actions(const InputSystem& input);
+    void click_actions(const InputSystem& input, std::vector<KeyCode>& used);
     void hold(Held slot, Button* wanted);
 
     Ref<GameObject> steered_;   // the joystick the directions work this frame

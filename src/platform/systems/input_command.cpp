@@ -1,7 +1,5 @@
 #include "platform/systems/input_command.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
@@ -10,12 +8,6 @@
 
 namespace {
 
-// Script arguments with spaces (or nothing at all) are written in double quotes.
-std::string quoted(const std::string& word) {
-    if (!word.empty() && word.find(' ') == std::string::npos && word.find('"') == std::string::npos) return word;
-    return "\"" + word + "\"";
-}
-
 std::string number(float value) {
     if (value == 0.0f) value = 0.0f;  // no "-0"
     char text[32];
@@ -23,115 +15,128 @@ std::string number(float value) {
     return text;
 }
 
-Button* usable_button(const Engine& engine, const std::string& path) {
-    GameObject* object = find_active_path(engine, path);
-    Button* button = object ? object->get_component<Button>() : nullptr;
-    return button && button->interactable && button->is_active_and_enabled() ? button : nullptr;
+InputCommand with_kind(InputCommand::Kind kind) {
+    InputCommand c;
+    c.kind = kind;
+    return c;
+}
+
+InputCommand button_command(InputCommand::Kind kind, const ScriptCommand& s) {
+    InputCommand c = with_kind(kind);
+    c.name = s.word(0);
+    return c;
+}
+
+PointerPhase phase_named(const std::string& name) {
+    return name == "down" ? PointerPhase::Down : name == "move" ? PointerPhase::Move : PointerPhase::Up;
 }
 
 }  // namespace
+
+const std::vector<InputSyntax>& input_syntaxes() {
+    using Kind = InputCommand::Kind;
+    static const std::vector<InputSyntax> rows = {
+        {{"click", {word_arg("NAME")}}, [](const ScriptCommand& s) { return button_command(Kind::Click, s); }},
+        {{"hold", {word_arg("NAME")}}, [](const ScriptCommand& s) { return button_command(Kind::Hold, s); }},
+        {{"release", {word_arg("NAME")}}, [](const ScriptCommand& s) { return button_command(Kind::Release, s); }},
+        {{"key", {key_arg("KEY")}},
+         [](const ScriptCommand& s) {
+             InputCommand c = with_kind(Kind::Key);
+             c.key = s.key(0);
+             return c;
+         }},
+        {{"key", {key_arg("KEY"), choice_arg("down|up")}},
+         [](const ScriptCommand& s) {
+             InputCommand c = with_kind(s.word(1) == "down" ? Kind::KeyDown : Kind::KeyUp);
+             c.key = s.key(0);
+             return c;
+         }},
+        {{"pad",
+          {number_arg("H", -1, 1, "H and V must be numbers from -1 to 1"),
+           number_arg("V", -1, 1, "H and V must be numbers from -1 to 1")}},
+         [](const ScriptCommand& s) {
+             InputCommand c = with_kind(Kind::Pad);
+             c.h = s.number(0);
+             c.v = s.number(1);
+             return c;
+         }},
+        {{"stick", {word_arg("NAME"), number_arg("H", "H and V must be numbers"), number_arg("V", "H and V must be numbers")}},
+         [](const ScriptCommand& s) {
+             InputCommand c = with_kind(Kind::Stick);
+             c.name = s.word(0);
+             c.h = s.number(1);
+             c.v = s.number(2);
+             return c;
+         }},
+        {{"stick", {word_arg("NAME"), choice_arg("release")}},
+         [](const ScriptCommand& s) { return button_command(Kind::StickRelease, s); }},
+        {{"pointer", {choice_arg("down|move|up"), number_arg("X", "X and Y must be numbers"), number_arg("Y", "X and Y must be numbers")}},
+         [](const ScriptCommand& s) {
+             InputCommand c = with_kind(Kind::Pointer);
+             c.phase = phase_named(s.word(0));
+             c.position = {s.number(1), s.number(2)};
+             return c;
+         }},
+    };
+    return rows;
+}
 
 std::string InputCommand::script_line() const {
+    std::vector<ScriptWord> w;
+    auto add = [&](std::string text) { w.push_back({std::move(text), false}); };
     switch (kind) {
-        case Kind::Pointer: {
-            const char* phase_name = phase == PointerPhase::Down ? "down" : phase == PointerPhase::Move ? "move" : "up";
-            return std::string("pointer ") + phase_name + " " + number(position.x) + " " + number(position.y);
-        }
-        case Kind::Key: return std::string("key ") + key_name(key);
-        case Kind::KeyDown: return std::string("key ") + key_name(key) + " down";
-        case Kind::KeyUp: return std::string("key ") + key_name(key) + " up";
-        case Kind::Pad: return "pad " + number(h) + " " + number(v);
-        case Kind::Stick: return "stick " + quoted(name) + " " + number(h) + " " + number(v);
-        case Kind::StickRelease: return "stick " + quoted(name) + " release";
-        case Kind::Click: return "click " + quoted(name);
-        case Kind::Hold: return "hold " + quoted(name);
-        case Kind::Release: return "release " + quoted(name);
+        case Kind::Pointer:
+            add("pointer");
+            add(phase == PointerPhase::Down ? "down" : phase == PointerPhase::Move ? "move" : "up");
+            add(number(position.x));
+            add(number(position.y));
+            break;
+        case Kind::Key: add("key"); add(key_name(key)); break;
+        case Kind::KeyDown: add("key"); add(key_name(key)); add("down"); break;
+        case Kind::KeyUp: add("key"); add(key_name(key)); add("up"); break;
+        case Kind::Pad: add("pad"); add(number(h)); add(number(v)); break;
+        case Kind::Stick: add("stick"); add(name); add(number(h)); add(number(v)); break;
+        case Kind::StickRelease: add("stick"); add(name); add("release"); break;
+        case Kind::Click: add("click"); add(name); break;
+        case Kind::Hold: add("hold"); add(name); break;
+        case Kind::Release: add("release"); add(name); break;
     }
-    return "";
+    return join_script_words(w);
 }
 
-namespace {
-
-// Splits a script line into words; "double quoted" words may hold spaces.
-std::vector<std::string> split_words(const std::string& line) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ' || line[i] == '\t') {
-            ++i;
-            continue;
-        }
-        if (line[i] == '#') break;
-        std::string word;
-        if (line[i] == '"') {
-            const size_t end = line.find('"', i + 1);
-            word = line.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
-            i = end == std::string::npos ? line.size() : end + 1;
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') word += line[i++];
-        }
-        words.push_back(word);
-    }
-    return words;
-}
-
-bool read_float(const std::string& text, float& value) {
-    char* end = nullptr;
-    value = std::strtof(text.c_str(), &end);
-    return end && *end == '\0' && !text.empty() && std::isfinite(value);
-}
-
-}  // namespace
-
-std::optional<InputCommand> InputCommand::parse(const std::string& line) {
-    const std::vector<std::string> w = split_words(line);
-    if (w.empty()) return std::nullopt;
-    InputCommand c;
-    if (w[0] == "pointer" && w.size() == 4) {
-        c.kind = Kind::Pointer;
-        if (w[1] == "down") c.phase = PointerPhase::Down;
-        else if (w[1] == "move") c.phase = PointerPhase::Move;
-        else if (w[1] == "up") c.phase = PointerPhase::Up;
-        else return std::nullopt;
-        if (!read_float(w[2], c.position.x) || !read_float(w[3], c.position.y)) return std::nullopt;
-        return c;
-    }
-    if (w[0] == "key" && (w.size() == 2 || (w.size() == 3 && (w[2] == "down" || w[2] == "up")))) {
-        c.kind = w.size() == 2 ? Kind::Key : w[2] == "down" ? Kind::KeyDown : Kind::KeyUp;
-        c.key = key_from_name(w[1]);
-        if (c.key == KeyCode::None) return std::nullopt;
-        return c;
-    }
-    if (w[0] == "pad" && w.size() == 3) {
-        c.kind = Kind::Pad;
-        if (!read_float(w[1], c.h) || !read_float(w[2], c.v)) return std::nullopt;
-        return c;
-    }
-    if (w[0] == "stick" && w.size() == 3 && w[2] == "release") {
-        c.kind = Kind::StickRelease;
-        c.name = w[1];
-        return c;
-    }
-    if (w[0] == "stick" && w.size() == 4) {
-        c.kind = Kind::Stick;
-        c.name = w[1];
-        if (!read_float(w[2], c.h) || !read_float(w[3], c.v)) return std::nullopt;
-        return c;
-    }
-    if (w.size() == 2 && (w[0] == "click" || w[0] == "hold" || w[0] == "release")) {
-        c.kind = w[0] == "click" ? Kind::Click : w[0] == "hold" ? Kind::Hold : Kind::Release;
-        c.name = w[1];
-        return c;
-    }
+std::optional<InputCommand> InputCommand::from(const ScriptCommand& command) {
+    for (const InputSyntax& row : input_syntaxes())
+        if (command.syntax == &row.syntax) return row.make(command);
     return std::nullopt;
 }
 
-GameObject* find_active_path(const Engine& engine, const std::string& path) {
-    // The same search as the script's: any object named like the first step whose path leads
-    // to an active object (so equal names elsewhere in the scene do not hide it).
+std::optional<InputCommand> InputCommand::parse(const std::string& line, std::string* error) {
+    static const std::vector<const ScriptSyntax*> syntaxes = [] {
+        std::vector<const ScriptSyntax*> all;
+        for (const InputSyntax& row : input_syntaxes()) all.push_back(&row.syntax);
+        return all;
+    }();
+    std::vector<ScriptWord> words;
+    std::string wrong;
+    ScriptCommand command;
+    if (!split_script_line(line, words, wrong)) {
+    } else if (words.empty()) {
+        wrong = "no command";
+    } else {
+        wrong = parse_script_command(words, syntaxes, command);
+    }
+    if (!wrong.empty()) {
+        if (error) *error = wrong;
+        return std::nullopt;
+    }
+    return from(command);
+}
+
+GameObject* find_scene_object(const Engine& engine, const std::string& path, bool active_only) {
     const size_t slash = path.find('/');
     const std::string first = path.substr(0, slash);
     const std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
+    GameObject* inactive = nullptr;
     for (const auto& object : engine.objects()) {
         if (object->removal_pending() || object->name() != first) continue;
         GameObject* target = object.get();
@@ -139,15 +144,32 @@ GameObject* find_active_path(const Engine& engine, const std::string& path) {
             Transform* found = object->transform()->find(rest);
             target = found ? found->game_object() : nullptr;
         }
-        if (target && !target->removal_pending() && target->active_in_hierarchy()) return target;
+        if (!target || target->removal_pending()) continue;
+        if (target->active_in_hierarchy()) return target;
+        if (!inactive) inactive = target;
     }
-    return nullptr;
+    return active_only ? nullptr : inactive;
 }
 
 std::string object_path(const GameObject* object) {
     std::string path = object->name();
     for (const GameObject* up = object->parent(); up; up = up->parent()) path = up->name() + "/" + path;
     return path;
+}
+
+Button* find_usable_button(const Engine& engine, const std::string& path, std::string& error) {
+    GameObject* object = find_scene_object(engine, path, true);
+    if (!object) {
+        error = find_scene_object(engine, path, false) ? quoted_script_word(path) + " is not active"
+                                                       : "no object " + quoted_script_word(path);
+        return nullptr;
+    }
+    auto* button = object->get_component<Button>();
+    if (!button) error = "no button on " + quoted_script_word(path);
+    else if (!button->enabled()) error = "the button on " + quoted_script_word(path) + " is disabled";
+    else if (!button->interactable) error = "the button on " + quoted_script_word(path) + " is not interactable";
+    else return button;
+    return nullptr;
 }
 
 bool apply_input_command(Engine& engine, const InputCommand& command, std::string& error) {
@@ -162,11 +184,8 @@ bool apply_input_command(Engine& engine, const InputCommand& command, std::strin
         case InputCommand::Kind::Click:
         case InputCommand::Kind::Hold:
         case InputCommand::Kind::Release: {
-            Button* button = usable_button(engine, command.name);
-            if (!button) {
-                error = "no active, interactable button at " + command.name;
-                return false;
-            }
+            Button* button = find_usable_button(engine, command.name, error);
+            if (!button) return false;
             if (command.kind == InputCommand::Kind::Click) engine.service<UiSystem>().queue_click(button);
             if (command.kind == InputCommand::Kind::Hold) engine.service<UiSystem>().queue_press(button);
             if (command.kind == InputCommand::Kind::Release) engine.service<UiSystem>().queue_release(button);

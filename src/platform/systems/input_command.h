@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/systems/input.h"
+#include "platform/systems/script_grammar.h"
 
 class Engine;
 class GameObject;
@@ -33,15 +34,33 @@ struct InputCommand {
 
     // The command as an input-script line ("pointer down 640 360", "key p", ...).
     std::string script_line() const;
-    // Reads a line that script_line() writes; nothing for any other line (frames, expect, ...).
-    static std::optional<InputCommand> parse(const std::string& line);
+    // Reads an input command's line, in the script grammar; nothing for any other line
+    // (frames, expect, ...) or a malformed one, whose reason goes to error if given.
+    static std::optional<InputCommand> parse(const std::string& line, std::string* error = nullptr);
+    // The input command a line read against the table below is; nothing for other commands.
+    static std::optional<InputCommand> from(const ScriptCommand& command);
 };
 
-// An active object of engine's scene by name or "Name/Child/..." path (the first step may name
-// any object, as in input scripts); nullptr if none is active.
-GameObject* find_active_path(const Engine& engine, const std::string& path);
-// The path of an object from its root, "Root/Child/Leaf", as find_active_path reads it.
+// The input commands' rows of the script grammar: the device-side commands a script line
+// can be. A new input command is a row here (and, if the window makes it, a Kind).
+struct InputSyntax {
+    ScriptSyntax syntax;
+    InputCommand (*make)(const ScriptCommand& command);
+};
+const std::vector<InputSyntax>& input_syntaxes();
+
+// A scene object by name or "Parent/Child/..." path: any object named like the first step
+// whose path leads to an object, so equal names elsewhere in the scene do not hide it.
+// Prefers an active object; with active_only false it falls back to an inactive one.
+GameObject* find_scene_object(const Engine& engine, const std::string& path, bool active_only);
+// The path of an object from its root, "Root/Child/Leaf", as find_scene_object reads it.
 std::string object_path(const GameObject* object);
+
+// The button that a click, hold or release at path reaches: on an active object, enabled and
+// interactable. Else nullptr, with the reason ("no object \"Go\"", "the button on \"Go\" is
+// disabled", ...) in error.
+class Button;
+Button* find_usable_button(const Engine& engine, const std::string& path, std::string& error);
 
 // Hands a command to the engine for the next frame, as the script command of the same line
 // does. A Key (a tap) goes down now; the caller lets it up before the following frame. False

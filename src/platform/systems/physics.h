@@ -141,6 +141,8 @@ public:
     virtual bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance,
                          const GameObject* ignore) = 0;
     virtual void overlap_sphere(const Vector3& center, float radius, std::vector<Collider*>& out) = 0;
+    virtual bool sphere_cast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                             float max_distance, const GameObject* ignore, bool static_only) = 0;
 };
 
 namespace Physics {
@@ -152,10 +154,19 @@ bool raycast(const Engine& engine, const Vector3& origin, const Vector3& directi
 // Every collider of engine's world touching a sphere, each once, into out (not cleared).
 void overlap_sphere(const Engine& engine, const Vector3& center, float radius, std::vector<Collider*>& out);
 
+// The first collider a sphere of radius meets moving from origin along direction within
+// max_distance; hit.distance is how far its centre got, hit.point where it touched. A
+// collider the sphere starts in is passed through. static_only: colliders without a body
+// only (the buildings, not the traffic). false if none or no physics.
+bool sphere_cast(const Engine& engine, const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                 float max_distance, const GameObject* ignore = nullptr, bool static_only = false);
+
 // The same in the current engine, for the game.
 bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance = 1e5f,
              const GameObject* ignore = nullptr);
 std::vector<Collider*> overlap_sphere(const Vector3& center, float radius);
+bool sphere_cast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit, float max_distance,
+                 const GameObject* ignore = nullptr, bool static_only = false);
 
 // The physics components attached to engine's objects since the last call, for its physics
 // system (the first call starts the record: the ones before are in its objects).

@@ -61,6 +61,18 @@ void overlap_sphere(const Engine& engine, const Vector3& center, float radius, s
     if (PhysicsQueries* q = queries(engine)) q->overlap_sphere(center, radius, out);
 }
 
+bool sphere_cast(const Engine& engine, const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                 float max_distance, const GameObject* ignore, bool static_only) {
+    PhysicsQueries* q = queries(engine);
+    return q && q->sphere_cast(origin, radius, direction, hit, max_distance, ignore, static_only);
+}
+
+bool sphere_cast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit, float max_distance,
+                 const GameObject* ignore, bool static_only) {
+    return Engine::exists() &&
+           sphere_cast(Engine::current(), origin, radius, direction, hit, max_distance, ignore, static_only);
+}
+
 bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance,
              const GameObject* ignore) {
     return Engine::exists() && raycast(Engine::current(), origin, direction, hit, max_distance, ignore);

@@ -192,13 +192,42 @@ void find_topmost(GameObject* object, const Vector2& point, Button*& hit) {
     for (GameObject* child : object->children()) find_topmost(child, point, hit);
 }
 
+bool shown_root(const GameObject* object) { return object->active_in_hierarchy() && !object->removal_pending(); }
+
 }  // namespace
+
+std::vector<GameObject*> UiSystem::roots_in_order() const {
+    std::vector<GameObject*> roots;
+    if (!engine()) return roots;
+    std::vector<std::pair<int, GameObject*>> panels;
+    for (const auto& object : engine()->objects()) {
+        if (object->parent()) continue;
+        if (const UiPanel* panel = object->get_component<UiPanel>()) panels.emplace_back(panel->layer, object.get());
+        else roots.push_back(object.get());
+    }
+    std::stable_sort(panels.begin(), panels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& panel : panels) roots.push_back(panel.second);
+    return roots;
+}
+
+GameObject* UiSystem::top_panel() const {
+    GameObject* top = nullptr;
+    for (GameObject* root : roots_in_order())
+        if (const UiPanel* panel = root->get_component<UiPanel>(); panel && panel->holds_focus && shown_root(root))
+            top = root;
+    return top;
+}
 
 Button* UiSystem::button_at(const Vector2& screen_point) const {
     if (!engine()) return nullptr;
     Button* hit = nullptr;
-    for (const auto& object : engine()->objects())
-        if (!object->parent()) find_topmost(object.get(), screen_point, hit);
+    for (GameObject* root : roots_in_order()) {
+        // A shown panel takes the pointer where it lies: what is under it is out of reach.
+        if (root->get_component<UiPanel>() && shown_root(root))
+            if (const RectTransform* rt = root->get_component<RectTransform>(); rt && rt->screen_rect().contains(screen_point))
+                hit = nullptr;
+        find_topmost(root, screen_point, hit);
+    }
     return hit;
 }
 

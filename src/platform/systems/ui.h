@@ -70,6 +70,26 @@ public:
 // roots' creation order, so a scene makes its backdrop roots before the rest of its UI.
 class UiBackdrop : public Component {};
 
+// Marks a root UI element as a panel shown over the rest: a dialog, a screen-covering panel,
+// an ad. Panels are drawn after every other root, in layer order and then creation order,
+// and a shown panel holds the pointer inside its rectangle: nothing drawn under it is
+// hovered or clicked there. A panel that holds the focus (a dialog) also takes the keyboard's
+// and controller's chosen button (ui_focus.h) to its own buttons while it is shown.
+class UiPanel : public Component {
+public:
+    int layer = 0;             // higher layers over lower ones: dialogs 0, banners 1, full-screen ads 2
+    bool holds_focus = true;   // false for a strip that only covers its own place (a banner)
+};
+
+// Marks the button Backspace and the controller's B press on its screen or panel: its Back,
+// Close or No.
+class UiCancel : public Component {};
+
+// Marks a button the chosen button starts on: a screen's main action (Play, the first open
+// level). Without one the chosen button starts on the first button bound to Confirm, else
+// on the first in reading order.
+class UiDefaultFocus : public Component {};
+
 class Text : public Behaviour {
 public:
     std::string text;
@@ -155,6 +175,12 @@ public:
     // with parents before children and earlier siblings before later ones. Other elements
     // (images, labels) never block a button.
     Button* button_at(const Vector2& screen_point) const;
+
+    // The roots of the UI in drawing order: backdrops and other roots in creation order, then
+    // the panels (UiPanel) by layer, each layer in creation order.
+    std::vector<GameObject*> roots_in_order() const;
+    // The topmost shown panel that holds the focus, or nullptr.
+    GameObject* top_panel() const;
 
     int screen_width() const { return screen_width_; }
     int screen_height() const { return screen_height_; }
