@@ -15,10 +15,8 @@
 #include "platform/scene/engine.h"
 #include "platform/systems/visuals.h"
 #include "scenes/BuildList.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
-#include "support/mission_statics.h"
-#include "support/player_statics.h"
 
 namespace {
 
@@ -144,7 +142,7 @@ float smallest_part_scale(const GameObject* model) {
 struct FoldingFormsTest : ::testing::Test {
     void SetUp() override {
         register_build_list(engine);
-        GlobalScripts::CurrLevelIndex = 5;
+        RunState::of(engine).level.CurrLevelIndex = 5;
         engine.load_scene_now(SceneList::CityLevel);
         engine.step();
         run("seconds 3\nclick btn_StartMission\nseconds 2");
@@ -155,8 +153,6 @@ struct FoldingFormsTest : ::testing::Test {
     }
     GameObject* find(const std::string& path) { return find_scene_object(engine, path, false); }
 
-    MissionStaticsGuard missionStatics;
-    PlayerStaticsGuard playerStatics;
     Engine engine{60};
     bool withPhysics = (engine.set_physics(std::make_unique<BulletPhysics>(engine)), true);
     ScriptRunner runner{engine};

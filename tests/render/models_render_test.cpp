@@ -15,10 +15,8 @@
 #include "player/Tranformationplayer.h"
 #include "render_fixture.h"
 #include "scenes/BuildList.h"
-#include "state/GlobalScripts.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
-#include "support/mission_statics.h"
-#include "support/player_statics.h"
 
 namespace {
 
@@ -129,8 +127,6 @@ TEST_F(ModelsOnScreen, ASoftShadowLiesUnderTheRobot) {
 
 // In the city as the level starts, the shadow under the player's robot.
 TEST(ModelsInTheCity, TheRobotStandsOnItsShadow) {
-    MissionStaticsGuard missionStatics;
-    PlayerStaticsGuard playerStatics;
     Engine engine{60};
     register_build_list(engine);
     engine.set_physics(std::make_unique<BulletPhysics>(engine));
@@ -139,7 +135,7 @@ TEST(ModelsInTheCity, TheRobotStandsOnItsShadow) {
     options.offscreen = true;
     std::string error;
     ASSERT_TRUE(window.open(engine, options, error)) << error;
-    GlobalScripts::CurrLevelIndex = 5;
+    RunState::of(engine).level.CurrLevelIndex = 5;
     engine.load_scene_now(SceneList::CityLevel);
     engine.step();
     ScriptRunner runner{engine};
