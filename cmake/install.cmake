@@ -1,16 +1,18 @@
-# Installs like a desktop game under any prefix: the program in bin/, the shipped files in
-# share/shiftbot/assets (the program finds them there from its own place), a desktop entry,
-# an icon and AppStream metadata; CPack makes a .deb of the same tree.
+# Installs like a desktop game under any prefix: the programs in games/, the shipped files in
+# share/games/shiftbot (the program finds them there from its own place, and they never
+# share a folder with the player's share/shiftbot), a desktop entry, an icon and AppStream
+# metadata; CPack makes a .deb of the same tree.
 
 include(GNUInstallDirs)
-install(TARGETS shiftbot shiftbot-cipher RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/shiftbot/assets)
+set(SHIFTBOT_INSTALL_GAMESDIR games CACHE STRING "Where the programs go under the prefix (games or bin)")
+install(TARGETS shiftbot shiftbot-cipher RUNTIME DESTINATION ${SHIFTBOT_INSTALL_GAMESDIR})
+install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/games/shiftbot)
 install(FILES dist/dev.shiftbot.Shiftbot.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES dist/dev.shiftbot.Shiftbot.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES dist/dev.shiftbot.Shiftbot.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 set(CPACK_PACKAGE_NAME shiftbot)
-set(CPACK_PACKAGE_VERSION 0.1.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Shiftbot developers <shiftbot@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "A transforming robot on timed missions in a city")
 set(CPACK_GENERATOR DEB)

@@ -50,7 +50,7 @@ bool is_safe_package_name(std::string_view package) {
 }
 
 std::optional<std::string> promotion_cache_file(std::string_view package, std::string_view marker, std::string& error) {
-    const std::string& folder = Paths::data_dir();
+    const std::string& folder = Paths::cache_dir();
     if (folder.empty()) {
         error = "no data folder to cache promotion pictures in";
         return std::nullopt;
@@ -119,12 +119,12 @@ bool write_promotion_cache(const std::string& path, std::span<const unsigned cha
 
 WebRequestOptions promotion_document_options() {
     const PromotionConfig& config = Config::get().promotion;
-    return {config.timeout_seconds, config.max_document_bytes, false};
+    return {config.timeout_seconds, config.max_document_bytes, false, !config.allow_local_addresses};
 }
 
 WebRequestOptions promotion_picture_options() {
     const PromotionConfig& config = Config::get().promotion;
-    return {config.timeout_seconds, config.max_picture_bytes, false};
+    return {config.timeout_seconds, config.max_picture_bytes, false, !config.allow_local_addresses};
 }
 
 std::optional<std::string> promotion_cache_file_for(const std::string& link, const std::string& marker) {

@@ -4,7 +4,7 @@
 // A promotion link is a URL whose last path segment is the promoted app's package name, a
 // dot and an extension: https://host/pictures/com.example.game.png. Its picture is fetched
 // from the link without that segment, or from the whole link when it ends in "dl=1". The
-// picture is cached in the data folder as PACKAGE + marker + ".png" ("#icon" for icons,
+// picture is cached in the cache folder as PACKAGE + marker + ".png" ("#icon" for icons,
 // "%fulladd" for full-screen pictures), bytes as received, and never fetched again.
 //
 // Links come from documents on the network, so nothing here trusts them: a cache file name
@@ -30,7 +30,7 @@ std::optional<std::string> promotion_download_link(std::string_view link);
 // Whether a package can name a cache file: 1 to 128 of letters, digits, '.', '_' and '-',
 // starting with a letter or digit, without "..".
 bool is_safe_package_name(std::string_view package);
-// The cache file of package and marker in the data folder; none (with the reason in error)
+// The cache file of package and marker in the cache folder; none (with the reason in error)
 // if there is no data folder or the package or marker could name anything but a plain file
 // in it.
 std::optional<std::string> promotion_cache_file(std::string_view package, std::string_view marker, std::string& error);
@@ -46,7 +46,8 @@ std::optional<std::vector<unsigned char>> read_promotion_cache(const std::string
 bool write_promotion_cache(const std::string& path, std::span<const unsigned char> bytes, std::string& error);
 
 // The limits of a promotion download from the configuration: its time-out, the size of a
-// document or of a picture, and no file URLs (the links come from outside).
+// document or of a picture, no file URLs and only public addresses unless the configuration
+// allows local ones (the links come from outside).
 WebRequestOptions promotion_document_options();
 WebRequestOptions promotion_picture_options();
 

@@ -86,9 +86,11 @@ Routine WQN_ReaderXMLController::get_onlineXmlPath(std::string xml_path) {
         co_return;
     }
     // The shipped document is a file of the installed game; the next ones come from URLs
-    // that documents name, and may never be files.
+    // that documents name, and may never be files nor reach this machine's network. The
+    // first document is where the player pointed the game: it may be anywhere.
     WebRequestOptions options = promotion_document_options();
     options.allow_files = type_xml == XMLType::local;
+    if (type_xml == XMLType::local) options.public_addresses_only = false;
     const std::shared_ptr<WebRequest> request = Engine::current().service<WebRequests>().get_text(xml_path, options);
     co_await *request;
     if (!request->succeeded()) {

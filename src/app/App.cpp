@@ -135,8 +135,8 @@ std::string unwritable(const std::string& folder) {
 // Opens the engine's stored settings and the analytics events file in the data folder; false
 // (with err written) if a folder given on the command line can't be made. A folder that
 // can't be used is said once, and the run keeps its settings in memory.
-bool open_data_folder(Engine& engine, const Options& options, std::ostream& err) {
-    std::string data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
+bool open_data_folder(Engine& engine, const Options& options, const RunFolders& folders, std::ostream& err) {
+    const std::string& data_dir = folders.data;
     if (data_dir.empty()) {
         engine.log().error("no data folder: HOME and XDG_DATA_HOME are unset; settings are kept in memory only");
         return true;
@@ -157,13 +157,54 @@ bool open_data_folder(Engine& engine, const Options& options, std::ostream& err)
                            "); stored settings and analytics events are kept in memory only");
         return true;
     }
-    engine.service<Device>().data_dir = data_dir;
+    Device& dev = engine.service<Device>();
+    dev.data_dir = data_dir;
+    dev.cache_dir = folders.cache;
+    dev.state_dir = folders.state;
+    // The cache and state folders are made when first written to; the old picture cache
+    // moves out of the data folder once.
+    if (!folders.temporary && !folders.cache.empty() && folders.cache != data_dir) {
+        std::string error;
+        const int moved = move_old_picture_cache(data_dir, folders.cache, error);
+        if (moved > 0)
+            err << "shiftbot: moved " << moved << " downloaded picture" << (moved == 1 ? "" : "s") << " from "
+                << data_dir << " to the cache folder " << folders.cache << "\n";
+        if (!error.empty()) engine.log().error(error);
+    }
     engine.set_service<SettingsStore>(std::make_unique<SettingsStore>((fs::path(data_dir) / "settings.db").string(), &engine.log()));
     // Analytics events are also kept in the data folder, as the service would queue them; a
     // file that can't be opened is the service's one error line.
     engine.service<AnalyticsService>().open_events_file_in(data_dir);
     return true;
 }
+
+// A folder of the system's temporary files that goes with the run.
+class TemporaryFolder {
+public:
+    TemporaryFolder() = default;
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    ~TemporaryFolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    // Makes the folder; false (error says why) if it can't.
+    bool make(std::string& error) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = (tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp")) + "/shiftbot-XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            error = "cannot make a temporary folder in " + fs::path(pattern).parent_path().string() + ": " +
+                    std::strerror(errno);
+            return false;
+        }
+        path_ = pattern;
+        return true;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 bool open_sink(bool opened, const char* option, const OutputFile& file, std::ostream& err) {
     if (!opened)
@@ -198,22 +239,75 @@ bool close_outputs(const Options& options, OutputFiles& files, InputRecorder& re
 }
 }  // namespace
 
-std::string default_data_dir() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') return (fs::path(xdg) / "shiftbot").string();
-    const char* home = std::getenv("HOME");
-    if (home && *home) return (fs::path(home) / ".local" / "share" / "shiftbot").string();
-    return "";
+RunFolders plan_run_folders(const Options& options, bool display, const UserDirs& user) {
+    RunFolders folders;
+    if (!options.data_dir.empty()) {
+        folders.data = folders.cache = folders.state = options.data_dir;
+        return folders;
+    }
+    const bool player_at_window = !options.headless && display && options.script_file.empty() && !options.dump_scene;
+    if (!player_at_window) {
+        folders.temporary = true;
+        return folders;
+    }
+    folders.data = user.data;
+    folders.cache = user.cache.empty() ? user.data : user.cache;
+    folders.state = user.state.empty() ? user.data : user.state;
+    folders.player_config = user_config_file(user);
+    return folders;
+}
+
+int move_old_picture_cache(const std::string& data_dir, const std::string& cache_dir, std::string& error) {
+    // Older versions named a downloaded picture PACKAGE + marker + ".png" in the data folder,
+    // beside the store; nothing else there ends in ".png".
+    std::error_code ec;
+    std::vector<fs::path> pictures;
+    for (fs::directory_iterator it(data_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
+        if (path.extension() == ".png" && it->is_regular_file(ec)) pictures.push_back(path);
+    }
+    if (pictures.empty()) return 0;
+    fs::create_directories(cache_dir, ec);
+    if (ec) {
+        error = "cannot make the cache folder " + cache_dir + ": " + ec.message() + "; the old pictures stay in " +
+                data_dir;
+        return 0;
+    }
+    int moved = 0;
+    for (const fs::path& picture : pictures) {
+        const fs::path to = fs::path(cache_dir) / picture.filename();
+        // A picture the cache has already is the newer one.
+        if (fs::exists(to, ec)) fs::remove(picture, ec);
+        else fs::rename(picture, to, ec);
+        if (ec) {
+            error = "cannot move " + picture.string() + " to " + cache_dir + ": " + ec.message();
+            break;
+        }
+        ++moved;
+    }
+    return moved;
+}
+
+std::string rotate_run_logs(const std::string& state_dir) {
+    const fs::path log = fs::path(state_dir) / "shiftbot.log";
+    auto numbered = [&](int n) { return fs::path(log.string() + "." + std::to_string(n)); };
+    std::error_code ec;
+    fs::create_directories(state_dir, ec);
+    fs::remove(numbered(kRunLogs - 1), ec);
+    for (int n = kRunLogs - 2; n >= 1; --n) fs::rename(numbered(n), numbered(n + 1), ec);
+    fs::rename(log, numbered(1), ec);
+    return log.string();
 }
 
 std::string default_assets_dir() {
-    // An installed program lives in PREFIX/bin with its shipped files in
-    // PREFIX/share/shiftbot/assets; a program built in the source tree uses the tree's.
+    // An installed program lives in PREFIX/games (or PREFIX/bin) with its shipped files in
+    // PREFIX/share/games/shiftbot, apart from the player's files whatever the prefix; a
+    // program built in the source tree uses the tree's.
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "shiftbot" / "assets";
-        if (fs::is_directory(installed, ec)) return installed.string();
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "games" / "shiftbot";
+        if (fs::is_regular_file(installed / "shiftbot.toml", ec)) return installed.string();
     }
     return SHIFTBOT_SOURCE_ASSETS;
 }
@@ -231,8 +325,8 @@ int resolve_start_scene(const Engine& engine, const std::string& name_or_index) 
 namespace {
 // The run itself, from the engine's making to its end, which takes the scene down: the
 // lines written then (an ad banner taken away, a last log line) still reach the files.
-int run_engine(const Options& options, OutputFiles& files, InputRecorder& recorder, std::ostream& out,
-               std::ostream& err);
+int run_engine(const Options& options, const RunFolders& folders, OutputFiles& files, InputRecorder& recorder,
+               std::ostream& out, std::ostream& err);
 }  // namespace
 
 int run_app(const Options& options, std::ostream& out, std::ostream& err) {
@@ -244,16 +338,31 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         !open(options.ads_file, "--ads", files.ads) || !open(options.log_file, "--log", files.log))
         return 2;
 
+    RunFolders folders = plan_run_folders(options, Window::display_available(), xdg_user_dirs("shiftbot"));
+    TemporaryFolder temporary;  // removed after the engine's end
+    if (folders.temporary) {
+        std::string error;
+        if (!temporary.make(error)) {
+            err << "shiftbot: " << message_text(error, 200) << "\n";
+            return 1;
+        }
+        folders.data = folders.cache = folders.state = temporary.path();
+    }
+    // A player's run keeps its log among the last few runs' in the state folder, unless --log
+    // names a file; a log that can't be written there only goes unwritten.
+    if (options.log_file.empty() && !folders.temporary && options.data_dir.empty() && !folders.state.empty())
+        files.log.open(rotate_run_logs(folders.state));
+
     InputRecorder recorder;
-    const int code = run_engine(options, files, recorder, out, err);
+    const int code = run_engine(options, folders, files, recorder, out, err);
     // A run whose record is incomplete fails whatever else happened (but a bad argument).
     if (!close_outputs(options, files, recorder, err) && code != 2) return kExitOutputFailed;
     return code;
 }
 
 namespace {
-int run_engine(const Options& options, OutputFiles& files, InputRecorder& recorder, std::ostream& out,
-               std::ostream& err) {
+int run_engine(const Options& options, const RunFolders& folders, OutputFiles& files, InputRecorder& recorder,
+               std::ostream& out, std::ostream& err) {
     Engine engine(options.fps);
     engine.log().echo_to_stderr(true, false);  // errors only; --log has every line
     if (files.log.is_open()) engine.log().write_to(files.log);
@@ -276,9 +385,11 @@ int run_engine(const Options& options, OutputFiles& files, InputRecorder& record
     engine.set_physics(std::make_unique<BulletPhysics>(engine));
     if (options.seed) engine.random().set_seed(*options.seed);
     if (options.screen_width) engine.service<UiSystem>().set_screen_size(*options.screen_width, *options.screen_height);
-    if (!open_data_folder(engine, options, err)) return 2;
-    // A missing or malformed file is one error line; the game runs on the defaults.
-    engine.service<Configuration>().load(dev.config_file, &engine.log());
+    if (!open_data_folder(engine, options, folders, err)) return 2;
+    // A missing or malformed file is one error line; the game runs on the defaults. The
+    // player's own file (only on the player's runs) wins key by key.
+    engine.service<Configuration>().load(dev.config_file, options.config_file.empty() ? folders.player_config : "",
+                                         &engine.log());
     if (options.level) RunState::of(engine).level.CurrLevelIndex = *options.level;
 
     // The window, unless headless was asked for or there is no display to show it on.
@@ -291,10 +402,15 @@ int run_engine(const Options& options, OutputFiles& files, InputRecorder& record
             window_options.height = *options.screen_height;
         }
         std::string error;
-        if (!Window::display_available())
+        if (!Window::display_available()) {
             err << "shiftbot: no display, running headless\n";
-        else if (!(windowed = window.open(engine, window_options, options.fps, error)))
-            err << "shiftbot: " << error << ", running headless\n";
+        } else if (!(windowed = window.open(engine, window_options, options.fps, error))) {
+            // On a display the player expects a window: a launch that can't show one fails
+            // rather than play on unseen.
+            err << "shiftbot: cannot open the window: " << message_text(error, 200)
+                << " (--headless runs without one)\n";
+            return 1;
+        }
         // The game's sounds are made for a window only: headless, what plays is just recorded.
         if (windowed) synthesize_game_clips(engine.service<AudioSystem>());
     }
@@ -366,7 +482,8 @@ int run_engine(const Options& options, OutputFiles& files, InputRecorder& record
         result = runner.run("frames 1\n");
     } else {
         const bool from_consent = start == SceneList::ConsentIndex;
-        out << "shiftbot: no script given, running the built-in demo\n";
+        out << "shiftbot: no script given, running the built-in demo"
+            << (folders.temporary ? " (its data in a temporary folder)" : "") << "\n";
         out << "demo: scene " << quote_arg(engine.active_scene_name()) << "\n";
         runner.set_on_command([&](int, const std::string& command) {
             out << "demo: " << command << "  -> scene " << quote_arg(engine.active_scene_name()) << ", frame "

@@ -9,12 +9,32 @@
 
 class Engine;
 
-// The data folder to use when none is given: $XDG_DATA_HOME/shiftbot, else
-// ~/.local/share/shiftbot; "" if neither variable is set.
-std::string default_data_dir();
+#include "platform/io/user_dirs.h"
 
-// The shipped-files folder to use when none is given: PREFIX/share/shiftbot/assets next to
-// an installed program, else the source tree's assets/.
+// Where a run keeps its files. Only a player at the window uses the player's own folders
+// (and configuration); a script, the demo or any run without a window keeps everything in a
+// fresh temporary folder that goes at the end, so no run plays in the player's profile.
+// --data-dir names the one folder a run keeps everything in.
+struct RunFolders {
+    std::string data, cache, state;
+    std::string player_config;  // the player's own configuration file, "" if none is read
+    bool temporary = false;     // data, cache and state are a temporary folder
+};
+// The folders of a run with options on a desktop that has a display (or not); user are the
+// player's folders. A temporary run gets data "" here: the program makes the folder.
+RunFolders plan_run_folders(const Options& options, bool display, const UserDirs& user);
+
+// Moves the downloaded pictures that older versions kept in the data folder to the cache
+// folder, once; returns how many moved (a line says so) and leaves the rest where it is.
+int move_old_picture_cache(const std::string& data_dir, const std::string& cache_dir, std::string& error);
+
+// The run log in the state folder, shiftbot.log, after the logs of the last runs move one
+// number up (shiftbot.log.1 is the run before; kRunLogs in all). Returns the new log's path.
+constexpr int kRunLogs = 5;
+std::string rotate_run_logs(const std::string& state_dir);
+
+// The shipped-files folder to use when none is given: PREFIX/share/games/shiftbot next to an
+// installed program (in PREFIX/games or PREFIX/bin), else the source tree's assets/.
 std::string default_assets_dir();
 
 // The build index named by --start-scene (a scene name or a build index); -1 if none.
@@ -25,7 +45,7 @@ int resolve_start_scene(const Engine& engine, const std::string& name_or_index);
 constexpr int kExitOutputFailed = 3;
 
 // Runs the program with parsed options and returns its exit code: 0 when the run ends
-// normally, 1 when a script command fails, 2 when an option can't be used, 3
+// normally, 1 when a script command fails or the window cannot be opened on a display, 2 when an option can't be used, 3
 // (kExitOutputFailed) when an output file could not be written in full.
 int run_app(const Options& options, std::ostream& out, std::ostream& err);
 

@@ -45,35 +45,73 @@ bool parse_screen_size(const std::string& text, int& width, int& height) {
 }
 
 int parse_options(int argc, const char* const* argv, Options& options, std::ostream& out, std::ostream& err) {
-    CLI::App app{"Shiftbot: a transforming robot in a city, in missions against the clock.", "shiftbot"};
+    CLI::App app{"Shiftbot: a robot that turns into a car, a leopard, a bike, a helicopter or a plane, on timed "
+                 "missions in a city.",
+                 "shiftbot"};
+    app.footer("A player at the window keeps the saves in $XDG_DATA_HOME/shiftbot, downloaded pictures in "
+               "$XDG_CACHE_HOME/shiftbot and the last runs' logs in $XDG_STATE_HOME/shiftbot, and may set any key "
+               "of the shipped configuration in $XDG_CONFIG_HOME/shiftbot/shiftbot.toml. Any other run (a "
+               "script, --headless, no display) keeps its data in a temporary folder that goes at its end, "
+               "unless --data-dir names one.");
+    app.get_formatter()->column_width(34);
     // Every value is read as text and checked below, so that a message says in plain words
     // what the option takes.
     std::string fps, seed, level, platform, screen, packages;
     // An option given twice takes the later value, as in most programs.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    auto text = [&](const char* name, std::string& value, const char* type, const char* help) {
-        return app.add_option(name, value, help)->type_name(type);
+    // What each option's value is, in the words of a message about it.
+    std::vector<std::pair<std::string, std::string>> takes;
+    const char* group = "Playing";
+    auto text = [&](const char* name, std::string& value, const char* type, const char* what, const std::string& help) {
+        takes.emplace_back(name, what);
+        return app.add_option(name, value, help)->type_name(type)->group(group);
     };
-    app.add_flag("--headless", options.headless, "Run without a window (scripts, tests, CI)");
-    auto* fps_option = text("--fps", fps, "N", "Frames per second (1 to 1000); headless frames last exactly 1/N s");
-    auto* seed_option = text("--seed", seed, "N", "Seed of the random numbers (0 to 18446744073709551615)");
-    auto* data_option = text("--data-dir", options.data_dir, "DIR", "Folder of the stored settings and picture cache");
-    auto* assets_option = text("--assets", options.assets_dir, "DIR", "The shipped-files folder");
-    auto* config_option = text("--config", options.config_file, "FILE", "The configuration file");
-    auto* level_option = text("--level", level, "N", "Level index to start with (0 to 2147483647)");
-    auto* platform_option =
-        text("--platform", platform, "desktop|android", "The platform the game believes it runs on");
-    app.add_flag("--offline", options.offline, "The network is unreachable");
-    text("--installed-packages", packages, "a,b,...", "Apps that count as installed");
-    auto* screen_option = text("--screen", screen, "WxH", "Screen size, such as 1280x720");
-    auto* start_option = text("--start-scene", options.start_scene, "NAME|INDEX", "Start at this scene");
-    auto* script_option = text("--script", options.script_file, "FILE", "Run this input script headless");
-    auto* log_option = text("--log", options.log_file, "FILE", "Write every developer log line to FILE");
-    auto* events_option = text("--events", options.events_file, "FILE", "Write every analytics event name to FILE");
-    auto* ads_option = text("--ads", options.ads_file, "FILE", "Write every ad request to FILE");
-    auto* links_option = text("--links", options.links_file, "FILE", "Write every link to FILE instead of opening it");
-    auto* record_option = text("--record", options.record_file, "FILE", "Write the session's input as a script to FILE");
-    app.add_flag("--dump-scene", options.dump_scene, "Print the scene's object tree after the script or first frame");
+    bool version = false;
+    app.set_help_flag("--help,-h", "Print this help and exit")->group(group);
+    app.add_flag("--version", version, "Print the version and exit")->group(group);
+    auto* screen_option = text("--screen", screen, "WxH", "a size such as 1280x720",
+                               "Window size, such as 1280x720 (default: 1280x720; no side over 7680)");
+    auto* fps_option = text("--fps", fps, "N", "a whole number from 1 to 1000",
+                            "Frames per second, 1 to 1000 (default: 60); headless frames last exactly 1/N s");
+    auto* data_option = text("--data-dir", options.data_dir, "DIR", "a folder",
+                             "Keep the saves, downloaded pictures and logs in DIR, made if missing (default: "
+                             "the XDG folders at the window, else a temporary folder)");
+    auto* assets_option = text("--assets", options.assets_dir, "DIR", "a folder",
+                               "The shipped files (default: PREFIX/share/games/shiftbot beside the installed "
+                               "program, else the source tree's assets/)");
+    auto* config_option = text("--config", options.config_file, "FILE", "a file",
+                               "The configuration, alone (default: ASSETS/shiftbot.toml with the player's "
+                               "$XDG_CONFIG_HOME/shiftbot/shiftbot.toml over it)");
+
+    group = "Testing and automation";
+    app.add_flag("--headless", options.headless, "Run without a window, even on a display")->group(group);
+    auto* script_option = text("--script", options.script_file, "FILE", "a file",
+                               "Play the input script FILE instead of a player: in a window on a display, "
+                               "headless with --headless or without a display (default: the player plays; "
+                               "headless, the built-in demo)");
+    auto* record_option = text("--record", options.record_file, "FILE", "a file",
+                               "Write the session's input as a script to FILE");
+    auto* log_option = text("--log", options.log_file, "FILE", "a file",
+                            "Write every developer log line to FILE (default: errors on stderr; at the window "
+                            "also $XDG_STATE_HOME/shiftbot/shiftbot.log)");
+    auto* events_option = text("--events", options.events_file, "FILE", "a file",
+                               "Write every analytics event name to FILE");
+    auto* ads_option = text("--ads", options.ads_file, "FILE", "a file", "Write every ad request to FILE");
+    auto* links_option = text("--links", options.links_file, "FILE", "a file",
+                              "Write every link to FILE instead of opening it");
+    auto* start_option = text("--start-scene", options.start_scene, "NAME|INDEX", "a scene's name or build index",
+                              "Start at this scene (default: 0, the consent screen)");
+    auto* level_option = text("--level", level, "N", "a whole number from 0 to 2147483647",
+                              "Level index a scene started with --start-scene plays, 0 to 2147483647 (default: 0)");
+    auto* seed_option = text("--seed", seed, "N", "a whole number from 0 to 18446744073709551615",
+                             "Seed of the random numbers, 0 to 18446744073709551615 (default: 1)");
+    auto* platform_option = text("--platform", platform, "desktop|android", "desktop or android",
+                                 "The platform the game believes it runs on (default: desktop)");
+    app.add_flag("--offline", options.offline, "Behave as if the network were unreachable")->group(group);
+    text("--installed-packages", packages, "a,b,...", "a list of package names",
+         "Apps that count as installed (default: none)");
+    app.add_flag("--dump-scene", options.dump_scene, "Print the scene's object tree after the script or first frame")
+        ->group(group);
 
     auto fail = [&](const std::string& message) {
         err << "shiftbot: " << message_text(message, 200) << "\n";
@@ -95,7 +133,18 @@ int parse_options(int argc, const char* const* argv, Options& options, std::ostr
             out << app.help();
             return 0;
         }
-        return fail(e.what());
+        // The parser's own words name the option first: say what it takes instead.
+        const std::string what = e.what();
+        for (const auto& [name, value] : takes)
+            if (what.rfind(name + ":", 0) == 0 || what.rfind(name + " ", 0) == 0 || what == name)
+                return fail(name + " needs a value: " + value);
+        for (const char* flag : {"--headless", "--offline", "--dump-scene", "--version", "--help"})
+            if (what.find(flag) != std::string::npos) return fail(std::string(flag) + " takes no value");
+        return fail(what + " (shiftbot --help lists the options)");
+    }
+    if (version) {
+        out << "shiftbot " << SHIFTBOT_VERSION << "\n";
+        return 0;
     }
 
     // An option whose value is missing took the next option for it.

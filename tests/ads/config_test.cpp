@@ -157,6 +157,49 @@ TEST_F(ConfigTest, TheShippedFileLoadsCleanly) {
     EXPECT_FALSE(Config::get().store_page_link.empty());
 }
 
+TEST_F(ConfigTest, ThePlayersFileWinsKeyByKeyOverTheShippedOne) {
+    TempDir dir;
+    std::ofstream(dir.file("shipped.toml")) << kFullFile;
+    // A key the player sets wins; a list the player gives replaces the shipped list whole.
+    std::ofstream(dir.file("player.toml")) << "[analytics]\navailable = true\n[ads]\nhide_ads = false\n"
+                                              "[[ads.placements]]\nindex = 5\nkinds = [\"native\"]\n";
+    std::ofstream(dir.file("broken.toml")) << "[ads\nhide_ads = false\n";
+    std::ofstream(dir.file("wrong.toml")) << "[links]\nstore_page = 7\n";
+
+    ASSERT_TRUE(engine.service<Configuration>().load(dir.file("shipped.toml"), dir.file("player.toml"), &log));
+    EXPECT_EQ(errors(), 0u);
+    const GameConfig& c = Config::get();
+    EXPECT_TRUE(c.analytics_available);
+    EXPECT_FALSE(c.ads.hide_ads);
+    ASSERT_EQ(c.ads.placements.size(), 1u);
+    EXPECT_EQ(c.ads.placements[0].index, 5);
+    EXPECT_EQ(c.store_page_link, "market://details?id=com.example.shiftbot");  // the shipped value stays
+    EXPECT_EQ(c.ads.banner_views.size(), 2u);
+
+    struct Case {
+        const char* name;
+        std::string player;
+        size_t errorLines;
+    };
+    const Case cases[] = {
+        {"no player's file", "", 0},
+        {"an absent player's file", dir.file("absent.toml"), 0},
+        {"a malformed player's file", dir.file("broken.toml"), 1},
+        {"a wrong type", dir.file("wrong.toml"), 1},
+        {"a folder", dir.path(), 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        log.clear();
+        ASSERT_TRUE(engine.service<Configuration>().load(dir.file("shipped.toml"), k.player, &log));
+        EXPECT_EQ(errors(), k.errorLines);
+        // What the player's file could not say, the shipped file does.
+        EXPECT_FALSE(Config::get().analytics_available);
+        EXPECT_EQ(Config::get().store_page_link, "market://details?id=com.example.shiftbot");
+        EXPECT_EQ(Config::get().ads.placements.size(), 2u);
+    }
+}
+
 TEST_F(ConfigTest, MissingOrMalformedFileGivesOneLineAndDefaults) {
     TempDir dir;
     std::ofstream(dir.file("broken.toml")) << "[links]\nstore_page = \"unterminated\n";

@@ -31,6 +31,8 @@ TEST_F(PromotionConfigTest, TheSettingsBoundEveryDownloadAndFileUrlsAreNeverAllo
     EXPECT_EQ(picture.max_bytes, 20000u);
     EXPECT_FALSE(document.allow_files);
     EXPECT_FALSE(picture.allow_files);
+    EXPECT_TRUE(document.public_addresses_only);
+    EXPECT_TRUE(picture.public_addresses_only);
 
     device().assets_dir = "/shipped";
     EXPECT_EQ(WQN_ReaderXMLController::shipped_document_path(), "/shipped/demo/Data.xml");
@@ -46,6 +48,16 @@ TEST_F(PromotionConfigTest, WithoutSettingsTheShippedDataXmlAndTheDefaultsHold) 
     EXPECT_DOUBLE_EQ(PromotionConfig{}.timeout_seconds, 10.0);
     EXPECT_EQ(PromotionConfig{}.max_document_bytes, 256u * 1024u);
     EXPECT_EQ(PromotionConfig{}.max_picture_bytes, 4u * 1024u * 1024u);
+    EXPECT_EQ(PromotionConfig{}.cache_bytes, 32u * 1024u * 1024u);
+    EXPECT_FALSE(PromotionConfig{}.allow_local_addresses);
+}
+
+TEST_F(PromotionConfigTest, LocalAddressesAndTheCacheBoundAreTheConfigurationsChoice) {
+    ASSERT_TRUE(Config::load_text("[promotion]\nallow_local_addresses = true\ncache_bytes = 5000\n", "test.toml", &log));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(promotion_document_options().public_addresses_only);
+    EXPECT_FALSE(promotion_picture_options().public_addresses_only);
+    EXPECT_EQ(Config::get().promotion.cache_bytes, 5000u);
 }
 
 TEST_F(PromotionConfigTest, AValueOutOfRangeOrOfTheWrongTypeKeepsItsDefaultWithOneLineEach) {

@@ -85,7 +85,11 @@ TEST_F(DeviceTest, OpenerGetsTheLinkAsOneArgumentAndOnlyWebLinks) {
         {"http://example.com/", "true", ""},
         {"file:///etc/passwd", "true", "not opening link \"file:///etc/passwd\": only http and https links are opened"},
         {"--help", "true", "not opening link \"--help\": only http and https links are opened"},
-        {"https://example.com/\x01", "true", "not opening link \"https://example.com/\x01\": only http and https links are opened"},
+        {"HTTPS://Example.com/", "true", ""},
+        {"Http://example.com/", "true", ""},
+        {"https://example.com/\x01", "true", "not opening link \"https://example.com/ \": only http and https links are opened"},
+        {"https://example.com/\nerror: forged", "true",
+         "not opening link \"https://example.com/; error: forged\": only http and https links are opened"},
         {"https://example.com/", "/nonexistent/opener",
          "could not open link \"https://example.com/\": /nonexistent/opener: No such file or directory"},
     };

@@ -273,13 +273,47 @@ TEST_F(E2eProgram, StoredSettingsSurviveToTheNextRun) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
-TEST_F(E2eProgram, TheDefaultDataFolderFollowsXdgDataHome) {
-    const std::string xdg = file("xdg");
-    const ProgramRun run = run_shiftbot({"--headless", "--script", script("set.script", "set Cash 7\n")}, tmp.path(),
-                                 {"XDG_DATA_HOME=" + xdg, "HOME=" + file("home")});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_TRUE(fs::exists(fs::path(xdg) / "shiftbot" / "settings.db"));
-    EXPECT_FALSE(fs::exists(fs::path(file("home"))));
+TEST_F(E2eProgram, RunsWithoutAPlayerLeaveThePlayersFoldersAlone) {
+    // A script, the demo with no display, --headless: each keeps its data in a temporary
+    // folder of its own, which goes at the end; the player's folders are never made.
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + file("xdg-data"), "XDG_CACHE_HOME=" + file("xdg-cache"),
+                                          "XDG_STATE_HOME=" + file("xdg-state"),
+                                          "XDG_CONFIG_HOME=" + file("xdg-config"), "HOME=" + file("home"),
+                                          "TMPDIR=" + file("tmp"), "DISPLAY=", "WAYLAND_DISPLAY="};
+    fs::create_directories(file("tmp"));
+    const std::vector<std::vector<std::string>> runs = {
+        {"--headless", "--script", script("set.script", "set Cash 7\nexpect setting Cash 7\n")},
+        {"--script", script("set.script", "set Cash 7\n")},
+        {},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(args.empty() ? "the demo" : args[0]);
+        const ProgramRun run = run_shiftbot(args, tmp.path(), env);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        for (const char* folder : {"xdg-data", "xdg-cache", "xdg-state", "xdg-config", "home"})
+            EXPECT_FALSE(fs::exists(file(folder))) << folder;
+        EXPECT_TRUE(fs::is_empty(file("tmp"))) << "the temporary folder goes at the end";
+    }
+    // Every run starts afresh: the cash set by the first run is not there in the next.
+    const ProgramRun again =
+        run_shiftbot({"--headless", "--script", script("check.script", "expect setting Cash 0\n")}, tmp.path(), env);
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+}
+
+TEST_F(E2eProgram, AWindowThatCannotOpenOnADisplayIsAnError) {
+    // A display that is named but not there: the launch fails in one line rather than run
+    // the demo unseen; --headless still runs.
+    const std::vector<std::string> env = {"DISPLAY=:987654", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"};
+    const ProgramRun run = run_shiftbot({"--data-dir", data()}, tmp.path(), env);
+    EXPECT_EQ(run.exit_code, 1) << run.out;
+    EXPECT_EQ(run.err.rfind("shiftbot: cannot open the window: ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out.find("demo"), std::string::npos) << run.out;
+
+    const ProgramRun headless =
+        run_shiftbot({"--headless", "--data-dir", data(), "--script", script("a.script", "expect scene Consent\n")},
+                     tmp.path(), env);
+    EXPECT_EQ(headless.exit_code, 0) << headless.err;
 }
 
 TEST_F(E2eProgram, ACorruptStoreIsOneErrorLineAndTheRunGoesOn) {

@@ -139,6 +139,9 @@ TEST(Options, MessagesSayWhatTheOptionTakes) {
         {{"--fps", "+60"}, "--fps must be a whole number from 1 to 1000, not \"+60\""},
         {{"--fps", "1e2"}, "--fps must be a whole number from 1 to 1000, not \"1e2\""},
         {{"--fps", "--headless"}, "--fps needs a value; it was followed by \"--headless\""},
+        {{"--fps"}, "--fps needs a value: a whole number from 1 to 1000"},
+        {{"--headless", "--data-dir"}, "--data-dir needs a value: a folder"},
+        {{"--script"}, "--script needs a value: a file"},
         {{"--level", long_value},
          "--level must be a whole number from 0 to 2147483647, not \"" + std::string(60, '7') + "...\""},
         {{"--platform", "con\nsole"}, "--platform must be desktop or android, not \"con; sole\""},
@@ -175,6 +178,34 @@ TEST(Options, NumbersAtTheEdgesOfTheirRangesAreTaken) {
     EXPECT_EQ(low.options.fps, 7);  // given twice, the later one counts
     EXPECT_EQ(low.options.seed, 0u);
     EXPECT_EQ(low.options.level, 0);
+}
+
+TEST(Options, VersionIsOneLineAndEndsWithZero) {
+    const Parsed p = parse({"--version"});
+    EXPECT_EQ(p.code, 0);
+    EXPECT_EQ(p.out, std::string("shiftbot ") + SHIFTBOT_VERSION + "\n");
+    EXPECT_EQ(p.err, "");
+}
+
+TEST(Options, HelpPutsThePlayersOptionsApartFromTheTestingOnes) {
+    const Parsed p = parse({"--help"});
+    ASSERT_EQ(p.code, 0);
+    const size_t playing = p.out.find("Playing:"), testing = p.out.find("Testing and automation:");
+    ASSERT_NE(playing, std::string::npos) << p.out;
+    ASSERT_NE(testing, std::string::npos) << p.out;
+    ASSERT_LT(playing, testing);
+    auto in_playing = [&](const char* option) {
+        const size_t at = p.out.find(std::string("  ") + option + " ");
+        return at > playing && at < testing;
+    };
+    for (const char* option : {"--screen", "--fps", "--data-dir", "--version"}) EXPECT_TRUE(in_playing(option)) << option;
+    for (const char* option : {"--platform", "--installed-packages", "--ads", "--events", "--links", "--dump-scene",
+                               "--script", "--headless"})
+        EXPECT_FALSE(in_playing(option)) << option;
+    EXPECT_NE(p.out.find("(default: 60)"), std::string::npos) << p.out;
+    // --script plays in the window when there is one: the help must not call it headless.
+    const size_t script = p.out.find("--script FILE");
+    EXPECT_NE(p.out.find("in a window on a display", script), std::string::npos) << p.out;
 }
 
 TEST(Options, HelpListsEveryOptionAndEndsWithZero) {

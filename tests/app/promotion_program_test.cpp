@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/network_namespace.h"
 #include "support/promotion_program.h"
 
 namespace {
@@ -103,6 +104,28 @@ expect active PromotionIcon off
     EXPECT_EQ(program.log_position("localcomplete"), -1);  // offline, the run ends at the shipped stage
     EXPECT_EQ(program.http.hits("/promo/account.xml"), 0);
     EXPECT_EQ(program.picture_hits(), 0);
+}
+
+TEST(PromotionProgram, ALinkFromADocumentRedirectedToThisMachineIsRefusedWithOneLine) {
+    if (!in_public_network()) return run_in_public_network();
+    // The publisher's server at a public address, one of its pictures redirected to a
+    // service on this machine.
+    PromotionProgram program(kPublicAddress, /*allow_local=*/false);
+    LoopbackHttp machine;
+    machine.serve("/private.png", png_of(64, 64, 1, 2, 3), "image/png");
+    const PromotionProgram::App& first = program.apps().front();
+    program.http.redirect(PromotionProgram::picture_path(first.package), machine.url("/private.png"));
+
+    ASSERT_EQ(program.run("frames 3\nexpect log \"adiconloader\"\nframes 5\n"), 0) << program.err();
+    EXPECT_EQ(program.http.hits("/promo/game.xml"), 1);  // the documents came from the public address
+    EXPECT_EQ(machine.hits("/private.png"), 0);
+    const Lines log = program.log();
+    const std::string refused = "address 127.0.0.1 of 127.0.0.1 refused: links may reach only public addresses";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& line) { return line.find(refused) != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(log);
+    EXPECT_FALSE(std::filesystem::exists(program.dir() / "data" / (first.package + "#icon.png")));
 }
 
 }  // namespace

@@ -335,6 +335,32 @@ TEST_F(SettingsStoreTest, AWriteTheFileRefusesIsReportedAndStillSeenInThisRun) {
     EXPECT_TRUE(store.has_key("GameId"));
 }
 
+TEST_F(SettingsStoreTest, AWriteRefusedOnceLeavesNoShadowOnceWritesGoThroughAgain) {
+    SettingsStore store(store_path(), &log);
+    store.set_int("Tank1", 1);
+    // Someone else makes the file refuse writes for a while.
+    make_database(store_path(), "CREATE TRIGGER refuse BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    store.set_int("Tank1", 2);
+    store.set_string("GameId", "kept for the run");
+    EXPECT_EQ(store.get_int("Tank1"), 2);
+    make_database(store_path(), "DROP TRIGGER refuse;");
+
+    store.set_int("Tank1", 3);
+    store.set_string("GameId", "stored");
+    EXPECT_EQ(store.get_int("Tank1"), 3);
+    // Another copy's later writes are seen, not the value the file once refused.
+    {
+        SettingsStore other(store_path(), nullptr);
+        other.set_int("Tank1", 4);
+        other.set_string("GameId", "other");
+    }
+    EXPECT_EQ(store.get_int("Tank1"), 4);
+    EXPECT_EQ(store.get_string("GameId"), "other");
+    SettingsStore next_run(store_path(), nullptr);
+    EXPECT_EQ(next_run.get_int("Tank1"), 4);
+    EXPECT_EQ(next_run.get_string("GameId"), "other");
+}
+
 TEST(SettingsFacadeTest, ReachesTheEnginesStore) {
     Engine engine(60);
     Settings::set_int("Tank3", 1);

@@ -22,14 +22,16 @@ class LoopbackHttp {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-    LoopbackHttp() {
+    // address: where it listens; another one than 127.0.0.1 only in a network namespace of
+    // the test's own that has it (see tests/support/network_namespace.h).
+    explicit LoopbackHttp(std::string address = "127.0.0.1") : address_(std::move(address)) {
         // One request per connection: nothing lingers in keep-alive when the server stops.
         server_.set_keep_alive_max_count(1);
         server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             dispatch(request, response);
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) throw std::runtime_error("loopback server: no free port on 127.0.0.1");
+        port_ = server_.bind_to_any_port(address_);
+        if (port_ <= 0) throw std::runtime_error("loopback server: no free port on " + address_);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // The socket already accepts connections; this only makes stop() safe from now on.
         while (!server_.is_running()) std::this_thread::yield();
@@ -50,7 +52,7 @@ public:
 
     int port() const { return port_; }
     // "http://127.0.0.1:PORT" followed by path.
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const { return "http://" + address_ + ":" + std::to_string(port_) + path; }
 
     // Answers GET path with handler (called on a server thread).
     void route(const std::string& path, Handler handler) {
@@ -127,4 +129,5 @@ private:
     bool stopping_ = false;
     std::map<std::string, Handler> routes_;
     std::map<std::string, int> hits_;
+    std::string address_;
 };

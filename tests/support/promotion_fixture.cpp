@@ -30,6 +30,7 @@ PromotionTest::PromotionTest() {
     GameConfig config;
     config.config_passphrase = kPass;
     config.promotion.timeout_seconds = kTimeout;
+    config.promotion.allow_local_addresses = true;  // the test's server is on 127.0.0.1
     Config::set(config);
     engine.random().set_seed(1);
 }

@@ -31,7 +31,9 @@ public:
     static constexpr const char* kPass = "Pr0moRunPass123";  // 15 letters and digits
     static constexpr const char* kPassEnv = "SHIFTBOT_CONFIG_PASSPHRASE";
 
-    PromotionProgram() {
+    // address: where the server listens; allow_local: whether the configuration lets links
+    // from the documents reach local addresses (the test's server on 127.0.0.1 needs it).
+    explicit PromotionProgram(const std::string& address = "127.0.0.1", bool allow_local = true) : http(address) {
         std::string pattern = (std::filesystem::path(::testing::TempDir()) / "shiftbot-promo-run-XXXXXX").string();
         if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
         dir_ = pattern;
@@ -56,6 +58,11 @@ public:
         const size_t at = config.find(key);
         if (at == std::string::npos) ADD_FAILURE() << "no [promotion] document key in the shipped configuration";
         else config.replace(at, key.size(), "document = \"" + (dir_ / "Data.xml").string() + "\"");
+        const std::string local = "allow_local_addresses = false";
+        if (const size_t l = config.find(local); l == std::string::npos)
+            ADD_FAILURE() << "no [promotion] allow_local_addresses key in the shipped configuration";
+        else if (allow_local)
+            config.replace(l, local.size(), "allow_local_addresses = true");
         write(dir_ / "shiftbot.toml", config);
     }
     ~PromotionProgram() {
@@ -127,8 +134,9 @@ public:
 
     LoopbackHttp http;
 
-private:
     static std::string picture_path(const std::string& package) { return "/pictures/" + package; }
+
+private:
     static std::string document(const std::string& attributes) {
         return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Promotion>\n  <ADDIDs " + attributes + "/>\n</Promotion>\n";
     }

@@ -28,6 +28,7 @@ void apply_environment(GameConfig& config) {
 
 // The most a promotion download may be configured to take.
 constexpr size_t kMaxDownloadBytes = 64u * 1024u * 1024u;
+constexpr size_t kMaxCacheBytes = size_t{1} << 32;
 
 std::string format_number(double value) {
     std::ostringstream text;
@@ -74,6 +75,7 @@ public:
     // [[ads.placements]]: index, kinds, name. An entry without an index, or with a field of
     // the wrong type or an unknown kind, is named in an error line and left out.
     void placements(const char* path, std::vector<AdPlacementConfig>& out) {
+        if (root_.at_path(path).node()) out.clear();  // a list given replaces the one before
         each_entry(path, [&](const toml::table& entry, const std::string& where) -> bool {
             AdPlacementConfig placement;
             if (!entry_int(entry, where, "index", placement.index, true)) return false;
@@ -96,6 +98,7 @@ public:
 
     // [[ads.banner_views]]: name, position, width, height.
     void banner_views(const char* path, std::vector<BannerViewConfig>& out) {
+        if (root_.at_path(path).node()) out.clear();  // a list given replaces the one before
         each_entry(path, [&](const toml::table& entry, const std::string& where) -> bool {
             BannerViewConfig view;
             std::string position = "bottom";
@@ -177,8 +180,8 @@ private:
     DeveloperLog* log_;
 };
 
-GameConfig parse(const toml::table& root, const std::string& source, DeveloperLog* log) {
-    GameConfig config;
+// The settings of root over those of config: a key left out keeps what config had.
+GameConfig parse(const toml::table& root, const std::string& source, DeveloperLog* log, GameConfig config = {}) {
     Reader r(root, source, log);
     r.text("links.store_page", config.store_page_link);
     r.text("links.more_apps", config.more_apps_link);
@@ -191,6 +194,8 @@ GameConfig parse(const toml::table& root, const std::string& source, DeveloperLo
     r.number("promotion.timeout_seconds", config.promotion.timeout_seconds, 0.1, 300.0);
     r.byte_count("promotion.max_document_bytes", config.promotion.max_document_bytes, kMaxDownloadBytes);
     r.byte_count("promotion.max_picture_bytes", config.promotion.max_picture_bytes, kMaxDownloadBytes);
+    r.byte_count("promotion.cache_bytes", config.promotion.cache_bytes, kMaxCacheBytes);
+    r.flag("promotion.allow_local_addresses", config.promotion.allow_local_addresses);
     r.text("ads.app_key", config.ads.app_key);
     r.text("ads.rate_us_link", config.ads.rate_us_link);
     r.text("ads.more_apps_link", config.ads.more_apps_link);
@@ -233,37 +238,66 @@ const BannerViewConfig* AdServiceConfig::banner_view(const std::string& name) co
 
 Configuration::Configuration() { reset(); }
 
-bool Configuration::load_text(const std::string& text, const std::string& source, DeveloperLog* log) {
-    GameConfig config;
-    bool ok = false;
+namespace {
+// The table of a TOML text; none, with one error line ending in fallback, if it is malformed.
+std::optional<toml::table> parse_table(const std::string& text, const std::string& source, DeveloperLog* log,
+                                       const char* fallback) {
     try {
-        const toml::table root = toml::parse(text, source);
-        config = parse(root, source, log);
-        ok = true;
+        return toml::parse(text, source);
     } catch (const toml::parse_error& e) {
         const auto& where = e.source().begin;
         std::ostringstream line;
         line << "config: " << source << ":" << where.line << ":" << where.column << ": " << e.description()
-             << "; using the defaults";
+             << "; " << fallback;
         report(log, line.str());
+        return std::nullopt;
     }
-    apply_environment(config);
-    config_ = config;
-    return ok;
 }
 
-bool Configuration::load(const std::string& path, DeveloperLog* log) {
+std::optional<std::string> read_text(const std::string& path) {
     std::error_code ignored;
     std::ifstream in;
     if (std::filesystem::is_regular_file(path, ignored)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
+    if (!in.is_open()) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+}  // namespace
+
+bool Configuration::load_text(const std::string& text, const std::string& source, DeveloperLog* log) {
+    const std::optional<toml::table> root = parse_table(text, source, log, "using the defaults");
+    GameConfig config = root ? parse(*root, source, log) : GameConfig{};
+    apply_environment(config);
+    config_ = config;
+    return root.has_value();
+}
+
+bool Configuration::load(const std::string& path, DeveloperLog* log) {
+    const std::optional<std::string> text = read_text(path);
+    if (!text) {
         report(log, "config: cannot read " + path + "; using the defaults");
         reset();
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return load_text(text.str(), path, log);
+    return load_text(*text, path, log);
+}
+
+bool Configuration::load(const std::string& path, const std::string& player_path, DeveloperLog* log) {
+    const bool shipped = load(path, log);
+    std::error_code ec;
+    if (player_path.empty() || !std::filesystem::exists(player_path, ec)) return shipped;
+    const std::optional<std::string> text = read_text(player_path);
+    if (!text) {
+        report(log, "config: cannot read " + player_path + "; using the shipped settings alone");
+        return shipped;
+    }
+    const std::optional<toml::table> root =
+        parse_table(*text, player_path, log, "using the shipped settings alone");
+    if (!root) return shipped;
+    config_ = parse(*root, player_path, log, config_);
+    apply_environment(config_);
+    return shipped;
 }
 
 void Configuration::reset() {

@@ -65,6 +65,8 @@ struct PromotionConfig {
     double timeout_seconds = 10.0;                  // one document or picture, connecting included
     size_t max_document_bytes = 256u * 1024u;       // a longer document is a failed fetch
     size_t max_picture_bytes = 4u * 1024u * 1024u;  // a larger picture is a failed download
+    size_t cache_bytes = 32u * 1024u * 1024u;       // the picture cache's bound
+    bool allow_local_addresses = false;             // links from documents may reach this network
 };
 
 struct GameConfig {
@@ -88,6 +90,10 @@ public:
     // Reads path; on a missing or malformed file writes one error line to log (if given) and
     // keeps the defaults, pass phrases from the environment included. True if the file was read.
     bool load(const std::string& path, DeveloperLog* log);
+    // Reads path, then the player's own file player_path over it: each key the player's file
+    // sets wins, every other keeps the shipped value. No player's file is no line; a
+    // malformed one is one error line and the shipped settings alone. True if path was read.
+    bool load(const std::string& path, const std::string& player_path, DeveloperLog* log);
     // Parses TOML text as the file would be; source names it in the error line.
     bool load_text(const std::string& text, const std::string& source, DeveloperLog* log);
     // Replaces the configuration (tests).

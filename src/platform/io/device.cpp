@@ -1,6 +1,7 @@
 #include "platform/io/device.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <spawn.h>
@@ -8,6 +9,7 @@
 
 #include "platform/scene/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/text_format.h"
 
 extern char** environ;
 
@@ -15,7 +17,12 @@ namespace {
 bool openable(const std::string& url) {
     // Only web links: a file:// or custom scheme handed to the desktop opener could start
     // arbitrary programs, and a link that starts with '-' would read as an option.
-    auto starts = [&](const char* prefix) { return url.rfind(prefix, 0) == 0; };
+    // Schemes are the same in any case.
+    auto starts = [&](const char* prefix) {
+        for (size_t i = 0; prefix[i]; ++i)
+            if (i >= url.size() || std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+        return true;
+    };
     if (!starts("https://") && !starts("http://")) return false;
     return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
@@ -53,7 +60,7 @@ void Device::open_link(const std::string& url) {
     if (!open_links) return;
     reap_openers();
     if (!openable(url) || opener.empty()) {
-        error_line("not opening link \"" + url + "\": only http and https links are opened");
+        error_line("not opening link \"" + message_text(url, 240) + "\": only http and https links are opened");
         return;
     }
     std::vector<char*> argv;
@@ -63,7 +70,7 @@ void Device::open_link(const std::string& url) {
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
-        error_line("could not open link \"" + url + "\": " + opener.front() + ": " + std::strerror(rc));
+        error_line("could not open link \"" + message_text(url, 240) + "\": " + opener.front() + ": " + std::strerror(rc));
         return;
     }
     openers_.push_back(pid);
@@ -83,6 +90,8 @@ void Device::reset() {
     installed_packages.clear();
     assets_dir.clear();
     data_dir.clear();
+    cache_dir.clear();
+    state_dir.clear();
     config_file.clear();
     open_links = false;
     opener = {"xdg-open"};
@@ -104,5 +113,13 @@ bool is_package_installed(const std::string& package) { return device().package_
 namespace Paths {
 const std::string& assets_dir() { return device().assets_dir; }
 const std::string& data_dir() { return device().data_dir; }
+const std::string& cache_dir() {
+    const Device& dev = device();
+    return dev.cache_dir.empty() ? dev.data_dir : dev.cache_dir;
+}
+const std::string& state_dir() {
+    const Device& dev = device();
+    return dev.state_dir.empty() ? dev.data_dir : dev.state_dir;
+}
 const std::string& config_file() { return device().config_file; }
 }  // namespace Paths

@@ -26,7 +26,11 @@ public:
     bool offline = false;                         // --offline: the network is unreachable
     std::vector<std::string> installed_packages;  // --installed-packages
     std::string assets_dir;                       // the shipped files, read-only
-    std::string data_dir;                         // stored settings and the picture cache
+    std::string data_dir;                         // stored settings and analytics events
+    // Downloaded pictures, which can be deleted at any time, and the logs of the last runs;
+    // "" : in the data folder (tests that set only data_dir get one folder for all).
+    std::string cache_dir;
+    std::string state_dir;
     std::string config_file;                      // the configuration file ("" if none)
     // Hand links to the desktop's opener. Off by default so that no test ever starts a
     // browser; the program turns it on unless it was given a --links file.
@@ -91,5 +95,7 @@ bool is_package_installed(const std::string& package);
 namespace Paths {
 const std::string& assets_dir();   // the shipped-files folder
 const std::string& data_dir();     // the persistent data folder
+const std::string& cache_dir();    // downloaded pictures: the cache folder, else the data folder
+const std::string& state_dir();    // the runs' logs and records: the state folder, else the data folder
 const std::string& config_file();  // the configuration file ("" if none)
 }  // namespace Paths

@@ -1,0 +1,226 @@
+#include "platform/bullet/broadphase.h"
+
+namespace bullet_parts {
+
+btBroadphaseProxy* TreeBroadphase::createProxy(const btVector3& aabb_min, const btVector3& aabb_max,
+    int shape_type, void* user, int group, int mask, btDispatcher* dispatcher) {
+    btBroadphaseProxy* proxy =
+        btDbvtBroadphase::createProxy(aabb_min, aabb_max, shape_type, user, group, mask, dispatcher);
+    sort_into_tree(proxy);
+    return proxy;
+}
+
+void TreeBroadphase::destroyProxy(btBroadphaseProxy* handle, btDispatcher* dispatcher) {
+    auto* proxy = static_cast<btDbvtProxy*>(handle);
+    forget_clear_box(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    move(proxy, kMoving);  // where Bullet looks for it
+    btDbvtBroadphase::destroyProxy(handle, dispatcher);
+}
+
+void TreeBroadphase::sort_into_tree(btBroadphaseProxy* handle) {
+    auto* proxy = static_cast<btDbvtProxy*>(handle);
+    const int group = proxy->m_collisionFilterGroup;
+    if (group == 0) return;
+    spoil_clear_boxes(proxy, true);  // a new group: new things it may stop, or be stopped by
+    const int wanted = group == kStatic ? kSolids : group == kStaticTrigger ? kTriggers : kMoving;
+    if (wanted == tree_of(proxy)) return;
+    move(proxy, wanted);
+    if (wanted != kMoving) ++added_[wanted];
+}
+
+void TreeBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& aabb_min, const btVector3& aabb_max,
+    btDispatcher*) {
+    auto* proxy = static_cast<btDbvtProxy*>(handle);
+    const btVector3 motion = aabb_min - proxy->m_aabbMin;  // since the last update
+    proxy->m_aabbMin = aabb_min;
+    proxy->m_aabbMax = aabb_max;
+    // Parked, or a body without a shape: it pairs with nothing and no query takes it, so
+    // its place in the tree can wait until it has a group again.
+    if (proxy->m_collisionFilterGroup == 0) return;
+    const btDbvtVolume box = btDbvtVolume::FromMM(aabb_min, aabb_max);
+    if (proxy->leaf->volume.Contain(box)) return;
+    btDbvtVolume grown = box;
+    grown.Expand(btVector3(kMargin, kMargin, kMargin));
+    if (Intersect(proxy->leaf->volume, box)) grown.SignedExpand(motion * kStepsAhead);  // not a jump
+    tree(tree_of(proxy)).update(proxy->leaf, grown);
+    spoil_clear_boxes(proxy, false);
+    // The pairs of the new box.
+    struct Pairing : btDbvt::ICollide {
+        btOverlappingPairCache* pairs;
+        void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+            if (a != b)
+                pairs->addOverlappingPair(static_cast<btBroadphaseProxy*>(a->data),
+                    static_cast<btBroadphaseProxy*>(b->data));
+        }
+    } pairing;
+    pairing.pairs = m_paircache;
+    const int mask = proxy->m_collisionFilterMask;
+    for (int t = 0; t < kTrees; ++t)
+        if (t == kMoving || (mask & group_of_tree(t))) tree(t).collideTTpersistentStack(tree(t).m_root,
+            proxy->leaf, pairing);
+}
+
+int TreeBroadphase::blockers(const btDbvtVolume& box, const btCollisionObject* self, const btDbvtProxy** found,
+    int room) const {
+    const btBroadphaseProxy* own = self->getBroadphaseHandle();
+    const int mask = own->m_collisionFilterMask;
+    constexpr int kDeepest = 128;
+    const btDbvtNode* stack[kDeepest];
+    int count = 0;
+    for (int t : {kMoving, kSolids}) {
+        if (!tree(t).m_root || (t == kSolids && !(mask & kStatic))) continue;
+        int depth = 0;
+        stack[depth++] = tree(t).m_root;
+        while (depth > 0) {
+            const btDbvtNode* node = stack[--depth];
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                if (depth + 2 > kDeepest) return -1;  // a tree that deep: the sweep will tell
+                stack[depth++] = node->childs[0];
+                stack[depth++] = node->childs[1];
+                continue;
+            }
+            const auto* proxy = static_cast<const btDbvtProxy*>(node->data);
+            if (proxy->m_clientObject == self || !may_stop(proxy, self)) continue;
+            if (count == room) return -1;
+            found[count++] = proxy;
+        }
+    }
+    return count;
+}
+
+bool TreeBroadphase::sweep_is_clear(btCollisionObject* body, const btDbvtVolume& sweep, const btDbvtVolume& ahead) {
+    int i = body->getUserIndex2();
+    if (i < 0 || i >= clear_.size() || clear_[i].body != body) {
+        i = clear_.size();
+        clear_.push_back(ClearBox{});
+        clear_[i].body = body;
+        clear_[i].crowded = true;
+        body->setUserIndex2(i);
+    }
+    ClearBox& clear = clear_[i];
+    clear.step = step_;
+    if (clear.crowded || !clear.box.Contain(sweep)) {
+        clear.box = ahead;
+        clear.count = blockers(ahead, body, clear.near, ClearBox::kRoom);
+        clear.crowded = clear.count < 0;
+    }
+    if (clear.crowded) {
+        constexpr int kRoom = 8;
+        const btDbvtProxy* found[kRoom];
+        const int count = blockers(sweep, body, found, kRoom);
+        if (count < 0) return false;
+        for (int n = 0; n < count; ++n)
+            if (shape_meets(found[n], sweep)) return false;
+        return true;
+    }
+    for (int n = 0; n < clear.count; ++n)
+        if (may_stop(clear.near[n], body) && Intersect(clear.near[n]->leaf->volume, sweep) &&
+            shape_meets(clear.near[n], sweep))
+            return false;
+    return true;
+}
+
+void TreeBroadphase::place(btBroadphaseProxy* handle, const btVector3& aabb_min, const btVector3& aabb_max) {
+    auto* proxy = static_cast<btDbvtProxy*>(handle);
+    proxy->m_aabbMin = aabb_min;
+    proxy->m_aabbMax = aabb_max;
+    btDbvtVolume box = btDbvtVolume::FromMM(aabb_min, aabb_max);
+    tree(tree_of(proxy)).update(proxy->leaf, box);
+}
+
+void TreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    // Clear boxes of bodies that did not sweep in the last step go.
+    ++step_;
+    int kept = 0;
+    for (int i = 0; i < clear_.size(); ++i) {
+        ClearBox& clear = clear_[i];
+        if (clear.body && clear.step + 1 >= step_) {
+            clear.body->setUserIndex2(kept);
+            clear_[kept++] = clear;
+        } else if (clear.body) {
+            clear.body->setUserIndex2(-1);
+        }
+    }
+    clear_.resize(kept);
+    tree(kMoving).optimizeIncremental(1);
+    // A level's worth of static proxies went in one by one: their trees are built again once.
+    for (int t : {kSolids, kTriggers}) {
+        if (added_[t] > kRebuildAfter[t]) tree(t).optimizeTopDown();
+        added_[t] = 0;
+    }
+    // New pairs were found as proxies moved; those whose boxes came apart go.
+    btBroadphasePairArray& pairs = m_paircache->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size();) {
+        auto* a = static_cast<btDbvtProxy*>(pairs[i].m_pProxy0);
+        auto* b = static_cast<btDbvtProxy*>(pairs[i].m_pProxy1);
+        if (Intersect(a->leaf->volume, b->leaf->volume))
+            ++i;
+        else
+            m_paircache->removeOverlappingPair(a, b, dispatcher);  // the last pair comes to i
+    }
+}
+
+void TreeBroadphase::rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+    const btVector3& aabb_min, const btVector3& aabb_max) {
+    struct Visit : btDbvt::ICollide {
+        btBroadphaseRayCallback* callback;
+        void Process(const btDbvtNode* leaf) override { callback->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    } visit;
+    visit.callback = &callback;
+    Stack stack(*this);
+    for (int t = 0; t < kTrees; ++t)
+        tree(t).rayTestInternal(tree(t).m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs,
+                                callback.m_lambda_max, aabb_min, aabb_max, stack.nodes, visit);
+}
+
+void TreeBroadphase::aabbTest(const btVector3& aabb_min, const btVector3& aabb_max,
+    btBroadphaseAabbCallback& callback) {
+    struct Visit : btDbvt::ICollide {
+        btBroadphaseAabbCallback* callback;
+        void Process(const btDbvtNode* leaf) override { callback->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    } visit;
+    visit.callback = &callback;
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabb_min, aabb_max);
+    Stack stack(*this);
+    for (int t = 0; t < kTrees; ++t) tree(t).collideTVNoStackAlloc(tree(t).m_root, bounds, stack.nodes, visit);
+}
+
+void TreeBroadphase::spoil_clear_boxes(const btDbvtProxy* proxy, bool own_too) {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    for (int i = 0; i < clear_.size(); ++i) {
+        ClearBox& clear = clear_[i];
+        if (clear.crowded || !clear.body) continue;
+        if (clear.body == object) {
+            if (own_too) clear.crowded = true;
+            continue;
+        }
+        if (!Intersect(proxy->leaf->volume, clear.box) || !may_stop(proxy, clear.body)) continue;
+        bool known = false;
+        for (int n = 0; n < clear.count; ++n) known = known || clear.near[n] == proxy;
+        if (known) continue;
+        if (clear.count == ClearBox::kRoom)
+            clear.crowded = true;
+        else
+            clear.near[clear.count++] = proxy;
+    }
+}
+
+void TreeBroadphase::forget_clear_box(btCollisionObject* object) {
+    const int i = object->getUserIndex2();
+    if (i >= 0 && i < clear_.size() && clear_[i].body == object) {
+        clear_[i].body = nullptr;
+        object->setUserIndex2(-1);
+    }
+    const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    for (int c = 0; c < clear_.size(); ++c) {
+        ClearBox& clear = clear_[c];
+        for (int n = 0; n < clear.count;)
+            if (clear.near[n] == proxy)
+                clear.near[n] = clear.near[--clear.count];
+            else
+                ++n;
+    }
+}
+
+}  // namespace bullet_parts

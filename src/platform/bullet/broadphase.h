@@ -1,0 +1,149 @@
+#pragma once
+// The broadphase: Bullet's dynamic AABB tree broadphase (btDbvtBroadphase) with a step and
+// queries of its own.
+//
+// Relies on Bullet 3.24's btDbvtBroadphase: that its trees are m_sets[0] (moving proxies,
+// where it looks for a proxy to remove) and m_sets[1] (its resting ones), that its pair cache
+// is m_paircache, that btDbvtProxy keeps its leaf in `leaf` and its box in m_aabbMin/Max, and
+// that btDbvt's walks (collideTTpersistentStack, rayTestInternal, collideTVNoStackAlloc) take
+// a caller's stack. The collision objects' second and third user indices are its own (the
+// fast body's clear box, the proxy's tree).
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include "platform/bullet/bullet_common.h"
+
+namespace bullet_parts {
+
+// Bullet's dynamic AABB tree, with a step and queries of our own, over three trees kept
+// apart for good: what moves (bodies and their triggers), static solids, and static triggers.
+// Bullet's own step moves proxies that rest into its second tree and back when they move,
+// which allocates tree nodes each time. The static triggers of a level are few and large (a
+// level's edges, its water): among the moving proxies they would make every box of the tree
+// large and every walk through it long. A moving proxy looks only into the trees of the groups
+// it pairs with: a kinematic car never into the static solids'. Queries walk the trees with
+// stacks kept here, so that sweeps, rays and overlaps never allocate.
+class TreeBroadphase : public btDbvtBroadphase {
+public:
+    TreeBroadphase() { clear_.reserve(64); }
+
+    btBroadphaseProxy* createProxy(const btVector3& aabb_min, const btVector3& aabb_max, int shape_type,
+        void* user, int group, int mask, btDispatcher* dispatcher) override;
+
+    void destroyProxy(btBroadphaseProxy* handle, btDispatcher* dispatcher) override;
+
+    // Puts a proxy into the tree its group belongs to (after its group changed). A parked one
+    // (no group) stays where it is.
+    void sort_into_tree(btBroadphaseProxy* handle);
+
+    // A proxy's box in the tree is its own box grown by a margin and stretched along its
+    // motion by this many steps of it, so that most steps find it still inside and leave the
+    // tree, and the pairs, as they are.
+    static constexpr btScalar kMargin = 0.05f;
+    static constexpr btScalar kStepsAhead = 8.0f;
+
+    void setAabb(btBroadphaseProxy* handle, const btVector3& aabb_min, const btVector3& aabb_max,
+        btDispatcher*) override;
+
+    // The objects a sweep through this box by the object could meet: those whose tree boxes
+    // overlap it, that answer contacts and pass the object's filter (triggers answer none).
+    // Up to `room` of them go to `found`; the count, or -1 when there are more.
+    int blockers(const btDbvtVolume& box, const btCollisionObject* self, const btDbvtProxy** found, int room) const;
+
+    // Whether the sweep of a fast body through the box `sweep` would meet nothing. What it
+    // could meet is kept for `ahead`, a box holding this sweep and those of the next steps: a
+    // walk through the trees finds the few objects in it it could stop at, and any other such
+    // object whose tree box changes to overlap it joins them (more than a few, or a change of
+    // the body's own group, and the box is walked again). Until the sweeps leave the box, they
+    // need only look at those few.
+    bool sweep_is_clear(btCollisionObject* body, const btDbvtVolume& sweep, const btDbvtVolume& ahead);
+
+    // Whether the shape of a proxy's object, where it is now, comes into a sweep's box: the
+    // sweep casts against the shape itself, so a shape whose box is clear of the sweep's is
+    // not met, whatever its box in the tree (which runs well ahead of a moving object).
+    static bool shape_meets(const btDbvtProxy* proxy, const btDbvtVolume& sweep) {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        btVector3 low, high;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), low, high);
+        return Intersect(btDbvtVolume::FromMM(low, high), sweep);
+    }
+
+    // Puts a proxy without a group (see park) at a place in its tree, pairing it with nothing.
+    void place(btBroadphaseProxy* handle, const btVector3& aabb_min, const btVector3& aabb_max);
+
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+
+    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+        const btVector3& aabb_min, const btVector3& aabb_max) override;
+
+    void aabbTest(const btVector3& aabb_min, const btVector3& aabb_max, btBroadphaseAabbCallback& callback) override;
+
+private:
+    // The trees: Bullet's two, where it looks for proxies, and one of our own.
+    enum Tree : int { kMoving = 0, kSolids = 1, kTriggers = 2, kTrees = 3 };
+    btDbvt& tree(int t) { return t == kTriggers ? triggers_ : m_sets[t]; }
+    const btDbvt& tree(int t) const { return t == kTriggers ? triggers_ : m_sets[t]; }
+    static int group_of_tree(int t) { return t == kSolids ? kStatic : t == kTriggers ? kStaticTrigger : 0; }
+
+    // The collision object's third user index tells the tree its proxy is in.
+    static int tree_of(const btDbvtProxy* proxy) {
+        const int t = static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3();
+        return t == kSolids || t == kTriggers ? t : kMoving;
+    }
+    void move(btDbvtProxy* proxy, int to) {
+        const int from = tree_of(proxy);
+        if (from == to) return;
+        const btDbvtVolume volume = proxy->leaf->volume;
+        tree(from).remove(proxy->leaf);
+        proxy->leaf = tree(to).insert(volume, proxy);
+        static_cast<btCollisionObject*>(proxy->m_clientObject)->setUserIndex3(to);
+    }
+
+    // A box of a fast body's sweeps and every object in it the body could stop at, unless
+    // crowded. Its index is in the body's second user index.
+    struct ClearBox {
+        static constexpr int kRoom = 4;
+        btCollisionObject* body = nullptr;  // nullptr once the body left the world
+        btDbvtVolume box;
+        const btDbvtProxy* near[kRoom] = {};
+        int count = 0;
+        bool crowded = true;  // more than kRoom, or not known: walk again
+        unsigned step = 0;    // the last step that asked
+    };
+
+    static bool may_stop(const btBroadphaseProxy* proxy, const btCollisionObject* body) {
+        const btBroadphaseProxy* own = body->getBroadphaseHandle();
+        return static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse() &&
+               (proxy->m_collisionFilterGroup & own->m_collisionFilterMask) &&
+               (own->m_collisionFilterGroup & proxy->m_collisionFilterMask);
+    }
+
+    // A proxy's tree box or group changed: it joins the clear boxes of others it now overlaps,
+    // and its own box is walked again if asked.
+    void spoil_clear_boxes(const btDbvtProxy* proxy, bool own_too);
+
+    // The proxy of this object goes: its clear box, and its place in the others'.
+    void forget_clear_box(btCollisionObject* object);
+
+    btAlignedObjectArray<ClearBox> clear_;
+    unsigned step_ = 0;
+
+    btDbvt triggers_;
+    int added_[kTrees] = {0, 0, 0};  // proxies new to a static tree since the last step
+    static constexpr int kRebuildAfter[kTrees] = {0, 64, 4};
+
+    // The kept stack, or a fresh one for a query made from inside another query's callback.
+    struct Stack {
+        explicit Stack(TreeBroadphase& owner) : owner(owner), nodes(owner.busy_ ? own : owner.stack_) { owner.busy_ = true; }
+        ~Stack() {
+            if (&nodes == &owner.stack_) owner.busy_ = false;
+        }
+        TreeBroadphase& owner;
+        btAlignedObjectArray<const btDbvtNode*> own;
+        btAlignedObjectArray<const btDbvtNode*>& nodes;
+    };
+    btAlignedObjectArray<const btDbvtNode*> stack_;
+    bool busy_ = false;
+};
+
+}  // namespace bullet_parts

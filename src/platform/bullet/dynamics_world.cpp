@@ -1,0 +1,124 @@
+#include "platform/bullet/dynamics_world.h"
+
+namespace bullet_parts {
+
+void DynamicsWorld::createPredictiveContacts(btScalar dt) {
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i) m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
+    m_predictiveManifolds.resize(0);
+    // Bullet's pass predicts the motion of every body to find the fast ones; for the rest
+    // it only resets the hit fraction. Only the bodies that may sweep go through it.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+    find_sweeps(dt);
+    if (sweeping_.size() > 0) createPredictiveContactsInternal(&sweeping_[0], sweeping_.size(), dt);
+}
+
+void DynamicsWorld::integrateTransforms(btScalar dt) {
+    if (getApplySpeculativeContactRestitution()) {  // never on here: Bullet's own way
+        btDiscreteDynamicsWorld::integrateTransforms(dt);
+        return;
+    }
+    // As Bullet's: each body in turn (a sweep sees the bodies before it moved) goes to the
+    // pose predicted for the step, or as far as its sweep lets it. Only the bodies whose
+    // sweep may meet something go through Bullet's pass; the others get the pose predicted
+    // from their motion, which is the one worked out at the start of the step when neither
+    // their pose nor their velocities have changed since.
+    find_sweeps(dt);
+    int next_sweeping = 0;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (next_sweeping < sweeping_.size() && sweeping_[next_sweeping] == body) {
+            integrateTransformsInternal(&body, 1, dt);
+            ++next_sweeping;
+            continue;
+        }
+        body->setHitFraction(1.0f);
+        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+        if (i < predicted_from_.size() && predicted_from_[i].matches(*body)) {
+            body->proceedToTransform(btTransform(body->getInterpolationWorldTransform()));
+        } else {
+            btTransform predicted;
+            body->predictIntegratedTransform(dt, predicted);
+            body->proceedToTransform(predicted);
+        }
+    }
+}
+
+void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
+    // As Bullet's, except that damping that would change nothing is not worked out: a
+    // velocity is multiplied by (1 - damping)^dt, which leaves it as it is when the
+    // damping is 0 or the velocity is. (The bridge never turns on Bullet's additional
+    // damping.) What each prediction was made from is kept.
+    predicted_from_.resize(m_nonStaticRigidBodies.size());
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        predicted_from_[i].body = nullptr;
+        if (body->isStaticOrKinematicObject()) continue;
+        const btVector3 still(0.0f, 0.0f, 0.0f);
+        if ((body->getLinearDamping() != 0 && !(body->getLinearVelocity() == still)) ||
+            (body->getAngularDamping() != 0 && !(body->getAngularVelocity() == still)))
+            body->applyDamping(dt);
+        body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        predicted_from_[i].keep(*body);
+    }
+}
+
+void DynamicsWorld::updateAabbs() {
+    // As Bullet's, except that objects without a group are passed by: they pair with
+    // nothing, no query takes them, and they get their box again as they get a group.
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (proxy && proxy->m_collisionFilterGroup == 0) continue;
+        updateSingleAabb(object);
+    }
+}
+
+void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+    const btVector3 zero(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        const btVector3& inertia = body->getInvInertiaDiagLocal();
+        const bool round = inertia.x() == inertia.y() && inertia.y() == inertia.z();
+        if ((body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) && body->isActive() &&
+            (round || body->getAngularVelocity() == zero)) {
+            body->setFlags(body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+            still_.push_back(body);
+        }
+    }
+    btDiscreteDynamicsWorld::solveConstraints(info);
+    for (int i = 0; i < still_.size(); ++i)
+        still_[i]->setFlags(still_[i]->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    still_.resize(0);
+}
+
+void DynamicsWorld::find_sweeps(btScalar dt) {
+    sweeping_.resize(0);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        const btScalar threshold = body->getCcdSquareMotionThreshold();
+        if (threshold == 0 || !body->isActive() || body->isStaticOrKinematicObject()) continue;
+        // The motion Bullet sweeps: from the pose now to the one predicted for the step,
+        // whose origin moves by the linear velocity alone; the sphere it sweeps around it.
+        const btVector3& from = body->getWorldTransform().getOrigin();
+        const btVector3 to = from + body->getLinearVelocity() * dt;
+        if ((to - from).length2() < threshold * 0.999f) continue;
+        if (!body->getBroadphaseHandle()) {
+            sweeping_.push_back(body);
+            continue;
+        }
+        const btScalar reach = body->getCcdSweptSphereRadius() + kSlack;
+        const btVector3 grow(reach, reach, reach);
+        btVector3 low = from, high = from;
+        low.setMin(to);
+        high.setMax(to);
+        const btDbvtVolume sweep = btDbvtVolume::FromMM(low - grow, high + grow);
+        const btVector3 far = from + body->getLinearVelocity() * (dt * kStepsAhead);
+        low.setMin(far);
+        high.setMax(far);
+        if (!tree_->sweep_is_clear(body, sweep, btDbvtVolume::FromMM(low - grow, high + grow)))
+            sweeping_.push_back(body);
+    }
+}
+
+}  // namespace bullet_parts
