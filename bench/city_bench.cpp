@@ -4,8 +4,8 @@
 // thread the engine runs on.
 //
 // city_headless_fps: frames per CPU second of that level (a minimum). The check also runs
-// the level in a fresh child process and prints its peak memory: what the process held when
-// the child began, and its high-water mark after loading and playing the level.
+// the level in a fresh process (this program run again) and prints its peak memory: what the
+// process held when it began, and its high-water mark after loading and playing the level.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "child_process.h"
 #include "city_play.h"
 #include "missions/TrafficSystem.h"
 #include "targets.h"
@@ -49,36 +50,18 @@ void BM_CityFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CityFrame)->Unit(benchmark::kMicrosecond);
 
-struct ChildFigures {
-    long rss_at_start_kib = 0;
-    long peak_kib = 0;
-};
-
-// Loads and plays the level in a child process; its figures come back through a pipe.
-bool measure_child(int frames, ChildFigures& figures) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        close(fds[0]);
-        ChildFigures f;
-        f.rss_at_start_kib = status_kib("VmRSS");
-        {
-            CityInPlay city;
-            for (int i = 0; i < frames; ++i) city.frame();
-        }
-        f.peak_kib = status_kib("VmHWM");
-        const ssize_t written = write(fds[1], &f, sizeof f);
-        _exit(written == static_cast<ssize_t>(sizeof f) ? 0 : 1);
+// The child's side: loads and plays the level in a fresh process, then prints what the
+// process held when it began and its high-water mark, in KiB.
+int city_memory_child() {
+    const long at_start = status_kib("VmRSS");
+    {
+        CityInPlay city;
+        city.run(smoke_mode() ? 120 : 3600);
     }
-    close(fds[1]);
-    const ssize_t got = read(fds[0], &figures, sizeof figures);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return got == static_cast<ssize_t>(sizeof figures) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::printf("%ld %ld\n", at_start, status_kib("VmHWM"));
+    return 0;
 }
+[[maybe_unused]] const bool g_memory_child = register_child_mode("--city-memory-child", &city_memory_child);
 
 SHIFTBOT_TARGET_CHECK(city) {
     // The benchmark's own timing when it ran; otherwise a measurement of its own.
@@ -92,10 +75,10 @@ SHIFTBOT_TARGET_CHECK(city) {
     }
     report_target("city_headless_fps", seconds > 0.0 ? 1.0 / seconds : 0.0, 2000.0, false);
 
-    ChildFigures figures;
-    if (measure_child(smoke_mode() ? 120 : 3600, figures))
-        std::printf("city_headless peak memory: %.1f MiB (%.1f MiB held when the child began)\n",
-                    static_cast<double>(figures.peak_kib) / 1024.0, static_cast<double>(figures.rss_at_start_kib) / 1024.0);
+    long at_start = 0, peak = 0;
+    if (std::sscanf(child_output("--city-memory-child").c_str(), "%ld %ld", &at_start, &peak) == 2)
+        std::printf("city_headless peak memory: %.1f MiB (%.1f MiB held when the fresh process began)\n",
+                    static_cast<double>(peak) / 1024.0, static_cast<double>(at_start) / 1024.0);
     else
         std::printf("city_headless peak memory: not measured (the child process failed)\n");
     std::fflush(stdout);

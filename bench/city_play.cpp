@@ -90,10 +90,22 @@ void add_cars(Engine& engine, TrafficSystem& traffic, int count) {
 
 }  // namespace
 
+void RecordedPhysics::fixed_step(float dt) {
+    if (recording) steps.push_back(dt);
+    BulletPhysics::fixed_step(dt);
+}
+
+bool RecordedPhysics::raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance,
+                              const GameObject* ignore) {
+    if (recording) rays.push_back({origin, direction, max_distance, ignore});
+    return BulletPhysics::raycast(origin, direction, hit, max_distance, ignore);
+}
+
 CityInPlay::CityInPlay(const CityLoad& load) {
-    auto system = std::make_unique<BulletPhysics>(engine);
+    auto system = std::make_unique<RecordedPhysics>(engine);
     physics = system.get();
     engine.set_physics(std::move(system));
+    if (load.before_load) load.before_load(engine);
     RunState::of(engine).level.CurrLevelIndex = 0;
     RunState::of(engine).player.carshitcount = 0;
     register_build_list(engine);
@@ -106,6 +118,15 @@ CityInPlay::CityInPlay(const CityLoad& load) {
     if (!started.ok) std::fprintf(stderr, "city bench: %s\n", started.message.c_str());
     clock = engine.find_object_of_type<TimeController>();
     if (GameObject* button = GameObject::find("btn_rocket")) rocket_button = button->get_component<Button>();
+    if (GameObject* button = GameObject::find("btn_weaponfire")) fire_button = button->get_component<Button>();
+}
+
+void CityInPlay::hold_weapon(bool held) {
+    if (!fire_button) return;
+    if (held)
+        engine.service<UiSystem>().queue_press(fire_button);
+    else
+        engine.service<UiSystem>().queue_release(fire_button);
 }
 
 void CityInPlay::set_rockets_in_flight(int rockets) {

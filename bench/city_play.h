@@ -5,22 +5,46 @@
 // and fires rockets with the level's own rocket button (the form's launcher, at the game's
 // rocket speed); the clock is wound back and the hit count emptied, so the level never leaves
 // play however long it is measured.
+// The fire button can be held as well, so the selected weapon fires at its own rate.
 //
 // Options load the world further: static colliders scattered over the blocks (posts a metre
 // high, off the streets) and traffic cars added to the lanes.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
+#include "platform/bullet/physics_bullet.h"
 #include "platform/scene/engine.h"
+#include "stock_bullet.h"
 
-class BulletPhysics;
 class Button;
 class TimeController;
 class TrafficSystem;
 
+// The game's Bullet system, telling a benchmark what it was asked to do: the fixed steps and
+// the rays, while recording is on. Off, it costs a branch a call.
+class RecordedPhysics : public BulletPhysics {
+public:
+    using BulletPhysics::BulletPhysics;
+    void fixed_step(float dt) override;
+    bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance,
+                 const GameObject* ignore) override;
+
+    bool recording = false;
+    std::vector<float> steps;  // dt of each fixed step since the record was emptied
+    std::vector<CastRay> rays;
+    void clear_record() {
+        steps.clear();
+        rays.clear();
+    }
+};
+
 struct CityLoad {
     int extra_static_colliders = 0;
     int extra_traffic_cars = 0;
+    // Runs before the level loads (a window to open on the engine).
+    std::function<void(Engine&)> before_load;
 };
 
 class CityInPlay {
@@ -35,6 +59,9 @@ public:
     // Rockets in flight once firing has gone on for a rocket's lifetime: one shot every
     // lifetime / rockets seconds. 0 stops firing.
     void set_rockets_in_flight(int rockets);
+    // Holds the fire button of the selected weapon (the machine gun unless changed) down, or
+    // lets it go, as a player's press does.
+    void hold_weapon(bool held);
     int frames_per_shot() const { return fire_every_; }
 
     bool in_play();
@@ -43,10 +70,11 @@ public:
     int rockets_alive() const;
 
     Engine engine{kFps};
-    BulletPhysics* physics = nullptr;
+    RecordedPhysics* physics = nullptr;
     TimeController* clock = nullptr;
     TrafficSystem* traffic = nullptr;
     Button* rocket_button = nullptr;
+    Button* fire_button = nullptr;
 
 private:
     int fire_every_ = 0;  // frames between shots; 0: not firing

@@ -1,20 +1,24 @@
 // The city in combat, measured as it is played: the player fires the level's rocket button at
 // a steady rate (rockets at the game's speed, hitting the cars that come up the lane, wrecks
-// and explosions included), and every frame is counted.
+// and explosions included) and holds the weapon's fire button; every frame is counted.
 //
-// city_combat_vs_idle: a frame with 10 rockets in flight over an idle frame, same run.
-// static_collider_scaling: an idle frame with 4,000 extra static colliders over an idle frame.
-// physics_bridge_vs_bullet: the time of the project's own part of a fixed step (taking new
-//   components, sync, write-back, contact collection) over Bullet's own step, in combat.
-// allocs_per_rocket: heap allocations (operator new and Bullet's) per rocket fired, over every
-//   frame of steady combat after a warm-up; hits, wrecks and explosions included.
+// combat_vs_idle: a frame with 10 rockets in flight and the weapon held over an idle frame of
+//   the same level before its first shot.
+// frame_vs_stock_bullet: the game's whole frame in that combat over stock Bullet stepping
+//   copies of the same bodies and casting the same rays (stock_bullet.h).
+// ray_vs_stock_bullet: the game's ray cast over stock Bullet's, the rays of that combat.
+// combat_allocs_first_20s: heap allocations (operator new and Bullet's) in the first 20 s of
+//   combat of a freshly loaded level.
+// held_weapon_allocs_per_frame: the same per frame with only the weapon held.
 // city_allocs_per_frame: the same per frame of steady play without firing.
-// Then a table: frame cost against rockets in flight, extra static colliders and extra traffic
-// cars, each doubled, with the growth of the added cost per doubling (2 is linear).
+// rocket_scaling_growth: frame cost against rockets in flight, 5 to 160, each doubled; the
+//   largest growth of the added cost per doubling (2 is linear). The table also doubles
+//   extra traffic cars.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -22,6 +26,7 @@
 #include "alloc_counter.h"
 #include "city_play.h"
 #include "platform/bullet/physics_bullet.h"
+#include "stock_bullet.h"
 #include "scenes/CombatTemplates.h"
 #include "targets.h"
 
@@ -64,138 +69,183 @@ void BM_CityCombatFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CityCombatFrame)->Arg(10)->Unit(benchmark::kMicrosecond);
 
-// The idle city with extra static colliders.
-void BM_CityPostsFrame(benchmark::State& state) {
-    CityLoad load;
-    load.extra_static_colliders = int(state.range(0));
-    CityInPlay city(load);
-    city.run(kFps);
-    for (auto _ : state) city.frame();
-    if (!city.in_play()) state.SkipWithError("the level left play");
-}
-BENCHMARK(BM_CityPostsFrame)->Arg(4000)->Unit(benchmark::kMicrosecond);
-
+// The level as a player meets it: idle first, then combat (ten rockets in flight, the weapon
+// held). The game's frames are measured against stock Bullet stepping copies of the same
+// bodies and casting the same rays, and every allocation from the first shot is counted.
 SHIFTBOT_TARGET_CHECK(combat) {
     const Rounds r = rounds();
+    const double missed = 1e9;  // a level that left play measured something else
 
-    // Idle, then 10 rockets in flight, then idle again once the last wreck has gone.
     CityInPlay city;
-    city.run(r.warm_up);
-    const double idle_before = frame_cost(city, r.windows, r.frames);
+    city.run(kFps);
+    const double idle = frame_cost(city, r.windows, r.frames);
+
+    // The first 20 s of combat in the freshly loaded level: nothing was fired before.
+    const int first_frames = smoke_mode() ? 2 * kFps : 20 * kFps;
+    const uint64_t first_before = all_allocations();
     city.set_rockets_in_flight(10);
-    city.run(int(CombatTemplates::kRocketLifetime * kFps) + r.warm_up);
-    city.physics->set_step_timing(true);
-    const uint64_t shots_before = city.shots();
-    const uint64_t hits_before = city.cars_destroyed();
-    const uint64_t allocations_before = all_allocations();
+    city.hold_weapon(true);
+    city.run(first_frames);
+    const uint64_t first_allocations = all_allocations() - first_before;
+
+    // Steady combat: frame cost and allocations.
+    const uint64_t shots_before = city.shots(), hits_before = city.cars_destroyed();
+    const uint64_t combat_before = all_allocations();
     const double combat = frame_cost(city, r.windows, r.frames);
-    const uint64_t combat_allocations = all_allocations() - allocations_before;
-    const uint64_t shots = city.shots() - shots_before;
-    const uint64_t hits = city.cars_destroyed() - hits_before;
-    const BulletPhysics::StepTimes times = city.physics->step_times();
-    city.physics->set_step_timing(false);
+    const double combat_allocations_per_frame = double(all_allocations() - combat_before) / (r.windows * r.frames);
+    const int rockets = city.rockets_alive();
+
+    // The same combat, frame by frame beside stock Bullet.
+    StockBullet stock(*city.physics);
+    double game_seconds = 0.0, stock_seconds = 0.0;
+    size_t steps = 0, rays = 0;
+    std::vector<CastRay> all_rays;
+    city.physics->recording = true;
+    const int side_frames = smoke_mode() ? 60 : r.windows * r.frames / 2;
+    for (int i = 0; i < side_frames; ++i) {
+        city.physics->clear_record();
+        double from = thread_seconds();
+        city.frame();
+        game_seconds += thread_seconds() - from;
+        stock.sync();
+        from = thread_seconds();
+        for (float dt : city.physics->steps) stock.step(dt);
+        for (const CastRay& ray : city.physics->rays) stock.cast(ray);
+        stock_seconds += thread_seconds() - from;
+        steps += city.physics->steps.size();
+        rays += city.physics->rays.size();
+        if (all_rays.size() < 20000) all_rays.insert(all_rays.end(), city.physics->rays.begin(), city.physics->rays.end());
+    }
+    city.physics->recording = false;
+
+    // The rays again, over the world as it stands: the game's cast, then stock Bullet's.
+    stock.sync();
+    std::vector<double> game_rays, stock_rays;
+    int game_hits = 0, stock_hits = 0;
+    for (int round = 0; round < (smoke_mode() ? 1 : 7) && !all_rays.empty(); ++round) {
+        double from = thread_seconds();
+        for (const CastRay& ray : all_rays) {
+            RaycastHit hit;
+            game_hits += city.physics->BulletPhysics::raycast(ray.origin, ray.direction, hit, ray.max_distance, ray.ignore);
+        }
+        game_rays.push_back((thread_seconds() - from) / double(all_rays.size()));
+        from = thread_seconds();
+        for (const CastRay& ray : all_rays) stock_hits += stock.cast(ray);
+        stock_rays.push_back((thread_seconds() - from) / double(all_rays.size()));
+    }
+
+    // The weapon alone, held: every frame, its shots, flashes, tracers and hits.
     city.set_rockets_in_flight(0);
-    city.run(8 * kFps);
-    const double idle_after = frame_cost(city, r.windows, r.frames);
-    const double idle = (idle_before + idle_after) / 2.0;
+    city.run(int(CombatTemplates::kRocketLifetime * kFps) + kFps);
+    const int held_frames = smoke_mode() ? 120 : 20 * kFps;
+    const uint64_t held_before = all_allocations();
+    city.run(held_frames);
+    const double held_allocations = double(all_allocations() - held_before) / held_frames;
+    city.hold_weapon(false);
     const bool played = city.in_play();
 
-    std::printf("city combat: idle frame %.2f us (%.2f before, %.2f after), 10 rockets in flight %.2f us; "
-                "%llu shots, %llu cars destroyed\n",
-                idle * 1e6, idle_before * 1e6, idle_after * 1e6, combat * 1e6, (unsigned long long)shots,
-                (unsigned long long)hits);
-    std::printf("city combat physics: %llu steps, own part %.2f us, Bullet's step %.2f us per step\n",
-                (unsigned long long)times.steps, times.steps ? times.bridge / double(times.steps) * 1e6 : 0.0,
-                times.steps ? times.bullet / double(times.steps) * 1e6 : 0.0);
-    const double missed = 1e9;  // a level that left play measured something else
-    report_target("city_combat_vs_idle", played && idle > 0.0 ? combat / idle : missed, 2.0, true);
-    report_target("physics_bridge_vs_bullet", played && times.bullet > 0.0 ? times.bridge / times.bullet : missed, 0.3,
-                  true);
-    report_target("allocs_per_rocket", played && shots ? double(combat_allocations) / double(shots) : missed, 0.5, true);
+    std::printf("city combat: idle frame %.2f us before combat; %d rockets in flight and the weapon held %.2f us; "
+                "%llu rockets fired, %llu cars destroyed; %.2f allocations a frame\n",
+                idle * 1e6, rockets, combat * 1e6, (unsigned long long)(city.shots() - shots_before),
+                (unsigned long long)(city.cars_destroyed() - hits_before), combat_allocations_per_frame);
+    std::printf("city combat beside stock Bullet (%d frames, %zu fixed steps, %zu rays, %d objects): the game's "
+                "frame %.2f us, stock Bullet's step and rays %.2f us\n",
+                side_frames, steps, rays, stock.objects(), game_seconds / side_frames * 1e6,
+                stock_seconds / side_frames * 1e6);
+    std::printf("ray cast over the city in combat (%zu rays, %d and %d hits): the game's %.3f us, stock Bullet's %.3f us\n",
+                all_rays.size(), game_hits, stock_hits, median(game_rays) * 1e6, median(stock_rays) * 1e6);
+    report_target("combat_vs_idle", played && idle > 0.0 ? combat / idle : missed, 1.6, true);
+    report_target("frame_vs_stock_bullet", played && stock_seconds > 0.0 ? game_seconds / stock_seconds : missed, 1.2, true);
+    report_target("ray_vs_stock_bullet",
+                  played && median(stock_rays) > 0.0 ? median(game_rays) / median(stock_rays) : missed, 1.0, true);
+    report_target("combat_allocs_first_20s", played ? double(first_allocations) : missed, 0.0, true);
+    report_target("held_weapon_allocs_per_frame", played ? held_allocations : missed, 0.0, true);
 
     // Steady play without firing: the spawner's drones are out, traffic drives, every frame.
     {
+        city.run(int(CombatTemplates::kRocketLifetime * kFps));
         const int frames = r.windows * r.frames;
         const uint64_t before = all_allocations();
         city.run(frames);
         report_target("city_allocs_per_frame", played ? double(all_allocations() - before) / frames : missed, 0.0, true);
     }
-
     std::fflush(stdout);
 }
 
-// The idle city alone, then with 4,000 extra static colliders, each in a fresh level, by turns.
-SHIFTBOT_TARGET_CHECK(static_colliders) {
-    const Rounds r = rounds();
-    std::vector<double> plain_costs, crowded_costs;
-    bool played = true;
-    for (int round = 0; round < (smoke_mode() ? 1 : 3); ++round) {
-        for (int posts : {0, 4000}) {
-            CityLoad load;
-            load.extra_static_colliders = posts;
-            CityInPlay city(load);
-            city.run(r.warm_up);
-            (posts ? crowded_costs : plain_costs).push_back(frame_cost(city, r.windows, r.frames));
-            played = played && city.in_play();
-        }
-    }
-    const double plain = median(plain_costs), crowded = median(crowded_costs);
-    std::printf("city idle frame %.2f us, with 4000 extra static colliders %.2f us\n", plain * 1e6, crowded * 1e6);
-    report_target("static_collider_scaling", played && plain > 0.0 ? crowded / plain : 1e9, 1.25, true);
-    std::fflush(stdout);
-}
-
-// One row of the scaling table: the frame cost of a city with this load.
-double loaded_cost(const CityLoad& load, int rockets, const Rounds& r) {
+// One row of the scaling table: the frame cost of a city with this load, and the rockets in
+// flight on average while it was measured.
+struct Loaded {
+    double cost = 0.0;
+    double rockets = 0.0;
+};
+Loaded loaded_cost(const CityLoad& load, int rockets, const Rounds& r) {
     CityInPlay city(load);
     city.set_rockets_in_flight(rockets);
     city.run(r.warm_up + (rockets ? int(CombatTemplates::kRocketLifetime * kFps) : 0));
-    const double cost = frame_cost(city, std::max(1, r.windows / 2), r.frames);
-    return city.in_play() ? cost : 0.0;
+    const int windows = std::max(1, r.windows / 2);
+    std::vector<double> costs;
+    double in_flight = 0.0;
+    for (int w = 0; w < windows; ++w) {
+        costs.push_back(frame_cost(city, 1, r.frames));
+        in_flight += city.rockets_alive();
+    }
+    if (!city.in_play()) return {};
+    return {median(costs), in_flight / windows};
 }
 
-void print_series(const char* what, const std::vector<int>& values, const std::vector<double>& costs, double base) {
+// The growth of the added cost when the count doubles (2 is linear), from two rows whose
+// counts need not be exactly twice apart; 0 when the added cost is within the noise (2 % of
+// the base frame).
+double growth_per_doubling(double count0, double cost0, double count1, double cost1, double base) {
+    const double noise = 0.02 * base;
+    if (cost0 - base < noise || count0 <= 0.0 || count1 <= count0) return 0.0;
+    const double added = std::max(cost1 - base, 0.0) / (cost0 - base);
+    return std::pow(added, 1.0 / std::log2(count1 / count0));
+}
+
+// Prints a series; returns its largest growth per doubling.
+double print_series(const char* what, const std::vector<double>& counts, const std::vector<Loaded>& rows, double base) {
     std::printf("  %-24s %8s %12s %18s\n", what, "count", "frame (us)", "added growth x2");
-    for (size_t i = 0; i < values.size(); ++i) {
-        // An added cost within the noise (2 % of the idle frame) says nothing of growth.
+    double largest = 0.0;
+    for (size_t i = 0; i < rows.size(); ++i) {
         char growth[32] = "-";
-        const double noise = 0.02 * base;
-        if (i > 0 && values[i] == 2 * values[i - 1]) {
-            if (costs[i] - base < noise && costs[i - 1] - base < noise)
-                std::snprintf(growth, sizeof growth, "flat");
-            else if (costs[i - 1] - base > noise)
-                std::snprintf(growth, sizeof growth, "%.2f", (costs[i] - base) / (costs[i - 1] - base));
+        if (i > 0) {
+            const double g = growth_per_doubling(counts[i - 1], rows[i - 1].cost, counts[i], rows[i].cost, base);
+            std::snprintf(growth, sizeof growth, g > 0.0 ? "%.2f" : "flat", g);
+            largest = std::max(largest, g);
         }
-        std::printf("  %-24s %8d %12.2f %18s\n", "", values[i], costs[i] * 1e6, growth);
+        std::printf("  %-24s %8.1f %12.2f %18s\n", "", counts[i], rows[i].cost * 1e6, growth);
     }
+    return largest;
 }
 
 SHIFTBOT_TARGET_CHECK(scaling) {
     const Rounds r = rounds();
-    const double base = loaded_cost({}, 0, r);
+    const double base = loaded_cost({}, 0, r).cost;
     std::printf("scaling (idle city %.2f us a frame; added growth x2: the added cost when the count doubles, "
                 "2 is linear):\n",
                 base * 1e6);
-    const std::vector<int> rockets = smoke_mode() ? std::vector<int>{5, 10} : std::vector<int>{5, 10, 20, 40};
-    const std::vector<int> posts = smoke_mode() ? std::vector<int>{1000, 2000} : std::vector<int>{1000, 2000, 4000, 8000};
+    const std::vector<int> rockets = smoke_mode() ? std::vector<int>{5, 10} : std::vector<int>{5, 10, 20, 40, 80, 160};
     const std::vector<int> cars = smoke_mode() ? std::vector<int>{40, 80} : std::vector<int>{40, 80, 160, 320};
-    std::vector<double> costs;
-    for (int n : rockets) costs.push_back(loaded_cost({}, n, r));
-    print_series("rockets in flight", rockets, costs, base);
-    costs.clear();
-    for (int n : posts) {
-        CityLoad load;
-        load.extra_static_colliders = n;
-        costs.push_back(loaded_cost(load, 0, r));
+    std::vector<Loaded> rows;
+    std::vector<double> counts;
+    bool played = base > 0.0;
+    for (int n : rockets) {
+        rows.push_back(loaded_cost({}, n, r));
+        counts.push_back(rows.back().rockets);  // in flight, as measured
+        played = played && rows.back().cost > 0.0;
     }
-    print_series("extra static colliders", posts, costs, base);
-    costs.clear();
+    const double rocket_growth = print_series("rockets in flight", counts, rows, base);
+    rows.clear();
+    counts.clear();
     for (int n : cars) {
         CityLoad load;
         load.extra_traffic_cars = n;
-        costs.push_back(loaded_cost(load, 0, r));
+        rows.push_back(loaded_cost(load, 0, r));
+        counts.push_back(n);
     }
-    print_series("extra traffic cars", cars, costs, base);
+    print_series("extra traffic cars", counts, rows, base);
+    report_target("rocket_scaling_growth", played ? rocket_growth : 1e9, 2.05, true);
     std::fflush(stdout);
 }
 

@@ -1,11 +1,18 @@
-// The city level drawn off-screen at 1280 x 720 (SDL's offscreen driver; on these machines
-// Mesa's llvmpipe renders in software), in play: the briefing accepted, the camera behind the
-// player at the quay.
+// The city level drawn as it is played, in combat: ten rockets in flight and the weapon held
+// (SDL's offscreen driver; on these machines Mesa's llvmpipe renders in software), every frame
+// counted by the wall clock once it is drawn. Each figure comes from a fresh child process,
+// since Mesa reads LP_NUM_THREADS once.
 //
-// city_render_fps: frames per second of wall-clock time with llvmpipe on every core.
-// render_one_thread_fps: the same with the rasteriser on one thread (LP_NUM_THREADS=1, in a
-//   child process, since Mesa reads it once), for machines with few cores.
-// city_triangles_per_frame: triangles the city view asks the rasteriser for (a count).
+// render_combat_fps_720p_one_thread, render_combat_fps_1080p_one_thread: frames per second
+//   with the rasteriser on one thread (LP_NUM_THREADS=1), at 1280 x 720 and 1920 x 1080.
+// city_render_fps: the same at 1280 x 720 with llvmpipe on every core.
+// combat_triangles_per_frame: triangles the 720p combat view asks the rasteriser for, on
+//   average over the frames (the largest is printed).
+// ui_upload_bytes_per_frame: bytes of vertices and pictures the UI sends to the GPU per
+//   frame in that combat, on average.
+// window_paced_fps: frames per second of the program's window on a display (scripts/bench
+//   starts Xvfb when there is none) paced at 60, playing the city with llvmpipe on every core,
+//   which leaves most of each frame's budget unused.
 // first_frame_sound_wait_ms: how much later the window's first frame of the city comes when
 //   the sound device is searched for (as on a machine without a sound card) than with SDL's
 //   dummy driver; each in a fresh child process, from its start to the frame drawn.
@@ -19,11 +26,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/ScriptRunner.h"
+#include "child_process.h"
 #include "city_play.h"
 #include "platform/bullet/physics_bullet.h"
 #include "platform/gl/scene_renderer.h"
@@ -32,70 +41,120 @@
 #include "platform/sdl/window_session.h"
 #include "platform/systems/visuals.h"
 #include "scenes/BuildList.h"
+#include "scenes/CombatTemplates.h"
 #include "state/RunState.h"
 #include "state/SceneList.h"
 #include "targets.h"
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;
+// The size a child draws at: SHIFTBOT_BENCH_SIZE=WIDTHxHEIGHT, 1280 x 720 when unset.
+void bench_size(int& width, int& height) {
+    width = 1280;
+    height = 720;
+    if (const char* size = std::getenv("SHIFTBOT_BENCH_SIZE")) std::sscanf(size, "%dx%d", &width, &height);
+}
 
-struct OffscreenCity {
-    Engine engine{60};
-    Window window;
-    bool ok = false;
-    OffscreenCity() {
-        engine.set_physics(std::make_unique<BulletPhysics>(engine));
-        WindowOptions options;
-        options.offscreen = true;
-        options.width = kWidth;
-        options.height = kHeight;
-        std::string error;
-        ok = window.open(engine, options, error);
-        if (!ok) std::fprintf(stderr, "render bench: %s\n", error.c_str());
-        RunState::of(engine).level.CurrLevelIndex = 0;
-        register_build_list(engine);
-        engine.load_scene_now(SceneList::CityLevel);
-        ScriptRunner runner(engine);
-        const ScriptResult started = runner.run("seconds 3\nclick btn_StartMission\nseconds 2\n");
-        if (!started.ok) std::fprintf(stderr, "render bench: %s\n", started.message.c_str());
+// The city in combat in an off-screen window.
+struct DrawnCombat {
+    std::unique_ptr<Window> window;
+    bool ok = false;  // set while city loads
+    CityInPlay city;
+
+    DrawnCombat(int width, int height) : city(load(width, height)) {
+        city.set_rockets_in_flight(10);
+        city.hold_weapon(true);
+        for (int i = 0; i < int(CombatTemplates::kRocketLifetime) * CityInPlay::kFps; ++i) frame();
+    }
+    ~DrawnCombat() { window.reset(); }  // before the engine
+
+    CityLoad load(int width, int height) {
+        CityLoad load;
+        load.before_load = [this, width, height](Engine& engine) {
+            window = std::make_unique<Window>();
+            WindowOptions options;
+            options.offscreen = true;
+            options.width = width;
+            options.height = height;
+            std::string error;
+            ok = window->open(engine, options, error);
+            if (!ok) std::fprintf(stderr, "render bench: %s\n", error.c_str());
+        };
+        return load;
     }
     void frame() {
-        engine.step();
-        window.present();
+        city.frame();
+        if (!ok) return;
+        window->present();
         gl.Finish();  // the frame counts once it is drawn, not when it is queued
-    }
-    // Wall-clock frames: llvmpipe draws on worker threads, which CPU time of this thread misses.
-    double fps(int frames) {
-        for (int i = 0; i < 5; ++i) frame();
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames; ++i) frame();
-        return frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 };
 
-int render_frames() { return smoke_mode() ? 10 : 240; }
+int render_frames() { return smoke_mode() ? 10 : 300; }
 
-void BM_CityRender(benchmark::State& state) {
-    OffscreenCity city;
-    if (!city.ok) {
+void BM_CityCombatRender(benchmark::State& state) {
+    DrawnCombat combat(1280, 720);
+    if (!combat.ok) {
         state.SkipWithError("no off-screen OpenGL context");
         return;
     }
-    for (auto _ : state) city.frame();
-    state.counters["shapes"] = static_cast<double>(city.window.renderer().last_instances());
-    state.counters["draws"] = static_cast<double>(city.window.renderer().last_draw_calls());
+    for (auto _ : state) combat.frame();
+    state.counters["shapes"] = static_cast<double>(combat.window->renderer().last_instances());
+    state.counters["draws"] = static_cast<double>(combat.window->renderer().last_draw_calls());
 }
-BENCHMARK(BM_CityRender)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityCombatRender)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The child's side: prints the figure for the parent and ends.
-int render_fps_child() {
-    OffscreenCity city;
-    if (!city.ok) return 1;
-    std::printf("%f\n", city.fps(render_frames()));
+// The child's side: draws the combat and prints "fps triangles-mean triangles-max
+// ui-bytes-mean draw-calls-mean" for the parent.
+int render_combat_child() {
+    int width, height;
+    bench_size(width, height);
+    DrawnCombat combat(width, height);
+    if (!combat.ok) return 1;
+    const int frames = render_frames();
+    double triangles = 0.0, most = 0.0, ui_bytes = 0.0, draws = 0.0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        combat.frame();
+        const Renderer& renderer = combat.window->renderer();
+        triangles += double(renderer.last_triangles());
+        most = std::max(most, double(renderer.last_triangles()));
+        ui_bytes += double(renderer.last_ui_upload_bytes());
+        draws += double(renderer.last_draw_calls());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%f %f %f %f %f\n", frames / seconds, triangles / frames, most, ui_bytes / frames, draws / frames);
     return 0;
 }
-[[maybe_unused]] const bool g_child = register_child_mode("--render-fps-child", &render_fps_child);
+[[maybe_unused]] const bool g_child = register_child_mode("--render-combat-child", &render_combat_child);
+
+// The child's side of the paced window: the city played in a window on the display, as the
+// program plays it (SHIFTBOT_BENCH_SIZE, the program's 1280 x 720 unless set); prints frames a
+// second.
+int paced_window_child() {
+    Engine engine(60);
+    engine.set_physics(std::make_unique<BulletPhysics>(engine));
+    WindowSession session;
+    WindowOptions options;  // the program's own window size
+    bench_size(options.width, options.height);
+    std::string error;
+    if (!session.open(engine, options, 60, error)) {
+        std::fprintf(stderr, "paced window: %s\n", error.c_str());
+        return 1;
+    }
+    RunState::of(engine).level.CurrLevelIndex = 0;
+    register_build_list(engine);
+    engine.load_scene_now(SceneList::CityLevel);
+    for (int i = 0; i < 30 && session.begin_frame(); ++i) engine.step();
+    const int frames = smoke_mode() ? 30 : 600;
+    const auto start = std::chrono::steady_clock::now();
+    int shown = 0;
+    for (; shown < frames && session.begin_frame(); ++shown) engine.step();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%f\n", shown / seconds);
+    return 0;
+}
+[[maybe_unused]] const bool g_paced_child = register_child_mode("--paced-window-child", &paced_window_child);
 
 // The child's side of the first-frame time: a window session as the program opens it (sound
 // included, though the window is off-screen), the city level loaded, its first frame drawn.
@@ -119,51 +178,38 @@ int first_frame_child() {
 }
 [[maybe_unused]] const bool g_first_frame_child = register_child_mode("--first-frame-child", &first_frame_child);
 
-// Runs this program again in child mode flag with one environment variable set (value
-// nullptr: unset) and reads the number it prints; 0 if it fails.
-double run_child(const char* flag, const char* variable, const char* value) {
-    int fds[2];
-    if (pipe(fds) != 0) return 0.0;
-    const pid_t pid = fork();
-    if (pid < 0) return 0.0;
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        // The game's own lines (no sound, and so on) are not the figure.
-        if (FILE* quiet = std::fopen("/dev/null", "w")) dup2(fileno(quiet), STDERR_FILENO);
-        if (value)
-            setenv(variable, value, 1);
-        else
-            unsetenv(variable);
-        const char* smoke = smoke_mode() ? "--smoke" : nullptr;
-        execl("/proc/self/exe", "shiftbot_bench", flag, smoke, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::atof(out.c_str()) : 0.0;
+struct CombatFigures {
+    double fps = 0.0, triangles = 0.0, most_triangles = 0.0, ui_bytes = 0.0, draw_calls = 0.0;
+    bool ok = false;
+};
+
+CombatFigures combat_child(const char* size, const char* threads) {
+    const std::string out =
+        child_output("--render-combat-child", {{"SHIFTBOT_BENCH_SIZE", size}, {"LP_NUM_THREADS", threads}});
+    CombatFigures f;
+    f.ok = std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf", &f.fps, &f.triangles, &f.most_triangles, &f.ui_bytes,
+                       &f.draw_calls) == 5;
+    return f;
 }
 
-SHIFTBOT_TARGET_CHECK(city_render_fps) {
-    {
-        OffscreenCity city;
-        if (!city.ok) return;
-        const double fps = city.fps(render_frames());
-        std::printf("city_render_fps: %zu shapes drawn, %zu draw calls, %zu triangles, %s\n",
-                    city.window.renderer().last_instances(), city.window.renderer().last_draw_calls(),
-                    city.window.renderer().last_triangles(), city.window.renderer().gl_description().c_str());
-        report_target("city_render_fps", fps, 60.0, false);
-    }
-    const double one = run_child("--render-fps-child", "LP_NUM_THREADS", "1");
-    std::printf("render_one_thread_fps: llvmpipe on 1 thread (this machine has %u cores)\n",
-                std::thread::hardware_concurrency());
-    report_target("render_one_thread_fps", one, 60.0, false);
+SHIFTBOT_TARGET_CHECK(render_combat) {
+    const CombatFigures hd = combat_child("1280x720", "1");
+    const CombatFigures full_hd = combat_child("1920x1080", "1");
+    const CombatFigures every_core = combat_child("1280x720", nullptr);
+    std::printf("render combat at 720p on one thread: %.1f fps, %.0f triangles a frame (%.0f at most), %.1f draw "
+                "calls, %.0f UI bytes sent a frame; at 1080p %.1f fps; at 720p on %u cores %.1f fps\n",
+                hd.fps, hd.triangles, hd.most_triangles, hd.draw_calls, hd.ui_bytes, full_hd.fps,
+                std::thread::hardware_concurrency(), every_core.fps);
+    report_target("render_combat_fps_720p_one_thread", hd.fps, 90.0, false);
+    report_target("render_combat_fps_1080p_one_thread", full_hd.fps, 60.0, false);
+    report_target("city_render_fps", every_core.fps, 60.0, false);
+    report_target("combat_triangles_per_frame", hd.ok ? hd.triangles : 1e9, 12000.0, true);
+    report_target("ui_upload_bytes_per_frame", hd.ok ? hd.ui_bytes : 1e9, 4096.0, true);
+
+    // A paced window needs a display.
+    if (!Window::display_available()) std::printf("window_paced_fps: no display to open a window on\n");
+    const double paced = Window::display_available() ? run_child("--paced-window-child", "LP_NUM_THREADS", nullptr) : 0.0;
+    report_target("window_paced_fps", paced, 59.5, false);
 }
 
 SHIFTBOT_TARGET_CHECK(first_frame) {
@@ -181,21 +227,6 @@ SHIFTBOT_TARGET_CHECK(first_frame) {
                 with_search, with_dummy);
     if (with_search > 0.0 && with_dummy > 0.0)
         report_target("first_frame_sound_wait_ms", std::max(0.0, with_search - with_dummy), 30.0, true);
-}
-
-// Headless: the shapes the renderer would gather for the city view, as a count.
-SHIFTBOT_TARGET_CHECK(city_triangles) {
-    CityInPlay city;
-    city.run(60);
-    const ViewSetup view = view_for_scene(float(kWidth) / float(kHeight));
-    SceneBatches batches;
-    batches.gather(view.projection * view.view, view.eye, 0);
-    const size_t full_detail = batches.triangles();
-    batches.gather(view.projection * view.view, view.eye, kHeight);
-    std::printf("city_triangles_per_frame: %zu with every shape in full detail; %zu shapes outside the view, "
-                "%zu under a pixel\n",
-                full_detail, batches.culled, batches.too_small);
-    report_target("city_triangles_per_frame", double(batches.triangles()), 12000.0, true);
 }
 
 }  // namespace

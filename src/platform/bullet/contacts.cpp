@@ -85,6 +85,11 @@ BulletPhysics::ColliderRecord* BulletPhysics::collider_of(const btCollisionObjec
     return body->solids[0];
 }
 
+GameObject* BulletPhysics::object_of(const btCollisionObject& object, int child) const {
+    const ColliderRecord* record = collider_of(&object, child);
+    return record ? record->object : nullptr;
+}
+
 void BulletPhysics::collect_pairs() {
     touching_.clear();
     const int manifolds = dispatcher_->getNumManifolds();

@@ -67,6 +67,11 @@ public:
     int objects_in_world() const;
     // The Bullet world itself.
     btDiscreteDynamicsWorld& world() { return *world_; }
+    // The world of the static colliders, beside world() on the same broadphase.
+    btCollisionWorld& static_world() { return *statics_; }
+    // The scene object whose collider a Bullet object of either world stands for (child: the
+    // part of a compound shape, -1 for the first); nullptr if none.
+    GameObject* object_of(const btCollisionObject& object, int child = -1) const;
     // Where the time of the fixed steps went since timing was switched on: Bullet's own step,
     // and the rest (taking new components, sync, write-back, contact collection). Off, it
     // costs a branch a step.

@@ -27,6 +27,8 @@ public:
     size_t last_draw_calls() const { return scene_.last_draw_calls() + ui_.last_draw_calls(); }
     size_t last_instances() const { return scene_.last_instances(); }
     size_t last_triangles() const { return scene_.last_triangles(); }
+    // Bytes the UI of the last frame sent to the GPU (vertices and pictures).
+    size_t last_ui_upload_bytes() const { return ui_.last_upload_bytes(); }
     const std::string& font_error() const { return font_error_; }
     const std::string& gl_description() const { return gl_description_; }
 

@@ -70,6 +70,7 @@ bool UiRenderer::init(std::string& error) {
 GLuint UiRenderer::upload(int width, int height, const unsigned char* pixels, bool alpha_only, GLuint existing) {
     GLuint id = existing;
     if (!id) gl.GenTextures(1, &id);
+    last_upload_bytes_ += size_t(width) * size_t(height) * (alpha_only ? 1 : 4);
     gl.BindTexture(GL_TEXTURE_2D, id);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (alpha_only) {
@@ -119,6 +120,7 @@ GLuint UiRenderer::texture_for(const UiTextureKey& key) {
 void UiRenderer::draw(const UiDrawList& list, int width, int height, int ui_width, int ui_height, bool last_of_frame) {
     if (!frame_open_) {
         last_draw_calls_ = 0;
+        last_upload_bytes_ = 0;
         for (auto& [key, texture] : textures_) texture.used = false;
     }
     frame_open_ = !last_of_frame;
@@ -151,6 +153,7 @@ void UiRenderer::draw_list(const UiDrawList& list, int width, int height, int ui
         gl.BindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
         gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
                       list.vertices.data(), GL_STREAM_DRAW);
+        last_upload_bytes_ += list.vertices.size() * sizeof(UiVertex);
         GLuint in_use = program_;
         for (const UiDrawCommand& command : list.commands) {
             if (command.vertex_count == 0) continue;

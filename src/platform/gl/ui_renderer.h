@@ -24,6 +24,8 @@ public:
     void draw(const UiDrawList& list, int width, int height, int ui_width, int ui_height, bool last_of_frame = true);
     // Draw calls of the frame's lists so far.
     size_t last_draw_calls() const { return last_draw_calls_; }
+    // Bytes of vertices and pictures the frame's lists sent to the GPU so far.
+    size_t last_upload_bytes() const { return last_upload_bytes_; }
 
 private:
     struct GpuTexture {
@@ -40,5 +42,6 @@ private:
     GLuint program_ = 0, plain_program_ = 0, vertex_array_ = 0, vertex_buffer_ = 0, white_ = 0;  // textured, plain
     std::map<const void*, GpuTexture> textures_;
     size_t last_draw_calls_ = 0;
+    size_t last_upload_bytes_ = 0;
     bool frame_open_ = false;  // a list of this frame was drawn and more follow
 };

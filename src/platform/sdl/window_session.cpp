@@ -1,6 +1,7 @@
 #include "platform/sdl/window_session.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "platform/systems/audio.h"
 #include "platform/io/device.h"
@@ -82,6 +83,10 @@ void WindowSession::present() {
         next_frame_due_ = now + frame;
         return;
     }
-    if (now < next_frame_due_) SDL_Delay(static_cast<Uint32>((next_frame_due_ - now) * 1000 / frequency));
+    // A sleep ends late by the scheduler's whim: sleep to within a couple of milliseconds of
+    // the frame's due time, then yield until it comes.
+    const uint64_t margin = 2 * frequency / 1000;
+    if (now + margin < next_frame_due_) SDL_Delay(static_cast<Uint32>((next_frame_due_ - margin - now) * 1000 / frequency));
+    while (SDL_GetPerformanceCounter() < next_frame_due_) std::this_thread::yield();
     next_frame_due_ += frame;
 }
