@@ -4,8 +4,10 @@
 // A promotion link is a URL whose last path segment is the promoted app's package name, a
 // dot and an extension: https://host/pictures/com.example.game.png. Its picture is fetched
 // from the link without that segment, or from the whole link when it ends in "dl=1". The
-// picture is cached in the cache folder as PACKAGE + marker + ".png" ("#icon" for icons,
-// "%fulladd" for full-screen pictures), bytes as received, and never fetched again.
+// picture is cached in the cache folder as PACKAGE + marker + ".png" ("#icon" for icons, "%fulladd" for
+// full-screen pictures), bytes as received, and not fetched again while it stays there: only
+// what decodes as a picture is kept, and the cache holds at most `[promotion] cache_bytes`,
+// the least recently used leaving first.
 //
 // Links come from documents on the network, so nothing here trusts them: a cache file name
 // is made only from a package of letters, digits, '.', '_' and '-' (no "..", no path, no
@@ -35,15 +37,24 @@ bool is_safe_package_name(std::string_view package);
 // in it.
 std::optional<std::string> promotion_cache_file(std::string_view package, std::string_view marker, std::string& error);
 
-// True if the cache file is there.
+// The folder the picture cache lives in ("" : none).
+const std::string& promotion_cache_folder();
+// True if the cache file is there, a plain file; it counts as used now. A link found in its
+// place is removed, never followed.
 bool promotion_cache_has(const std::string& path);
-// The cache file's bytes; none (with the reason in error) if it can't be read or is larger
-// than max_bytes.
+// The cache file's bytes, never through a link; none (with the reason in error) if it can't
+// be read or is larger than max_bytes. It counts as used now.
 std::optional<std::vector<unsigned char>> read_promotion_cache(const std::string& path, size_t max_bytes,
                                                               std::string& error);
-// Writes bytes as the cache file: into a temporary file first, renamed into place, so a
-// cut-off write never leaves a picture that would be trusted for ever. False with the reason.
-bool write_promotion_cache(const std::string& path, std::span<const unsigned char> bytes, std::string& error);
+// Writes bytes as the cache file: into a temporary file that this call creates (never one
+// that was there, never through a link), relative to the folder opened without following a
+// link, renamed into place, so a cut-off write never leaves a picture that would be trusted.
+// Then the cache is trimmed to max_bytes. False with the reason.
+bool write_promotion_cache(const std::string& path, std::span<const unsigned char> bytes, size_t max_bytes,
+                           std::string& error);
+// Removes the least recently used cache files of folder until they take at most max_bytes
+// (never keep, the file just written), and every link and leftover temporary file.
+void trim_promotion_cache(const std::string& folder, size_t max_bytes, const std::string& keep = "");
 
 // The limits of a promotion download from the configuration: its time-out, the size of a
 // document or of a picture, no file URLs and only public addresses unless the configuration
@@ -59,7 +70,8 @@ std::optional<std::string> promotion_cache_file_for(const std::string& link, con
 std::shared_ptr<WebRequest> fetch_promotion_picture(const std::string& link);
 // True if a finished download succeeded.
 bool promotion_download_succeeded(const WebRequest& request);
-// Keeps a successful download's bytes as the cache file; false if they can't be written.
+// Keeps a successful download's bytes as the cache file if they decode as a picture; false
+// (with an error line) if not, or if they can't be written.
 bool cache_promotion_picture(const WebRequest& request, const std::string& file);
 
 // Text from outside made fit for one log line: control characters written as \xNN, and cut

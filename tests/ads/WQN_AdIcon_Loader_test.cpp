@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <numeric>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -48,6 +51,26 @@ protected:
     }
     int loaders() { return count_objects_with<WQN_AdIcon_Loader>(); }
     int picture_hits(const std::string& package) { return http.hits(picture_path(package)); }
+    // A launch of the loader on the same data folder with these links.
+    void launch(const Lines& icons) {
+        RunState::of(engine).adIDs = {};
+        RunState::of(engine).adIDs.checkAdIcon = true;
+        RunState::of(engine).adIDs.is_ParsingDone = true;
+        RunState::of(engine).adIDs.Iconlist = icons;
+        engine.log().clear();
+        copy_loader();
+        engine.run_frames(5);
+    }
+    size_t cache_size() const {
+        size_t total = 0;
+        for (const std::string& name : data_files()) total += fs::file_size(data_dir_ + "/" + name);
+        return total;
+    }
+    void set_cache_bound(size_t bytes) {
+        GameConfig config = Config::get();
+        config.promotion.cache_bytes = bytes;
+        Config::set(config);
+    }
 };
 
 TEST_F(LoaderTest, TwoChainsRunSideBySideOneDownloadAtATimeEach) {
@@ -221,6 +244,90 @@ TEST_F(LoaderTest, WithoutADataFolderNothingIsWritten) {
     EXPECT_NE(error_lines()[0].find("no data folder"), std::string::npos);
     EXPECT_EQ(picture_hits("com.example.i1"), 0);
     EXPECT_FALSE(fs::exists("/com.example.i1#icon.png"));
+}
+
+TEST_F(LoaderTest, NewNamesEveryLaunchNeverGrowTheCachePastItsBoundAndThePicturesInUseStay) {
+    const size_t picture = png_of(8, 8, 1, 2, 3).size();
+    set_cache_bound(3 * picture + picture / 2);  // room for three
+    const std::string kept = serve_picture("com.example.kept", 9, 9, 9);
+    std::vector<std::string> seen;
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        const std::string a = "com.example.a" + std::to_string(run), b = "com.example.b" + std::to_string(run);
+        launch({kept, serve_picture(a, 200, 0, static_cast<unsigned char>(run)), serve_picture(b, 0, 200, 7)});
+        EXPECT_TRUE(RunState::of(engine).adIDs.icon_iterate);
+        EXPECT_LE(cache_size(), 3 * picture + picture / 2);
+        // The one shown at every launch is used last; the newest arrivals are there.
+        EXPECT_TRUE(fs::is_regular_file(cache_file("com.example.kept")));
+        EXPECT_TRUE(fs::is_regular_file(cache_file(b)));
+        EXPECT_EQ(data_files().size(), 3u);
+    }
+    EXPECT_EQ(picture_hits("com.example.kept"), 1);
+    EXPECT_TRUE(error_lines().empty()) << error_lines().front();
+}
+
+TEST_F(LoaderTest, AnAnswerThatIsNoPictureIsNotCachedAndALaterLaunchFetchesItAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> serve;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"garbage", [&](const std::string& path) { http.serve(path, std::string(600, '\0'), "image/png"); }, "not a picture"},
+        {"cut short", [&](const std::string& path) { http.truncated(path, png_of(8, 8, 1, 1, 1).substr(0, 20), 400); },
+         "body cut short"},
+        {"refused", [&](const std::string& path) { http.serve(path, "busy", "text/plain", 503); }, "HTTP status 503"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string package = "com.example.bad" + std::to_string(n++);
+        c.serve(picture_path(package));
+        launch({link_of(package)});
+        EXPECT_EQ(engine.log().count("Icon not find."), 1u);
+        ASSERT_FALSE(error_lines().empty());
+        EXPECT_NE(error_lines()[0].find(c.reason), std::string::npos) << error_lines()[0];
+        EXPECT_FALSE(fs::exists(cache_file(package)));
+
+        serve_picture(package, 1, 2, 3);  // the server mends
+        launch({link_of(package)});
+        EXPECT_EQ(picture_hits(package), 2);
+        EXPECT_TRUE(RunState::of(engine).adIDs.icon_iterate);
+        EXPECT_TRUE(fs::is_regular_file(cache_file(package)));
+    }
+    for (const std::string& name : data_files()) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+}
+
+TEST_F(LoaderTest, LinksPlantedInTheCacheReachNothingOutsideIt) {
+    const std::string outside = root_ + "/outside";
+    fs::create_directories(outside);
+    std::ofstream(outside + "/victim") << "untouched";
+    std::ofstream(outside + "/picture.png", std::ios::binary) << png_of(8, 8, 5, 5, 5);
+    // At the temporary name of one download, at the cached name of another (a picture, so
+    // reading through it would show a picture the game never fetched).
+    fs::create_symlink(outside + "/victim", cache_file("com.example.one") + ".part");
+    fs::create_symlink(outside + "/picture.png", cache_file("com.example.two"));
+
+    launch({serve_picture("com.example.one", 10, 20, 30), serve_picture("com.example.two", 30, 20, 10)});
+    EXPECT_TRUE(RunState::of(engine).adIDs.icon_iterate);
+    EXPECT_EQ(read_file(outside + "/victim"), "untouched");
+    EXPECT_EQ(read_file(outside + "/picture.png"), png_of(8, 8, 5, 5, 5));
+    EXPECT_EQ(picture_hits("com.example.two"), 1);  // fetched, not taken from the link
+    const std::pair<std::string, std::string> cached[] = {{"com.example.one", png_of(8, 8, 10, 20, 30)},
+                                                          {"com.example.two", png_of(8, 8, 30, 20, 10)}};
+    for (const auto& [package, bytes] : cached) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cache_file(package)))) << package;
+        EXPECT_EQ(read_file(cache_file(package)), bytes) << package;
+    }
+    EXPECT_EQ(data_files(), (Lines{"com.example.one#icon.png", "com.example.two#icon.png"}));
+
+    // A reader never goes through a link either.
+    fs::create_symlink(outside + "/picture.png", cache_file("com.example.three"));
+    std::string error;
+    EXPECT_FALSE(read_promotion_cache(cache_file("com.example.three"), 1 << 20, error));
+    EXPECT_NE(error.find("it is a link (removed)"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(cache_file("com.example.three"))));
+    EXPECT_TRUE(fs::is_regular_file(outside + "/picture.png"));
 }
 
 }  // namespace

@@ -319,6 +319,7 @@ struct WebRequests::Transfer {
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, left)));
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, limit);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // a compressed body arrives as it was meant
         curl_easy_setopt(easy, CURLOPT_USERAGENT, "shiftbot");
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, curl_error);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
