@@ -15,7 +15,6 @@
 #include "platform/io/device.h"
 #include "platform/io/web_request.h"
 #include "platform/scene/facades.h"
-#include "state/RunState.h"
 
 namespace {
 bool holds_any(const std::string& value, const char* letters) {

@@ -11,6 +11,7 @@
 #include "platform/scene/facades.h"
 #include "platform/systems/input.h"
 #include "platform/systems/ui.h"
+#include "state/Levels.h"
 #include "state/RunState.h"
 #include "state/SceneList.h"
 #include "state/StoredKeys.h"
@@ -56,12 +57,16 @@ void LevelScreen::begin_level_button() {
     if (GameObject* panel = loading.get()) panel->set_active(true);
 }
 
-void MissionSetScreen::OnBtnLevel1() { select(levels()[0]); }
-void MissionSetScreen::OnBtnLevel2() { select(levels()[1]); }
-void MissionSetScreen::OnBtnLevel3() { select(levels()[2]); }
-void MissionSetScreen::OnBtnLevel4() { select(levels()[3]); }
-void MissionSetScreen::OnBtnLevel5() { select(levels()[4]); }
-void MissionSetScreen::OnBtnLevel6() { select(levels()[5]); }
+void MissionSetScreen::press(size_t slot) {
+    if (const MissionSetInfo* set = LevelTable::of(engine()).set(missionSet())) select(set->buttons[slot]);
+}
+
+void MissionSetScreen::OnBtnLevel1() { press(0); }
+void MissionSetScreen::OnBtnLevel2() { press(1); }
+void MissionSetScreen::OnBtnLevel3() { press(2); }
+void MissionSetScreen::OnBtnLevel4() { press(3); }
+void MissionSetScreen::OnBtnLevel5() { press(4); }
+void MissionSetScreen::OnBtnLevel6() { press(5); }
 
 // ---- Mission set 1 --------------------------------------------------------------------------
 
@@ -77,10 +82,7 @@ void MissionOneSelection_KRQ::select(int level) {
     CustomAnalytics::logLevelStarted(level == 0 ? "Mission1_Selected " : "Mission1_Selected", std::to_string(level));
 }
 
-const std::array<int, 6>& MissionOneSelection_KRQ::levels() const {
-    static const std::array<int, 6> indices{0, 1, 2, 3, 4, 5};
-    return indices;
-}
+int MissionOneSelection_KRQ::missionSet() const { return 1; }
 
 void MissionOneSelection_KRQ::OnBtnBack() {
     CustomAnalytics::logLevelStarted("Level_Back_mission1", "");
@@ -101,10 +103,7 @@ void MissionTwoSelection_KRQ::select(int level) {
     CustomAnalytics::logLevelStarted("Mission2_Selected", std::to_string(level));
 }
 
-const std::array<int, 6>& MissionTwoSelection_KRQ::levels() const {
-    static const std::array<int, 6> indices{5, 6, 7, 8, 9, 5};
-    return indices;
-}
+int MissionTwoSelection_KRQ::missionSet() const { return 2; }
 
 void MissionTwoSelection_KRQ::OnBtnBack() {
     CustomAnalytics::logLevelStarted("Level_Back_mission2", "");
@@ -123,13 +122,11 @@ void MissionThreeSelection::select(int level) {
     play_click(*this, buttonSound);
     OnLoading();
     RunState::of(engine()).level.CurrLevelIndex = level;
-    SceneManager::load_scene(SceneList::CityLevel3);
+    const LevelInfo* row = LevelTable::of(engine()).find(level);
+    SceneManager::load_scene(row ? row->scene : SceneList::CityLevel3);
 }
 
-const std::array<int, 6>& MissionThreeSelection::levels() const {
-    static const std::array<int, 6> indices{10, 11, 12, 13, 14, 15};
-    return indices;
-}
+int MissionThreeSelection::missionSet() const { return 3; }
 
 void MissionThreeSelection::OnBtnBack() {
     play_click(*this, buttonSound);

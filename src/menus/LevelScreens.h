@@ -9,7 +9,6 @@
 //   mission set 3: indices 10..15, straight to "The City 3"
 //   horse levels:  the index is left alone; "Horse1", "Horse2", "Horse3", "level2"
 
-#include <array>
 #include <vector>
 
 #include "platform/scene/behaviour.h"
@@ -62,9 +61,13 @@ public:
     void OnBtnLevel6();
 
 protected:
-    // The level index of each button, in button order.
-    virtual const std::array<int, 6>& levels() const = 0;
+    // Its mission set: the level table gives the level index of each button.
+    virtual int missionSet() const = 0;
     virtual void select(int level) = 0;
+
+private:
+    // Selects the level of button slot (0..5); nothing for a set the table lacks.
+    void press(size_t slot);
 };
 
 class MissionOneSelection_KRQ : public MissionSetScreen {
@@ -73,7 +76,7 @@ public:
 
 private:
     const Rules& rules() const override;
-    const std::array<int, 6>& levels() const override;
+    int missionSet() const override;
     void select(int level) override;
 };
 
@@ -84,7 +87,7 @@ public:
 
 private:
     const Rules& rules() const override;
-    const std::array<int, 6>& levels() const override;
+    int missionSet() const override;
     void select(int level) override;
 };
 
@@ -95,7 +98,7 @@ public:
 
 private:
     const Rules& rules() const override;
-    const std::array<int, 6>& levels() const override;
+    int missionSet() const override;
     void select(int level) override;
 };
 

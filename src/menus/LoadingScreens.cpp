@@ -5,6 +5,8 @@
 
 #include "platform/io/settings.h"
 #include "platform/scene/engine.h"
+#include "state/Levels.h"
+#include "state/RunState.h"
 #include "state/SceneList.h"
 #include "state/StoredKeys.h"
 
@@ -25,7 +27,9 @@ void sliderloading::update() {
     }
     if (slider->value() >= 1.0f) {
         loadcheck = false;
-        SceneManager::load_scene(SceneList::CityLevel);
+        // The scene of the level its button chose (mission sets 1 and 2 play the city).
+        const LevelInfo* level = LevelTable::of(engine()).find(RunState::of(engine()).level.CurrLevelIndex);
+        SceneManager::load_scene(level ? level->scene : SceneList::CityLevel);
     }
 }
 

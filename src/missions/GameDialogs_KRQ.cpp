@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/systems/visuals.h"
 #include "platform/io/settings.h"
+#include "state/Levels.h"
 #include "state/RunState.h"
 #include "state/SceneList.h"
 #include "state/StoredKeys.h"
@@ -26,29 +27,39 @@ void set_shown(const Ref<GameObject>& object, bool shown) {
 
 std::string levelNumber(Engine& engine) { return std::to_string(RunState::of(engine).level.CurrLevelIndex); }
 
-// Success at level index i unlocks what comes after it: the next level of its mission set,
-// and after the last level of a set (4, 9) the next mission set. Keys are only ever raised
-// from the value that proves the level just won was the newest open one, so replaying an
-// old level changes nothing.
-void advanceProgress(int i) {
+// Winning a level opens what its row in the level table says: the next level of its set, or
+// after the set's last level all of the set and the next mode button. Keys are only ever
+// raised from the value that proves the level just won was the newest open one, so replaying
+// an old level changes nothing. The log lines keep their places: set 1 opens before the
+// "levelopenafter" line, set 2 after it.
+void openKey(const LevelUnlock& u) {
+    using R = LevelUnlock::Rule;
+    if (!u.key || u.rule == R::None) return;
+    const int value = Settings::get_int(u.key, 0);
+    if (u.rule == R::NextIfAt ? value == u.at : value >= u.at) Settings::set_int(u.key, u.to);
+}
+
+void openMode(const LevelUnlock& u) {
+    if (u.modeOpens > 0 && Settings::get_int(StoredKeys::LevelOpen, 0) <= u.modeOpens)
+        Settings::set_int(StoredKeys::LevelOpen, u.modeOpens);
+}
+
+void advanceProgress(const LevelInfo* level) {
     using namespace StoredKeys;
-    if (i >= 0 && i <= 3 && Settings::get_int(Tank1, 0) == i + 1) Settings::set_int(Tank1, i + 2);
+    const LevelUnlock u = level ? level->opens : LevelUnlock{};
+    const bool first_set = level && level->missionSet == 1;
+    if (first_set) openKey(u);
     Debug::log("levelopen" + std::to_string(Settings::get_int(LevelOpen, 0)));
-    if (i == 4) {
-        if (Settings::get_int(Tank1, 0) >= 4) Settings::set_int(Tank1, 6);
+    if (first_set && u.modeOpens > 0) {
         Debug::log("levelopenbefore" + std::to_string(Settings::get_int(LevelOpen, 0)));
-        if (Settings::get_int(LevelOpen, 0) <= 2) Settings::set_int(LevelOpen, 2);
+        openMode(u);
     }
     Debug::log("levelopenafter" + std::to_string(Settings::get_int(LevelOpen, 0)));
-    if (i >= 5 && i <= 8) {
-        Debug::log("inCurrLevelIndex" + std::to_string(i));
-        if (Settings::get_int(Tank2, 0) == i - 4) Settings::set_int(Tank2, i - 3);
+    if (level && !first_set) {
+        if (u.rule == LevelUnlock::Rule::NextIfAt) Debug::log("inCurrLevelIndex" + std::to_string(level->index));
+        openKey(u);
+        openMode(u);
     }
-    if (i == 9) {
-        if (Settings::get_int(Tank2, 0) >= 4) Settings::set_int(Tank2, 6);
-        if (Settings::get_int(LevelOpen, 0) <= 3) Settings::set_int(LevelOpen, 3);
-    }
-    // Level indices from 10 up belong to the last mission set: nothing further to open.
 }
 }  // namespace
 
@@ -98,7 +109,7 @@ void GameDialogs_KRQ::Dia_Success() {
     RunState::of(engine()).clock.isGamePaused = true;
     playsound(lvlComplete);
     set_shown(success, true);
-    advanceProgress(RunState::of(engine()).level.CurrLevelIndex);
+    advanceProgress(LevelTable::of(engine()).find(RunState::of(engine()).level.CurrLevelIndex));
     set_shown(timebg, false);
     set_shown(btn_Paused, false);
     set_shown(GameControls, false);

@@ -1,25 +1,15 @@
 #include "missions/Missions.h"
 
 #include "platform/scene/engine.h"
+#include "state/Levels.h"
 
-const char* Missions::missionFor(int buildIndex) {
-    switch (buildIndex) {
-        case 3: return "Destroy and eliminate 2 enemy tanks and 2 enemy helicopters.";
-        case 4: return "Destroy and eliminate 2 enemy towers and 3 enemy tanks.";
-        case 5: return "Destroy and eliminate 3 enemy towers and 2 enemy trucks parked in the enemy base.";
-        case 6: return "Destroy and eliminate 4 warships in the sea.";
-        case 7: return "Destroy and eliminate 3 enemy towers, 2 enemy trucks, 2 enemy tanks in the enemy base.";
-        case 8: return "Destroy and eliminate 3 enemy towers, 3 enemy tanks and 3 riflemen.";
-        case 9: return "Destroy and eliminate 3 enemy towers and 4 enemy jets.";
-        case 10: return "Destroy and eliminate 6 warships and 5 riflemen.";
-        case 11: return "Destroy and eliminate 3 warships, 3 helicopters, 4 tanks and 5 riflemen.";
-        case 12: return "Destroy and eliminate 2 warships, 3 helicopters, 2 jets, 5 tanks, 3 trucks and 6 riflemen.";
-        default: return nullptr;
-    }
+const char* Missions::missionFor(Engine& engine, int buildIndex) {
+    const SceneTexts* texts = LevelTable::of(engine).texts(buildIndex);
+    return texts ? texts->missionText : nullptr;
 }
 
 void Missions::start() {
-    const char* message = missionFor(SceneManager::active_scene_build_index());
+    const char* message = missionFor(engine(), SceneManager::active_scene_build_index());
     if (!message) return;
     mission1 = message;
     StartMissionMessage(kCharacterPause, mission1);

@@ -25,8 +25,8 @@ public:
     Ref<AudioSource> audioSource;     // plays the click
     bool isMissionTyping = false;     // true once the message being typed is complete
 
-    // The first message of a build index, or nullptr where the table has none.
-    static const char* missionFor(int buildIndex);
+    // The first message of a build index in engine's level table, or nullptr.
+    static const char* missionFor(Engine& engine, int buildIndex);
 
     // Picks mission1 and starts typing it; a build index without a message leaves it idle.
     void start() override;

@@ -7,6 +7,7 @@
 #include "camera/SmoothFollow.h"
 #include "platform/scene/facades.h"
 #include "state/Tags.h"
+#include "state/Levels.h"
 
 namespace {
 template <class T>
@@ -32,13 +33,9 @@ void setFollowEnabled(bool enabled) {
 }
 }  // namespace
 
-const char* Start_game::objectiveFor(int buildIndex) {
-    switch (buildIndex) {
-        case 2: case 3: case 4: return "Go Fight with Gangster";
-        case 5: return "Plant the bomb on the Army Jeep";
-        case 6: return "Plant the bomb on the Bridge";
-        default: return nullptr;
-    }
+const char* Start_game::objectiveFor(Engine& engine, int buildIndex) {
+    const SceneTexts* texts = LevelTable::of(engine).texts(buildIndex);
+    return texts ? texts->objective : nullptr;
 }
 
 void Start_game::start() {
@@ -49,7 +46,7 @@ void Start_game::start() {
 
 void Start_game::stopstartanim() {
     stop_all_routines();
-    if (const char* objective = objectiveFor(SceneManager::active_scene_build_index()))
+    if (const char* objective = objectiveFor(engine(), SceneManager::active_scene_build_index()))
         if (Text* label = statementtxt.get()) label->text = objective;
     setShown(dialogmission, true);
     setFollowEnabled(false);

@@ -31,9 +31,9 @@ public:
     Ref<AudioSource> audio;           // plays metalsound
     Ref<Text> statementtxt;           // the objective text
 
-    // The objective of a build index, or nullptr where the table has none (the label then
+    // The objective of a build index in engine's level table, or nullptr (the label then
     // keeps the scene's text).
-    static const char* objectiveFor(int buildIndex);
+    static const char* objectiveFor(Engine& engine, int buildIndex);
 
     void start() override;
 

@@ -8,21 +8,23 @@
 #include "platform/systems/audio.h"
 #include "platform/scene/engine.h"
 #include "platform/core/log.h"
+#include "state/Levels.h"
 #include "state/RunState.h"
 #include "platform/scene/facades.h"
 #include "state/Tags.h"
-#include "state/RunState.h"
 
 namespace {
 GameDialogs_KRQ* dialogsOn(GameObject* object) { return object ? object->get_component<GameDialogs_KRQ>() : nullptr; }
 }  // namespace
 
-bool TimeController::hasLimit(int levelIndex) const {
-    return levelIndex >= 0 && levelIndex < static_cast<int>(timeToCompleteLevels.size());
+bool TimeController::hasLimit(int levelIndex) {
+    const LevelInfo* level = LevelTable::of(engine()).find(levelIndex);
+    return level && level->timeLimit > 0;
 }
 
-int TimeController::limitOf(int levelIndex) const {
-    return hasLimit(levelIndex) ? timeToCompleteLevels[static_cast<size_t>(levelIndex)] : kLimitWithoutEntry;
+int TimeController::limitOf(int levelIndex) {
+    const LevelInfo* level = LevelTable::of(engine()).find(levelIndex);
+    return level && level->timeLimit > 0 ? level->timeLimit : kTimeLimitWithoutEntry;
 }
 
 void TimeController::start() {
@@ -31,7 +33,7 @@ void TimeController::start() {
     const int index = RunState::of(engine()).level.CurrLevelIndex;
     if (!hasLimit(index))
         Debug::log("TimeController: level index " + std::to_string(index) + " has no time limit, using " +
-                   std::to_string(kLimitWithoutEntry) + " s");
+                   std::to_string(kTimeLimitWithoutEntry) + " s");
     timeToCompleteLevel = static_cast<float>(limitOf(index));
     RunState::of(engine()).clock.isTimeOver = false;
     RunState::of(engine()).clock.isGamePaused = false;

@@ -3,7 +3,6 @@
 // is not paused, shows it, and opens the time-up dialog at zero. It counts only while
 // enabled: the mission start or the end of the intro enables it. Also owns the pause button.
 
-#include <array>
 
 #include "platform/scene/behaviour.h"
 #include "platform/scene/routine.h"
@@ -12,8 +11,6 @@
 class TimeController : public Behaviour {
 public:
     Ref<Text> timeTM;              // remaining time as minutes and seconds
-    // Time limit in seconds per level index; fixed, not set from the scene.
-    const std::array<int, 13> timeToCompleteLevels{200, 250, 300, 300, 300, 300, 300, 300, 300, 300, 200, 200, 20};
     float timeToCompleteLevel = 0.0f;  // remaining seconds; set at start, counted down
     Ref<GameObject> buttonPaused;  // the on-screen pause button, hidden on pause
     Ref<GameObject> zoomSprite;    // zoom control, may be absent
@@ -21,13 +18,10 @@ public:
 
     // Its flags (isTimeOver, isGamePaused, isAttackMode) are the run's: RunState::clock.
 
-    // The limit of a level index. Indices without an entry (mission set 3 goes up to 15)
-    // get kLimitWithoutEntry, the limit of that set's ordinary levels.
-    static constexpr int kLimitWithoutEntry = 200;
-    // True if the table has an entry for levelIndex.
-    bool hasLimit(int levelIndex) const;
-    // The time limit in seconds of levelIndex.
-    int limitOf(int levelIndex) const;
+    // Whether the level table gives levelIndex a time limit of its own.
+    bool hasLimit(int levelIndex);
+    // The time limit in seconds of levelIndex: the table's, or kTimeLimitWithoutEntry.
+    int limitOf(int levelIndex);
 
     void start() override;
     void update() override;

@@ -4,9 +4,9 @@
 #include "missions/TimeController.h"
 #include "platform/scene/engine.h"
 #include "camera/SmoothFollow.h"
+#include "state/Levels.h"
 #include "state/RunState.h"
 #include "state/Tags.h"
-#include "state/RunState.h"
 
 namespace {
 constexpr float kDialogDelay = 2.5f;     // scaled seconds from the briefing text to the dialog
@@ -19,20 +19,6 @@ T* onMainCamera() {
     return camera ? camera->get_component<T>() : nullptr;
 }
 }  // namespace
-
-const char* startmission_KRQ::briefingFor(int levelIndex) {
-    switch (levelIndex) {
-        case 0: return "Plant the bomb on tank";
-        case 1: return "Park Two Cars on Truck";
-        case 2: case 7: case 12: return "Follow Arrow, Drive Truck to Destination";
-        case 3: case 4: return "Park Two Cars on Parking Destination";
-        case 5: case 6: return "Park Two Jeep on Truck";
-        case 8: case 9: return "Park Two Jeep on Parking Destination";
-        case 10: case 11: return "Park Two Limo on Truck";
-        case 13: case 14: return "Park Two Limo on Parking Destination";
-        default: return nullptr;
-    }
-}
 
 void startmission_KRQ::start() { RunState::of(engine()).mission.isMissionStarted = false; }
 
@@ -60,8 +46,9 @@ void startmission_KRQ::BeginBriefing() { start_routine(missionstart()); }
 void startmission_KRQ::BeginMission() { start_routine(mission()); }
 
 Routine startmission_KRQ::missionstart() {
-    if (const char* text = briefingFor(RunState::of(engine()).level.CurrLevelIndex))
-        if (Text* label = statementtxt.get()) label->text = text;
+    if (const LevelInfo* level = LevelTable::of(engine()).find(RunState::of(engine()).level.CurrLevelIndex);
+        level && level->briefing)
+        if (Text* label = statementtxt.get()) label->text = level->briefing;
     co_await wait_seconds(kDialogDelay);
     if (GameObject* dialog = missionDialoge.get()) dialog->set_active(true);
 }

@@ -25,11 +25,8 @@ public:
     Ref<Text> statementtxt;                // the briefing text
     const AudioClip* btnsound = nullptr;   // played once by the start button
 
-    // Its flags (again, isMissionStarted) are the run's: RunState::mission.
-
-    // The briefing of a level index, or nullptr where the table has none (the label then
-    // keeps its text).
-    static const char* briefingFor(int levelIndex);
+    // Its flags (again, isMissionStarted) are the run's: RunState::mission. The briefing
+    // comes from the level table; a level without one leaves the label as it is.
 
     void start() override;
 

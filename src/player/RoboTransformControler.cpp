@@ -16,12 +16,11 @@
 #include "player/FlightControllers.h"
 #include "player/PlayerForms.h"
 #include "camera/SmoothFollow.h"
+#include "state/Levels.h"
 #include "state/RunState.h"
 #include "platform/scene/facades.h"
-#include "state/RunState.h"
 
 namespace {
-constexpr int kCarTargets[] = {5, 10, 15, 20, 25, 25, 20, 15, 10, 5};
 }  // namespace
 
 void RoboTransformControler::start() {
@@ -49,8 +48,8 @@ void RoboTransformControler::update() {
 GameObject* RoboTransformControler::getcurrent_objplayer() { return current_obj.get(); }
 
 void RoboTransformControler::levelselection() {
-    const int level = RunState::of(engine()).level.CurrLevelIndex;
-    if (level >= 0 && level < static_cast<int>(std::size(kCarTargets))) totalcarhit = kCarTargets[level];
+    if (const LevelInfo* level = LevelTable::of(engine()).find(RunState::of(engine()).level.CurrLevelIndex))
+        totalcarhit = level->carTarget;
 }
 
 void RoboTransformControler::settext() {

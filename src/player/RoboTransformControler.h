@@ -47,7 +47,7 @@ public:
 
     // ---- Forms and flight -----------------------------------------------------------------
     GameObject* getcurrent_objplayer();
-    // Sets totalcarhit from the level index (0 outside 0..9).
+    // Sets totalcarhit to the level table's car target of the level index (0 without a row).
     void levelselection();
     // Writes the task, level and hit labels.
     void settext();

@@ -15,6 +15,7 @@
 #include "player/RoboTransformControler.h"
 #include "camera/SmoothFollow.h"
 #include "player/Tranformationplayer.h"
+#include "state/Levels.h"
 #include "state/RunState.h"
 #include "platform/scene/facades.h"
 #include "state/Tags.h"
@@ -55,8 +56,8 @@ void RoboTransformControler::start_transformationto_Obj(std::string setobj) {
         Debug::log_error("start_transformationto_Obj: \"" + setobj + "\" is not a form name");
         return;
     }
-    const int level = RunState::of(engine()).level.CurrLevelIndex;
-    if ((setobj == "plane" || setobj == "helicopter") && level >= 0 && level <= 4) {
+    const LevelInfo* level = LevelTable::of(engine()).find(RunState::of(engine()).level.CurrLevelIndex);
+    if ((setobj == "plane" || setobj == "helicopter") && level && !level->airFormsOpen) {
         set_shown(UnlockHeliplane_text, true);
         invoke(&RoboTransformControler::off_heliplanetext, 2.0f);
         return;

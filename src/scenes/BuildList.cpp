@@ -15,9 +15,9 @@
 //   2 ModeSelection        6 Horse3     10 MissionTwoSelection
 //   3 MissionOneSelection  7 level2     11 MissionThreeSelection
 //
-// 0 to 3 are fixed, and the horse level screen follows the picker. The horse levels stand at
-// 4 to 7 because their intro writes its objective by build index (4 "Go Fight with
-// Gangster", 5 the army jeep, 6 the bridge) and level2 types the enemy-base briefing of 7.
+// 0 to 3 are fixed, and the horse level screen follows the picker. The intro's objective and
+// the typewriter's message go by build index: the level table (state/Levels.h, kSceneTexts)
+// names the scene each of those texts is for, and its test holds this list to it.
 
 void register_build_list(Engine& engine) {
     using namespace SceneList;

@@ -208,7 +208,7 @@ TEST_F(TypewriterTest, TheBuildIndexPicksTheFirstMessage) {
     for (int i = 0; i < 14; ++i) {
         SCOPED_TRACE("build index " + std::to_string(i));
         load(i);
-        const char* expected = Missions::missionFor(i);
+        const char* expected = Missions::missionFor(engine, i);
         EXPECT_EQ(expected != nullptr, i >= 3 && i <= 12);
         EXPECT_EQ(typer->mission1, expected ? expected : "");
         EXPECT_EQ(label->game_object()->active_self(), expected != nullptr);
@@ -238,7 +238,7 @@ TEST_F(TypewriterTest, NCharactersTakeNPlusOnePassesAndClicksAppendedToTheLabel)
 
 TEST_F(TypewriterTest, TypingHaltsAtTimeScaleZeroAndGoesOnAfter) {
     load(3);
-    const std::string message = Missions::missionFor(3);
+    const std::string message = Missions::missionFor(engine, 3);
     engine.run_frames(6 * 5);  // five characters
     ASSERT_EQ(label->text, "> " + message.substr(0, 5));
     Time::set_time_scale(0.0f);

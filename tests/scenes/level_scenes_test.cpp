@@ -276,7 +276,7 @@ TEST_F(LevelScenesTest, AHorseLevelOpensInPlayWithTheObjectiveOfItsBuildIndex) {
 
 TEST_F(LevelScenesTest, TheEnemyBaseLevelTypesItsBriefing) {
     load(SceneList::HorseLevel4);
-    const std::string message = Missions::missionFor(engine.scene_index(SceneList::HorseLevel4));
+    const std::string message = Missions::missionFor(engine, engine.scene_index(SceneList::HorseLevel4));
     EXPECT_EQ(message, "Destroy and eliminate 3 enemy towers, 2 enemy trucks, 2 enemy tanks in the enemy base.");
     run("seconds 1.05");
     EXPECT_EQ(on<Text>("MissionText")->text, message.substr(0, 10));

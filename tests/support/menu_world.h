@@ -31,8 +31,6 @@ struct MenuWorld {
                 if (builder) builder();
             });
     }
-    ~MenuWorld() {
-    }
 
     // Loads the scene at index with what build makes.
     void open(int index, std::function<void()> build) {
