@@ -23,6 +23,9 @@ void register_build_list(Engine& engine) {
     using namespace SceneList;
     // Every scene is laid out for a 1280 x 720 screen and scales with the real one.
     engine.service<UiSystem>().set_reference_resolution(kReferenceWidth, kReferenceHeight);
+    // On a small phone held upright the layouts shrink no further than the game's smallest
+    // text (22 units) stays readable at 12 pixels; they go narrow instead.
+    engine.service<UiSystem>().set_minimum_scale(kMinimumUiScale);
     // Fixed places first: 0 consent, 1 main menu, 2 mode screen, 3 mission set 1.
     engine.add_scene(Consent, build_consent_scene);
     engine.add_scene(MainMenu, build_main_menu);

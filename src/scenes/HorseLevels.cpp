@@ -198,6 +198,9 @@ void build_horse_level(HorseLevel level) {
     // The objective in the HUD, and the mission dialog the intro flashes.
     GameObject* hud = frame.rig.hitText->game_object()->parent();
     Text* objective = ui_label("ObjectiveText", hud, {0.5f, 0.0f}, {0.0f, 170.0f}, {640.0f, 36.0f}, "Ride out and clear the country", 28);
+    // On a narrow screen: under the minimap, between the forms and the screen's edge, in two lines.
+    objective->get_component<RectTransform>()->narrow =
+        RectTransform::Placement{{0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {70.0f, 250.0f}, {300.0f, 76.0f}};
     GameObject* dialog = nullptr;
     GameObject* box = level_panel("MissionDialog", "Mission", &dialog);
     Button* ok = ui_button("btn_mission_ok", box, {0.5f, 1.0f}, {0.0f, -60.0f}, {180.0f, 64.0f}, "Ride");

@@ -73,17 +73,48 @@ constexpr Color kSteerFace{0.28f, 0.36f, 0.5f, 0.92f};
 // The weapons' names on the change button, in the WeaponController's order.
 const char* const kWeaponNames[] = {"Gun", "Cannon", "Missiles", "Blast"};
 
+// On a narrow screen (a small phone upright, UiSystem::narrow(): some 650 to 1000 layout
+// units wide and twice as tall) the rows are stacked instead: the health bar under the clock
+// and the forms under it, the level and the task under pause, the car's and bike's steering
+// over the joystick and Go with Brake over the weapon.
+struct NarrowPlace {
+    const Place* wide;
+    Place narrow;
+};
+const NarrowPlace kNarrow[] = {
+    {&kHealthBar, {kTopLeft, {kMargin, 76.0f}, {176.0f, 22.0f}}},
+    {&kLevelText, {kTop, {0.0f, 80.0f}, {180.0f, 40.0f}}},
+    {&kTaskText, {kTop, {0.0f, 124.0f}, {250.0f, 50.0f}}},
+    {&kNotice, {kMiddle, {0.0f, -40.0f}, {600.0f, 56.0f}}},
+    {&kSteerLeft, {kBottomLeft, {kThumb, -290.0f}, {110.0f, 110.0f}}},
+    {&kSteerRight, {kBottomLeft, {154.0f, -290.0f}, {110.0f, 110.0f}}},
+    {&kGo, {kBottomRight, {-176.0f, -300.0f}, {116.0f, 116.0f}}},
+    {&kBrake, {kBottomRight, {-176.0f, -430.0f}, {116.0f, 100.0f}}},
+    {&kLeopardStick, {kBottomLeft, {kThumb, -420.0f}, {200.0f, 200.0f}}},  // over the steering
+};
+constexpr float kNarrowFormTop = 110.0f;
+
+const Place* narrow_of(const Place& p) {
+    for (const NarrowPlace& n : kNarrow)
+        if (n.wide == &p) return &n.narrow;
+    return nullptr;
+}
+
 // ---- Putting things there -------------------------------------------------------------------
 
 RectTransform* rect_of(GameObject* object) { return object ? object->get_component<RectTransform>() : nullptr; }
 
-void place(GameObject* object, const Place& p) {
+void place(GameObject* object, const Place& p, const Place* narrow) {
     RectTransform* rect = rect_of(object);
     if (!rect) return;
     rect->anchor_min = rect->anchor_max = rect->pivot = p.anchor;
     rect->anchored_position = p.position;
     rect->size_delta = p.size;
+    if (narrow) rect->narrow = RectTransform::Placement{narrow->anchor, narrow->anchor, narrow->anchor, narrow->position, narrow->size};
+    else rect->narrow.reset();
 }
+
+void place(GameObject* object, const Place& p) { place(object, p, narrow_of(p)); }
 
 // Makes a child fill its parent.
 void fill(GameObject* object) {
@@ -101,14 +132,18 @@ void paint_face(GameObject* object, const Color& face) {
 }
 
 // A button in its place with its face, its caption filling it at a font size.
-void place_button(GameObject* button, const Place& p, int caption_size, const Color& face) {
-    place(button, p);
+void place_button(GameObject* button, const Place& p, int caption_size, const Color& face, const Place* narrow) {
+    place(button, p, narrow);
     if (!button) return;
     paint_face(button, face);
     if (GameObject* caption = button->find_child("Label")) {
         fill(caption);
         if (Text* text = caption->get_component<Text>()) text->font_size = caption_size;
     }
+}
+
+void place_button(GameObject* button, const Place& p, int caption_size, const Color& face) {
+    place_button(button, p, caption_size, face, narrow_of(p));
 }
 
 void place_label(Text* text, const Place& p, int font_size) {
@@ -187,9 +222,12 @@ void lay_out_level(const LevelFrame& frame, AudioSystem& sounds) {
     GameObject* hud = rig.hitText ? rig.hitText->game_object()->parent() : nullptr;
     if (hud) place(hud->find_child("HealthBarBack"), kHealthBar);
     for (size_t i = 0; i < rig.formButtons.size(); ++i)
-        if (rig.formButtons[i])
-            place_button(rig.formButtons[i]->game_object(),
-                         {kTopLeft, {kMargin, kFormTop + kFormStep * static_cast<float>(i)}, kFormButton}, 22, kFormFace);
+        if (rig.formButtons[i]) {
+            const float step = kFormStep * static_cast<float>(i);
+            const Place narrow{kTopLeft, {kMargin, kNarrowFormTop + step}, kFormButton};
+            place_button(rig.formButtons[i]->game_object(), {kTopLeft, {kMargin, kFormTop + step}, kFormButton}, 22,
+                         kFormFace, &narrow);
+        }
 
     place_button(frame.pauseButton, kPause, 26, kPauseFace);
     place_label(rig.levelText, kLevelText, 26);

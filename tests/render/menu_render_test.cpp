@@ -88,17 +88,18 @@ TEST(MenuScreenshots, EveryMenuSceneShowsWhatItShould) {
     EXPECT_GT(model_pixels, 300) << "no robot in front of the picture";
 
     // Locks: the mode screen's second mission set, and the second level of each level screen.
+    // The screens lay out above the 56-pixel banner: what is centred sits 28 pixels higher.
     const Picture& mode = shots["mode"];
-    EXPECT_FALSE(gold(mode.at(206, 378)));
-    EXPECT_TRUE(gold(mode.at(490, 378)));
+    EXPECT_FALSE(gold(mode.at(206, 350)));
+    EXPECT_TRUE(gold(mode.at(490, 350)));
     for (const char* screen : {"mission_set_1", "mission_set_2", "mission_set_3"}) {
         SCOPED_TRACE(screen);
-        EXPECT_FALSE(gold(shots[screen].at(332, 288)));
-        EXPECT_TRUE(gold(shots[screen].at(632, 288)));
+        EXPECT_FALSE(gold(shots[screen].at(332, 260)));
+        EXPECT_TRUE(gold(shots[screen].at(632, 260)));
     }
     const Picture& horseLevels = shots["horse_levels"];
-    EXPECT_FALSE(gold(horseLevels.at(482, 288)));
-    EXPECT_TRUE(gold(horseLevels.at(782, 288)));
+    EXPECT_FALSE(gold(horseLevels.at(482, 260)));
+    EXPECT_TRUE(gold(horseLevels.at(782, 260)));
 
     // The loading bar, half full.
     const Rect fill = shots["loading"].find(64, 191, 89, 12);

@@ -1,6 +1,7 @@
-// The level's controls on every screen a player may have: from 800 x 450 to 3840 x 2160, wide
-// and portrait, in every form, no two controls the player can see overlap, every control is
-// on the screen, no label runs under a control, and text stays big enough to read.
+// The level's controls on every screen a player may have: from a small phone held upright
+// (360 x 640) to 3840 x 2160, wide and portrait, in every form, with the level's banner
+// shown: no two controls the player can see overlap, none lies under the banner, every
+// control is on the screen, no label runs under a control, and text stays big enough to read.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,15 @@
 #include "platform/bullet/physics_bullet.h"
 #include "platform/draw/font.h"
 #include "platform/draw/ui_draw.h"
+#include "platform/io/config.h"
 #include "platform/io/device.h"
 #include "platform/scene/engine.h"
+#include "platform/standins/ad_service.h"
 #include "platform/standins/joystick.h"
 #include "platform/standins/minimap.h"
 #include "platform/systems/ui.h"
 #include "scenes/BuildList.h"
+#include "scenes/SceneAds.h"
 #include "state/RunState.h"
 #include "state/SceneList.h"
 
@@ -29,6 +33,7 @@ const ScreenSize kScreens[] = {
     {800, 450},   {1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160},  // 16:9
     {1024, 768},  {2560, 1080},                                            // 4:3, ultra-wide
     {720, 1280},  {1080, 1920}, {1200, 1600},                              // portrait
+    {360, 640},   {450, 800},                                              // small phones, upright
 };
 
 // The smallest text, in pixels, a player reads without leaning in.
@@ -59,6 +64,8 @@ bool inside(const GameObject* object, const GameObject* ancestor) {
 
 struct UiLayoutTest : ::testing::Test {
     void SetUp() override {
+        // The shipped configuration: the level's placements show their banner.
+        Config::load(Config::default_path(SHIFTBOT_SOURCE_DIR "/assets"), nullptr);
         register_build_list(engine);
         const std::string path = Font::find_system_font();
         ASSERT_FALSE(path.empty()) << "no font: install fonts-dejavu-core";
@@ -72,9 +79,13 @@ struct UiLayoutTest : ::testing::Test {
     }
 
     // Everything the player can touch or read as a control: buttons as drawn, joysticks and
-    // the minimap.
+    // the minimap; and the banners, which cover what lies under them.
     std::vector<Shown> controls(const UiDrawList& list) {
         std::vector<Shown> shown;
+        if (AdService* ads = AdService::find())
+            for (const char* view : {"bottom", "top"})
+                if (GameObject* strip = ads->banner(view))
+                    shown.push_back({strip->name(), strip->get_component<RectTransform>()->screen_rect(), strip});
         for (const DrawnButton& b : list.buttons) shown.push_back({b.button->game_object()->name(), b.rect, b.button->game_object()});
         for (const auto& object : engine.objects()) {
             if (!object->active_in_hierarchy()) continue;
@@ -90,6 +101,10 @@ struct UiLayoutTest : ::testing::Test {
     // Checks the scene as it stands now on every screen size.
     void check_every_screen(const std::string& state) {
         UiSystem& ui = engine.service<UiSystem>();
+        // The level's banner, as a level end or a pause leaves it when it closes.
+        AdService* ads = AdService::find();
+        ASSERT_NE(ads, nullptr);
+        if (!ads->banner("bottom")) ads->show_banner(ScenePlacements::Level, BannerView::defaults());
         for (const ScreenSize& screen : kScreens) {
             SCOPED_TRACE(state + " at " + std::to_string(screen.width) + "x" + std::to_string(screen.height));
             ui.set_screen_size(screen.width, screen.height);
@@ -106,6 +121,19 @@ struct UiLayoutTest : ::testing::Test {
                     EXPECT_EQ(overlap(shown[i].rect, shown[j].rect), 0.0f)
                         << shown[i].name << " " << describe(shown[i].rect) << " overlaps " << shown[j].name << " "
                         << describe(shown[j].rect);
+            }
+            // A dialog shown over the level: its box at least half the screen's short side
+            // across, and all on the screen.
+            for (GameObject* root : ui.roots_in_order()) {
+                const UiPanel* panel = root->get_component<UiPanel>();
+                if (!panel || !panel->holds_focus || !root->active_in_hierarchy() || root->children().empty()) continue;
+                const RectTransform* box = root->children().front()->get_component<RectTransform>();
+                if (!box) continue;
+                const Rect r = box->screen_rect();
+                const float short_side = float(std::min(screen.width, screen.height));
+                EXPECT_GE(r.width, short_side / 2.0f - 0.5f) << root->name() << " " << describe(r) << " is too small";
+                EXPECT_TRUE(r.x >= -0.5f && r.x + r.width <= float(screen.width) + 0.5f)
+                    << root->name() << " " << describe(r) << " is not all on the screen";
             }
             for (const DrawnText& text : list.texts) {
                 const GameObject* object = text.text->game_object();

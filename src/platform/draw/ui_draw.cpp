@@ -274,6 +274,10 @@ void UiPainter::paint_image(const Image& image, const Rect& rect, const Button* 
     Color color = image.color;
     if (image.sprite) color = multiply(color, image.sprite->color);
     if (button) color = button_tint(color, button_state(*button, hovered_));
+    // A button switched off (a level locked that way) looks as greyed as one that can't be
+    // pressed.
+    else if (const Button* own = image.game_object()->get_component<Button>(); own && !own->is_active_and_enabled())
+        color = button_tint(color, ButtonState::Disabled);
     // The fill amount shows the left part of the picture, as a progress bar fills.
     const float fill = std::clamp(image.fill_amount, 0.0f, 1.0f);
     Rect shown = rect;

@@ -141,6 +141,17 @@ void AdService::hide_banner(const BannerView& view) {
     for (ShownBanner& shown : banners_)
         if (shown.view.name == view.name) remove(shown.strip);
     std::erase_if(banners_, [&](const ShownBanner& b) { return b.view.name == view.name; });
+    reserve_edges();
+}
+
+void AdService::reserve_edges() {
+    float top = 0.0f, bottom = 0.0f;
+    for (const ShownBanner& shown : banners_) {
+        if (!shown.strip) continue;
+        float& edge = shown.view.position == BannerPosition::Top ? top : bottom;
+        edge = std::max(edge, static_cast<float>(shown.view.height));
+    }
+    engine().service<UiSystem>().set_reserved_edges(top, bottom);
 }
 
 void AdService::show_interstitial(int placement) {
@@ -245,11 +256,15 @@ void AdService::update() {
 }
 
 void AdService::on_destroy() {
+    // Only a service that showed banners gives their edges back: a newcomer that gives way
+    // to the live service leaves that one's banners in place.
+    const bool showed = !banners_.empty();
     for (ShownBanner& shown : banners_) remove(shown.strip);
     for (ShownNative& shown : natives_) remove(shown.element);
     banners_.clear();
     natives_.clear();
     close_overlay();
+    if (showed) reserve_edges();
 }
 
 void AdService::draw_banner(ShownBanner& shown) {
@@ -268,6 +283,7 @@ void AdService::draw_banner(ShownBanner& shown) {
     add_text(strip, "Ad: " + (config ? config->name : std::to_string(shown.placement)),
              std::clamp(view.height / 2, 10, 28), kBannerText);
     shown.strip = strip;
+    reserve_edges();
 }
 
 void AdService::open_overlay(OverlayKind kind, int placement) {

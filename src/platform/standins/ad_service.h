@@ -134,6 +134,8 @@ private:
     // nothing new is drawn.
     bool showing() const;
     void draw_banner(ShownBanner& shown);
+    // Tells the UI which edges the shown banners keep, so the screen's controls stay clear.
+    void reserve_edges();
     void open_overlay(OverlayKind kind, int placement);
     void draw_overlay();
 

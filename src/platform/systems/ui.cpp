@@ -35,14 +35,28 @@ Rect RectTransform::screen_rect() const {
 }
 
 Rect RectTransform::layout_rect() const {
-    // The nearest ancestor with a RectTransform lays out this one; without one, the screen.
-    Rect parent = layout_bounds(engine());
+    // The nearest ancestor with a RectTransform lays out this one; without one, the screen,
+    // or for the UI of the screen (not a backdrop, not a panel) the part banners leave.
+    Rect parent;
+    bool found = false;
+    GameObject* root = game_object();
     for (GameObject* up = game_object()->parent(); up; up = up->parent()) {
         if (const RectTransform* rt = up->get_component<RectTransform>()) {
             parent = rt->layout_rect();
+            found = true;
             break;
         }
+        root = up;
     }
+    const UiSystem& ui = engine().service<UiSystem>();
+    if (!found)
+        parent = root->get_component<UiPanel>() || root->get_component<UiBackdrop>() ? layout_bounds(engine()) : ui.safe_area();
+    const bool other = narrow && ui.narrow();
+    const Vector2 anchor_min = other ? narrow->anchor_min : this->anchor_min;
+    const Vector2 anchor_max = other ? narrow->anchor_max : this->anchor_max;
+    const Vector2 pivot = other ? narrow->pivot : this->pivot;
+    const Vector2 anchored_position = other ? narrow->anchored_position : this->anchored_position;
+    const Vector2 size_delta = other ? narrow->size_delta : this->size_delta;
     const float min_x = parent.x + anchor_min.x * parent.width;
     const float min_y = parent.y + anchor_min.y * parent.height;
     const float max_x = parent.x + anchor_max.x * parent.width;
@@ -116,8 +130,20 @@ void UiSystem::set_reference_resolution(int width, int height) {
 
 float UiSystem::scale_factor() const {
     if (reference_width_ <= 0 || reference_height_ <= 0) return 1.0f;
-    return std::min(static_cast<float>(screen_width_) / static_cast<float>(reference_width_),
-                    static_cast<float>(screen_height_) / static_cast<float>(reference_height_));
+    const float fit = std::min(static_cast<float>(screen_width_) / static_cast<float>(reference_width_),
+                               static_cast<float>(screen_height_) / static_cast<float>(reference_height_));
+    return std::max(fit, minimum_scale_);
+}
+
+void UiSystem::set_reserved_edges(float top, float bottom) {
+    reserved_top_ = std::max(top, 0.0f);
+    reserved_bottom_ = std::max(bottom, 0.0f);
+}
+
+Rect UiSystem::safe_area() const {
+    const float height = layout_height();
+    const float top = std::min(reserved_top_, height * 0.25f), bottom = std::min(reserved_bottom_, height * 0.25f);
+    return {0.0f, top, layout_width(), height - top - bottom};
 }
 
 void UiSystem::set_hover_point(const Vector2& screen_point) {

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,14 +51,23 @@ struct Rect {
 // Where a UI element sits, relative to its parent's rectangle.
 class RectTransform : public Component {
 public:
+    // The five values of a placement, for an element's other place on a narrow screen.
+    struct Placement {
+        Vector2 anchor_min, anchor_max, pivot, anchored_position, size_delta;
+    };
+
     Vector2 anchor_min{0.5f, 0.5f};
     Vector2 anchor_max{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
     Vector2 anchored_position{0.0f, 0.0f};  // pivot's offset from the anchors, layout units
     Vector2 size_delta{100.0f, 30.0f};      // size beyond the anchors' span, layout units
+    // Where the element sits instead while the screen is narrow (UiSystem::narrow(): a small
+    // phone held upright); none: the same place.
+    std::optional<Placement> narrow;
 
-    // The rectangle in layout units, laid out in the nearest ancestor's RectTransform (the
-    // screen in layout units if none): the anchors span a part of that rectangle, the size is
+    // The rectangle in layout units, laid out in the nearest ancestor's RectTransform (if
+    // none, the screen in layout units; for a root that is neither a backdrop nor a panel,
+    // the part of it that shown banners leave, UiSystem::safe_area): the anchors span a part of that rectangle, the size is
     // the span plus size_delta, and the pivot sits anchored_position away from the span's
     // pivot point.
     Rect layout_rect() const;
@@ -192,11 +202,25 @@ public:
     int reference_width() const { return reference_width_; }
     int reference_height() const { return reference_height_; }
     // Screen pixels per layout unit: min(screen width / reference width, screen height /
-    // reference height), or 1 without a reference resolution.
+    // reference height), but at least the minimum scale; 1 without a reference resolution.
     float scale_factor() const;
     // The screen in layout units.
     float layout_width() const { return static_cast<float>(screen_width_) / scale_factor(); }
     float layout_height() const { return static_cast<float>(screen_height_) / scale_factor(); }
+    // The smallest scale factor (0, the default: none): a screen too small for the
+    // reference at it is laid out narrower than the reference instead of shrinking further.
+    void set_minimum_scale(float scale) { minimum_scale_ = scale; }
+    // Whether the screen is narrower than kNarrowWidth layout units: elements with a narrow
+    // placement take it.
+    static constexpr float kNarrowWidth = 1000.0f;
+    bool narrow() const { return layout_width() < kNarrowWidth; }
+
+    // Layout units along the top and the bottom edge that shown banners keep for themselves
+    // (the ad service says so as it shows and hides them).
+    void set_reserved_edges(float top, float bottom);
+    // The screen in layout units less the banners' edges: where roots that are neither
+    // backdrops nor panels lay out, so no control sits under a banner.
+    Rect safe_area() const;
 
     // Where a mouse hovers, for the look of buttons only: nothing of the game reads it, and
     // it is no input (scripts and recordings never hold it). Unset: nothing is hovered.
@@ -233,6 +257,8 @@ private:
     int screen_height_ = 720;
     int reference_width_ = 0;
     int reference_height_ = 0;
+    float minimum_scale_ = 0.0f;
+    float reserved_top_ = 0.0f, reserved_bottom_ = 0.0f;
     Vector2 hover_point_{0.0f};
     bool hovering_ = false;
 };
