@@ -444,8 +444,13 @@ int run_engine(const Options& options, const RunFolders& folders, OutputFiles& f
     // Screenshots come from the window, or headless from an off-screen one opened on first use
     // at the UI's screen size (SDL's offscreen driver: no display needed).
     Window offscreen;
+    bool picture_unwritten = false;  // a screenshot that could not be written fails the run as an output file
     runner.set_screenshot([&](const std::string& path, std::string& error) {
-        if (windowed) return window.window().screenshot(path, error);
+        if (windowed) {
+            const bool written = window.window().screenshot(path, error);
+            picture_unwritten = picture_unwritten || (!written && error.rfind("cannot write", 0) == 0);
+            return written;
+        }
         const UiSystem& ui = engine.service<UiSystem>();
         // After a `screen` line the picture takes the new size.
         if (offscreen.is_open() && (offscreen.width() != ui.screen_width() || offscreen.height() != ui.screen_height()))
@@ -460,7 +465,9 @@ int run_engine(const Options& options, const RunFolders& folders, OutputFiles& f
                 return false;
             }
         }
-        return offscreen.screenshot(path, error);
+        const bool written = offscreen.screenshot(path, error);
+        picture_unwritten = picture_unwritten || (!written && error.rfind("cannot write", 0) == 0);
+        return written;
     });
     ScriptResult result;
     if (player_drives) {
@@ -497,8 +504,15 @@ int run_engine(const Options& options, const RunFolders& folders, OutputFiles& f
         result = runner.run(from_consent ? demo : kDemoElsewhere);
         if (result.ok) out << "demo: done: " << demo_summary(engine) << "\n";
     }
-    if (options.dump_scene) out << dump_scene(engine) << std::flush;
+    bool dump_unwritten = false;
+    if (options.dump_scene) {
+        out << dump_scene(engine) << std::flush;
+        dump_unwritten = !out;
+    }
     if (!result.ok) err << "shiftbot: " << result.message << "\n";
+    if (dump_unwritten && result.ok)
+        err << "shiftbot: --dump-scene: writing the scene to standard output failed; it is incomplete\n";
+    if (picture_unwritten || dump_unwritten) return kExitOutputFailed;
     return result.ok ? 0 : 1;
 }
 }  // namespace

@@ -1,6 +1,12 @@
 #include "platform/gl/renderer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/scene/engine.h"
 
@@ -73,8 +79,39 @@ bool write_png(const std::string& path, int width, int height, const std::vector
         error = "no picture to write to " + path;
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        error = "cannot write " + path;
+    std::string png;
+    const auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) || png.empty()) {
+        error = "cannot encode the picture for " + path;
+        return false;
+    }
+    // Into a file of its own beside the picture, renamed into place once it is whole: a full
+    // disk leaves nothing under the picture's name.
+    std::string part = path + ".part-XXXXXX";
+    const int fd = mkstemp(part.data());
+    if (fd < 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    int failure = 0;
+    while (done < png.size()) {
+        const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failure = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (failure == 0 && fchmod(fd, 0644) != 0) failure = errno;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0 && std::rename(part.c_str(), path.c_str()) != 0) failure = errno;
+    if (failure != 0) {
+        std::remove(part.c_str());
+        error = "cannot write " + path + ": " + std::strerror(failure);
         return false;
     }
     return true;

@@ -40,6 +40,7 @@ private:
     std::string font_error_, gl_description_;
 };
 
-// Writes RGBA pixels (rows from the top) as a PNG file; false with a reason on failure.
+// Writes RGBA pixels (rows from the top) as a PNG file, whole or not at all (nothing is left
+// under path when a write fails); false with a reason on failure.
 bool write_png(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba,
                std::string& error);
