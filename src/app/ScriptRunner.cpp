@@ -10,6 +10,7 @@
 
 #include "app/InputRecorder.h"
 #include "app/Options.h"
+#include "camera/CameraSight.h"
 #include "platform/io/device.h"
 #include "platform/scene/engine.h"
 #include "platform/systems/input.h"
@@ -19,6 +20,7 @@
 #include "platform/io/records.h"
 #include "platform/io/settings.h"
 #include "platform/systems/ui.h"
+#include "platform/systems/visuals.h"
 #include "platform/core/text_format.h"
 
 // ---- The commands ---------------------------------------------------------------------------
@@ -158,6 +160,14 @@ const std::vector<ScriptRunner::Row>& ScriptRunner::rows() {
              char text[48];
              std::snprintf(text, sizeof text, "tilted by %.1f degrees", tilt);
              return std::string(text);
+         }},
+        {{"expect visible", {word_arg("NAME")}},
+         [](ScriptRunner& r, const ScriptCommand& c) {
+             GameObject* object = find_scene_object(r.engine_, c.word(0), true);
+             if (!object) return active_object_missing(r.engine_, c.word(0));
+             if (!Camera::main(r.engine_)) return std::string("no main camera");
+             if (CameraSight::sees(r.engine_, *object)) return std::string();
+             return std::string(CameraSight::in_view(r.engine_, *object) ? "hidden behind a solid" : "outside the view");
          }},
         {{"screenshot", {word_arg("FILE")}},
          [](ScriptRunner& r, const ScriptCommand& c) {

@@ -1,5 +1,6 @@
 #include "combat/DamageManager.h"
 
+#include "combat/HitFeedback.h"
 #include "combat/RocketColisionChecker.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -19,7 +20,11 @@ void DamageManager::ApplyDamage(int damage) {
         AudioSource::play_clip_at_point(HitSound[static_cast<size_t>(Random::range(0, static_cast<int>(HitSound.size())))],
                                         transform()->position());
     HP -= damage;
-    if (HP <= 0 && checkonetime) Dead();
+    if (HP <= 0 && checkonetime) {
+        Dead();  // the destruction confirms the hit
+        return;
+    }
+    if (HitFeedback* feedback = HitFeedback::of_level()) feedback->confirm_hit(transform()->position() + Vector3(0.0f, 0.7f, 0.0f));
 }
 
 void DamageManager::Dead() {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "combat/HitFeedback.h"
 #include "platform/core/random.h"
 #include "player/RoboTransformControler.h"
 #include "platform/scene/facades.h"
@@ -38,6 +39,7 @@ void RocketColisionChecker::destroycar(GameObject* car) {
     car->set_active(false);
     const Vector3 position = car->transform()->position();
     const Quaternion rotation = car->transform()->rotation();
+    if (HitFeedback* feedback = HitFeedback::of_level()) feedback->confirm_kill(position + Vector3(0.0f, 0.7f, 0.0f));
     if (bulletCarExplosion) instantiate(*bulletCarExplosion, position, math::identity());
     if (!dummyCar) return;
     GameObject* wreck = instantiate(*dummyCar, position, rotation);

@@ -106,7 +106,56 @@ void dress_wreck_piece(GameObject* piece, const std::string& name, float lifetim
     if (name == "Body") debris->clatter = clatter;
 }
 
+void dress_sparks(GameObject* effect) {
+    MeshRenderer* flash = glowing(shapes::part(effect, "flash", PrimitiveMesh::Sphere, Vector3(0.0f), Vector3(0.9f), kSpark));
+    burst(flash->game_object(), 0.12f, 0.5f, 1.2f, 0.2f);
+    // Eight sparks in a star, each flying out along its own way and dying.
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 0.785398f;  // 45 degrees apart
+        const Vector3 way{std::cos(a), 0.6f + 0.4f * std::sin(a * 3.0f), std::sin(a)};
+        MeshRenderer* spark = glowing(shapes::part(effect, "spark", PrimitiveMesh::Sphere, way * 0.2f, Vector3(0.28f), kSpark));
+        burst(spark->game_object(), kSparksLifetime, 1.0f, 0.4f, 0.5f, way * 6.0f);
+    }
+}
+
+void dress_puff(GameObject* effect) {
+    MeshRenderer* flash = glowing(shapes::part(effect, "flash", PrimitiveMesh::Sphere, Vector3(0.0f), Vector3(1.4f), kSpark));
+    burst(flash->game_object(), 0.15f, 0.4f, 1.0f, 0.2f);
+    for (int i = 0; i < 3; ++i) {
+        const float a = static_cast<float>(i) * 2.094395f;
+        const Vector3 at{0.6f * std::cos(a), 0.3f, 0.6f * std::sin(a)};
+        MeshRenderer* dust = shapes::part(effect, "dust", PrimitiveMesh::Sphere, at, Vector3(1.8f), {0.62f, 0.6f, 0.57f, 0.8f});
+        burst(dust->game_object(), kPuffLifetime, 0.3f, 1.4f, 0.25f, {at.x, 1.5f, at.z});
+    }
+}
+
+void dress_splash(GameObject* effect, const AudioClip* sound) {
+    MeshRenderer* ring = glowing(shapes::part(effect, "spray", PrimitiveMesh::Cylinder, Vector3(0.0f), {6.0f, 0.4f, 6.0f}, kSplash));
+    burst(ring->game_object(), kSplashLifetime, 0.3f, 1.6f, 0.3f);
+    MeshRenderer* column =
+        glowing(shapes::part(effect, "column", PrimitiveMesh::Cylinder, {0.0f, 1.5f, 0.0f}, {2.2f, 3.0f, 2.2f}, kSplash));
+    burst(column->game_object(), kSplashLifetime * 0.7f, 0.4f, 1.3f, 0.3f, {0.0f, 3.0f, 0.0f});
+    for (int i = 0; i < 6; ++i) {
+        const float a = static_cast<float>(i) * 1.047198f;
+        const Vector3 way{2.5f * std::cos(a), 4.0f, 2.5f * std::sin(a)};
+        MeshRenderer* drop = glowing(shapes::part(effect, "drop", PrimitiveMesh::Sphere, {0.0f, 1.0f, 0.0f}, Vector3(0.7f), kSplash));
+        burst(drop->game_object(), kSplashLifetime, 1.0f, 0.5f, 0.5f, way);
+    }
+    if (sound) {
+        auto* source = effect->add_component<AudioSource>();
+        source->clip = sound;
+        source->play_on_awake = true;
+    }
+}
+
 }  // namespace effects
+
+void ImpactPuff::on_collision_enter(const Collision& collision) {
+    if (!puff || !collision.game_object || collision.game_object == touched_.get()) return;
+    if (!quiet_tag.empty() && collision.game_object->compare_tag(quiet_tag)) return;
+    touched_ = collision.game_object;
+    if (GameObject* copy = instantiate(*puff, collision.point, math::identity())) destroy(copy, effects::kPuffLifetime);
+}
 
 Rigidbody* Debris::body() {
     if (!body_.get()) body_ = get_component<Rigidbody>();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/scene/behaviour.h"
+#include "platform/scene/engine.h"
 #include "platform/systems/audio.h"
 #include "platform/systems/physics.h"
 #include "platform/systems/visuals.h"
@@ -18,6 +19,13 @@ namespace effects {
 // lit by themselves (the same on any screen and under any sun).
 inline constexpr Color kRocketFlame{1.0f, 0.78f, 0.25f, 1.0f};
 inline constexpr Color kFireball{1.0f, 0.45f, 0.08f, 1.0f};
+// A bullet's sparks and the white of a splash, by the same rule.
+inline constexpr Color kSpark{1.0f, 0.96f, 0.62f, 1.0f};
+inline constexpr Color kSplash{0.88f, 0.95f, 1.0f, 1.0f};
+// How long the sparks, a rocket's puff and a splash last.
+inline constexpr float kSparksLifetime = 0.35f;
+inline constexpr float kPuffLifetime = 0.8f;
+inline constexpr float kSplashLifetime = 1.4f;
 
 // A rocket along its forward axis: a white body with a red nose and fins, a flickering
 // flame and a long glowing tail behind it.
@@ -30,8 +38,29 @@ void dress_explosion(GameObject* effect, float lifetime, const AudioClip* sound)
 // burnt panel, and a Debris that lands it and fades it out before its removal at lifetime
 // seconds. clatter plays where the body lands.
 void dress_wreck_piece(GameObject* piece, const std::string& name, float lifetime, const AudioClip* clatter);
+// Where a shot strikes: a white-hot flash and sparks flying out of it, gone in a blink.
+void dress_sparks(GameObject* effect);
+// Where a rocket glances off a wall or the street: a puff of grey dust with a flash in it.
+void dress_puff(GameObject* effect);
+// Where a form falls into the water: a ring of spray, a column thrown up and drops falling
+// back; sound plays with it.
+void dress_splash(GameObject* effect, const AudioClip* sound);
 
 }  // namespace effects
+
+// On a rocket: a puff where it first touches something other than a car (a car it destroys
+// bursts anyway), once for each thing it touches.
+class ImpactPuff : public Behaviour {
+public:
+    const Prefab* puff = nullptr;
+    std::string quiet_tag;  // things with this tag make no puff (the cars: they burst)
+
+    void on_enable() override { touched_ = Ref<GameObject>(); }
+    void on_collision_enter(const Collision& collision) override;
+
+private:
+    Ref<GameObject> touched_;  // the last thing touched: a rocket sliding on the street puffs once
+};
 
 // A wreck's piece once it flies: it spins, lands on the ground (it has no collider, so that
 // no debris ever deflects a rocket) and bounces to rest, and over the last part of its

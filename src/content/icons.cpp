@@ -115,4 +115,27 @@ std::shared_ptr<Texture2D> weapon(int index) {
     return pictures[index];
 }
 
+std::shared_ptr<Texture2D> padlock() {
+    static const std::shared_ptr<Texture2D> picture = [] {
+        Canvas c;
+        const Color rim{0.08f, 0.08f, 0.1f, 1.0f};
+        const Color body{0.95f, 0.78f, 0.3f, 1.0f};
+        // The shackle: a ring whose lower half the body covers, on a dark rim.
+        c.paint([](float x, float y) {
+            const float d = std::hypot(x - 0.5f, y - 0.42f);
+            return d <= 0.27f && d >= 0.1f && y <= 0.5f;
+        }, rim);
+        c.paint([](float x, float y) {
+            const float d = std::hypot(x - 0.5f, y - 0.42f);
+            return d <= 0.22f && d >= 0.15f && y <= 0.5f;
+        }, body);
+        c.rect(0.16f, 0.42f, 0.84f, 0.92f, rim);
+        c.rect(0.21f, 0.47f, 0.79f, 0.87f, body);
+        c.circle(0.5f, 0.62f, 0.07f, rim);  // the keyhole
+        c.rect(0.47f, 0.62f, 0.53f, 0.77f, rim);
+        return c.picture();
+    }();
+    return picture;
+}
+
 }  // namespace icons

@@ -11,5 +11,7 @@ namespace icons {
 // The weapon the change button shows: 0 machine gun, 1 cannon, 2 missile pod, 3 area blast
 // (the WeaponController's order); nullptr for another index.
 std::shared_ptr<Texture2D> weapon(int index);
+// A padlock, gold on a dark rim: a control the player has not opened yet.
+std::shared_ptr<Texture2D> padlock();
 
 }  // namespace icons

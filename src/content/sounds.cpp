@@ -153,6 +153,21 @@ bool synthesize_clip(AudioClip& clip) {
             if (second > 0.0f) v += 0.6f * tone(1300.0f, second) * std::exp(-second * 90.0f);
             return v;
         });
+    } else if (name == clip_names::kHitMark) {
+        // Tick: two bright partials that stop almost at once, heard over any shot.
+        render(clip, 0.08f, [](float t) { return (0.5f * tone(2600.0f, t) + 0.3f * tone(3900.0f, t)) * std::exp(-t * 70.0f); });
+    } else if (name == clip_names::kSplash) {
+        // A slap on the water, then the spray falling back.
+        float low = 0.0f;
+        render(clip, 1.1f, [&](float t) {
+            low += (0.1f + 0.5f * std::exp(-t * 12.0f)) * (noise.next() - low);
+            return 1.2f * low * envelope(t, 0.004f, 1.1f) + 0.3f * noise.next() * std::exp(-t * 3.0f) * 0.3f;
+        });
+    } else if (name == clip_names::kWarning) {
+        render(clip, 0.5f, [](float t) {
+            const float f = t < 0.25f ? 880.0f : 660.0f;
+            return 0.35f * tone(f, t) * envelope(std::fmod(t, 0.25f), 0.01f, 0.25f);
+        });
     } else {
         return false;
     }
@@ -163,7 +178,8 @@ void synthesize_game_clips(AudioSystem& audio) {
     for (const char* name : {clip_names::kClick, clip_names::kRocket, clip_names::kExplosion, clip_names::kFootsteps,
                              clip_names::kTransformation, clip_names::kMusic, clip_names::kSuccess,
                              clip_names::kFailure, clip_names::kGunshot, clip_names::kCannon, clip_names::kMissiles,
-                             clip_names::kBlast, clip_names::kHit, clip_names::kDebris, clip_names::kWeaponChange}) {
+                             clip_names::kBlast, clip_names::kHit, clip_names::kDebris, clip_names::kWeaponChange,
+                             clip_names::kHitMark, clip_names::kSplash, clip_names::kWarning}) {
         // The audio system hands out clips read-only to the game; their maker fills them once.
         auto* clip = const_cast<AudioClip*>(audio.clip(name));
         if (clip && clip->samples.empty()) synthesize_clip(*clip);

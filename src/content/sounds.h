@@ -25,6 +25,11 @@ inline constexpr const char* kBlast = "blast";
 inline constexpr const char* kHit = "hit";
 inline constexpr const char* kDebris = "debris";
 inline constexpr const char* kWeaponChange = "weaponchange";
+// What tells the player: a bright tick for a hit that landed, a splash, the edge warning's
+// two-tone beep.
+inline constexpr const char* kHitMark = "hitmark";
+inline constexpr const char* kSplash = "splash";
+inline constexpr const char* kWarning = "warning";
 }  // namespace clip_names
 
 // Fills the samples (and length) of clip from the recipe its name names; false, leaving it

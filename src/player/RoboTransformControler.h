@@ -69,6 +69,9 @@ public:
     void RestoreFormControls();
 
     // ---- Transformations ------------------------------------------------------------------
+    // Whether the level keeps the form setobj shut (the plane and the helicopter before the
+    // sixth level): its button then only shows the notice.
+    bool form_locked(const std::string& setobj);
     // Entry point of the form buttons; setobj is the wanted form's name.
     void start_transformationto_Obj(std::string setobj);
     // Immediate part of the robot-to-form sequence.

@@ -50,14 +50,18 @@ void show_ui() {
 const Vector3 kUp{0.0f, 1.0f, 0.0f};
 }  // namespace
 
+bool RoboTransformControler::form_locked(const std::string& setobj) {
+    const LevelInfo* level = LevelTable::of(engine()).find(RunState::of(engine()).level.CurrLevelIndex);
+    return (setobj == "plane" || setobj == "helicopter") && level && !level->airFormsOpen;
+}
+
 void RoboTransformControler::start_transformationto_Obj(std::string setobj) {
     // A name that is no form would leave the player with no form shown at the end.
     if (!is_form_name(setobj)) {
         Debug::log_error("start_transformationto_Obj: \"" + setobj + "\" is not a form name");
         return;
     }
-    const LevelInfo* level = LevelTable::of(engine()).find(RunState::of(engine()).level.CurrLevelIndex);
-    if ((setobj == "plane" || setobj == "helicopter") && level && !level->airFormsOpen) {
+    if (form_locked(setobj)) {
         set_shown(UnlockHeliplane_text, true);
         invoke(&RoboTransformControler::off_heliplanetext, 2.0f);
         return;

@@ -284,8 +284,18 @@ void build_city(const CityPlan& plan) {
                      {west + 20.0f + static_cast<float>(t) * (east - west - 40.0f) / 7.0f, 0.0f, -7.0f}, 6.0f);
     GameObject* sky = GameObject::create("Sky");
     sky->add_component<skyboxrotation>()->speed = 1.0f;
-    GameObject* boat = shapes::vehicle(nullptr, "Boat", {west - 10.0f, -0.4f, south - 25.0f}, 9.0f, 3.0f, 2.5f,
-                                       {0.9f, 0.9f, 0.95f, 1.0f});
+    // A boat, not a car on the water: a dark hull with a pointed bow (it sails along +X), a
+    // white cabin and a red funnel.
+    GameObject* boat = GameObject::create("Boat");
+    boat->transform()->set_position({west - 10.0f, -0.4f, south - 25.0f});
+    const Color hull{0.12f, 0.2f, 0.36f, 1.0f}, white{0.92f, 0.92f, 0.95f, 1.0f};
+    shapes::part(boat, "hull", PrimitiveMesh::Box, {-0.6f, 0.5f, 0.0f}, {7.8f, 1.4f, 3.0f}, hull);
+    for (float side : {-1.0f, 1.0f})
+        shapes::part(boat, "bow", PrimitiveMesh::Box, {3.5f, 0.5f, side * 0.75f}, {2.6f, 1.4f, 1.2f}, hull)
+            ->transform()->set_local_euler_angles({0.0f, side * 28.0f, 0.0f});
+    shapes::part(boat, "deck", PrimitiveMesh::Box, {-0.6f, 1.25f, 0.0f}, {7.6f, 0.1f, 2.8f}, {0.6f, 0.45f, 0.3f, 1.0f});
+    shapes::part(boat, "cabin", PrimitiveMesh::Box, {-1.6f, 2.0f, 0.0f}, {3.0f, 1.4f, 2.2f}, white);
+    shapes::part(boat, "funnel", PrimitiveMesh::Cylinder, {-2.4f, 3.1f, 0.0f}, {0.6f, 0.9f, 0.6f}, {0.8f, 0.15f, 0.1f, 1.0f});
     boat->add_component<Movement>()->movementVector = {1.5f, 0.0f, 0.0f};
     boat->add_component<Takingvalues>();
 
@@ -295,40 +305,6 @@ void build_city(const CityPlan& plan) {
 }
 
 // ---- The minimap's picture ----------------------------------------------------------------------
-
-namespace {
-
-// A picture of the ground plane: world X to the right, world Z up (north), so many pixels a
-// metre; rectangles painted in order, later ones over earlier ones.
-class GroundPicture {
-public:
-    GroundPicture(Vector2 min, Vector2 max, float pixels_per_metre) : min_(min), max_(max), scale_(pixels_per_metre) {
-        texture_ = std::make_shared<Texture2D>();
-        texture_->width = std::max(1, static_cast<int>(std::ceil((max.x - min.x) * scale_)));
-        texture_->height = std::max(1, static_cast<int>(std::ceil((max.y - min.y) * scale_)));
-        texture_->rgba.assign(static_cast<size_t>(texture_->width) * static_cast<size_t>(texture_->height) * 4, 0);
-    }
-    void fill(float x0, float z0, float x1, float z1, const Color& c) {
-        const int px0 = std::clamp(static_cast<int>(std::floor((std::min(x0, x1) - min_.x) * scale_)), 0, texture_->width);
-        const int px1 = std::clamp(static_cast<int>(std::ceil((std::max(x0, x1) - min_.x) * scale_)), 0, texture_->width);
-        // Rows from the north.
-        const int py0 = std::clamp(static_cast<int>(std::floor((max_.y - std::max(z0, z1)) * scale_)), 0, texture_->height);
-        const int py1 = std::clamp(static_cast<int>(std::ceil((max_.y - std::min(z0, z1)) * scale_)), 0, texture_->height);
-        const unsigned char rgba[4] = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
-        for (int y = py0; y < py1; ++y)
-            for (int x = px0; x < px1; ++x)
-                std::copy(rgba, rgba + 4, &texture_->rgba[(static_cast<size_t>(y) * static_cast<size_t>(texture_->width) + static_cast<size_t>(x)) * 4]);
-    }
-    std::shared_ptr<Texture2D> texture() const { return texture_; }
-
-private:
-    static unsigned char byte(float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-    Vector2 min_, max_;
-    float scale_;
-    std::shared_ptr<Texture2D> texture_;
-};
-
-}  // namespace
 
 MapPicture city_map(const CityPlan& plan) {
     const Land land = land_of(plan);

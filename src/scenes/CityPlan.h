@@ -4,7 +4,9 @@
 // blocks, the map's fail zones and the ambient props. The plan is plain data; build_city
 // turns it into the scene's objects.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -49,3 +51,34 @@ struct MapPicture {
     Vector2 min{0.0f}, max{0.0f};  // world X, Z of the west-south and east-north corners
 };
 MapPicture city_map(const CityPlan& plan);
+
+// A picture of the ground plane: world X to the right, world Z up (north), so many pixels a
+// metre; rectangles painted in order, later ones over earlier ones.
+class GroundPicture {
+public:
+    GroundPicture(Vector2 min, Vector2 max, float pixels_per_metre) : min_(min), max_(max), scale_(pixels_per_metre) {
+        texture_ = std::make_shared<Texture2D>();
+        texture_->width = std::max(1, static_cast<int>(std::ceil((max.x - min.x) * scale_)));
+        texture_->height = std::max(1, static_cast<int>(std::ceil((max.y - min.y) * scale_)));
+        texture_->rgba.assign(static_cast<size_t>(texture_->width) * static_cast<size_t>(texture_->height) * 4, 0);
+    }
+    void fill(float x0, float z0, float x1, float z1, const Color& c) {
+        const int px0 = std::clamp(static_cast<int>(std::floor((std::min(x0, x1) - min_.x) * scale_)), 0, texture_->width);
+        const int px1 = std::clamp(static_cast<int>(std::ceil((std::max(x0, x1) - min_.x) * scale_)), 0, texture_->width);
+        // Rows from the north.
+        const int py0 = std::clamp(static_cast<int>(std::floor((max_.y - std::max(z0, z1)) * scale_)), 0, texture_->height);
+        const int py1 = std::clamp(static_cast<int>(std::ceil((max_.y - std::min(z0, z1)) * scale_)), 0, texture_->height);
+        const unsigned char rgba[4] = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+        for (int y = py0; y < py1; ++y)
+            for (int x = px0; x < px1; ++x)
+                std::copy(rgba, rgba + 4, &texture_->rgba[(static_cast<size_t>(y) * static_cast<size_t>(texture_->width) + static_cast<size_t>(x)) * 4]);
+    }
+    std::shared_ptr<Texture2D> texture() const { return texture_; }
+
+private:
+    static unsigned char byte(float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+    Vector2 min_, max_;
+    float scale_;
+    std::shared_ptr<Texture2D> texture_;
+};
+

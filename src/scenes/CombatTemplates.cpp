@@ -37,6 +37,9 @@ const Prefab& Rocket() {
                                    checker->bulletCarExplosion = &CarExplosion();
                                    checker->dummyCar = &Wreck();
                                    effects::dress_rocket(rocket);
+                                   auto* puff = rocket->add_component<ImpactPuff>();
+                                   puff->puff = &Puff();
+                                   puff->quiet_tag = Tags::TrafficCar;
                                    destroy(rocket, kRocketLifetime);
                                    return rocket;
                                },
@@ -105,6 +108,35 @@ const Prefab& Target() {
     return prefab;
 }
 
+const Prefab& Sparks() {
+    static const Prefab prefab{"Sparks", [] {
+                                   GameObject* effect = GameObject::create("Sparks");
+                                   effects::dress_sparks(effect);
+                                   return effect;
+                               },
+                               32 * 10};
+    return prefab;
+}
+
+const Prefab& Puff() {
+    static const Prefab prefab{"Puff", [] {
+                                   GameObject* effect = GameObject::create("Puff");
+                                   effects::dress_puff(effect);
+                                   return effect;
+                               },
+                               16 * 5};
+    return prefab;
+}
+
+const Prefab& Splash() {
+    static const Prefab prefab{"Splash", [] {
+        GameObject* effect = GameObject::create("Splash");
+        effects::dress_splash(effect, sound(clip_names::kSplash));
+        return effect;
+    }};
+    return prefab;
+}
+
 }  // namespace CombatTemplates
 
 namespace {
@@ -161,6 +193,8 @@ CombatRig arm_player_rig(const PlayerRig& rig) {
         combat.launchers[i] = launcher->get_component<WeaponLauncher>();
         combat.launchers[i]->sound = sound(shot_sounds[i]);
         combat.launchers[i]->audio = launcher->add_component<AudioSource>();
+        combat.launchers[i]->impact_effect = &CombatTemplates::Sparks();
+        combat.launchers[i]->impact_lifetime = effects::kSparksLifetime;
         // Every shot reaches the controller, and projectiles pass through the current form.
         Ref<RoboTransformControler> owner = rig.controller;
         combat.launchers[i]->add_shot_listener([owner] {

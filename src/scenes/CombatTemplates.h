@@ -10,6 +10,9 @@
 // Rockets, explosions and wrecks are built in the objects of removed ones (Prefab::keep_removed).
 //   "TrafficCar"    tag "TrafficCar", Rigidbody (5 kg), box collider, DamageManager
 //   "Target"        a static box with a DamageManager
+//   "Sparks", "Puff", "Splash"  looks only: a shot's strike (the launchers make one where a
+//                   shot that does not explode hits), a rocket glancing off (ImpactPuff on
+//                   the rocket), a form falling into the water (the water's fail zones)
 //
 // A rocket touching a car slows to a sixth of its speed (the car's momentum share) and flies
 // on once the car is gone, so one rocket can destroy a row of cars.
@@ -33,6 +36,10 @@ const Prefab& CarExplosion();
 const Prefab& Wreck();
 const Prefab& TrafficCar();
 const Prefab& Target();
+// Where a shot strikes, where a rocket glances off, where a form falls into the water.
+const Prefab& Sparks();
+const Prefab& Puff();
+const Prefab& Splash();
 
 inline constexpr float kRocketLifetime = 5.0f;
 // The objects a copy is made of, its looks included.

@@ -17,6 +17,8 @@
 #include "content/shapes.h"
 #include "platform/systems/ui.h"
 #include "content/sounds.h"
+#include "platform/standins/minimap.h"
+#include "scenes/CityPlan.h"
 #include "scenes/LevelFrame.h"
 #include "scenes/CombatTemplates.h"
 #include "missions/TrafficSystem.h"
@@ -35,6 +37,11 @@ constexpr float kRoadOffset = 4.0f;    // the lane's centre from the field's edg
 constexpr float kTrafficSpeed = 9.0f;
 constexpr int kRingCars = 6;
 const Vector3 kStart{0.0f, 1.0f, -55.0f};
+
+// The farms, clear of the road and of the line north from the start.
+const struct Farm {
+    float x, z, w, d, h;
+} kFarms[] = {{-90.0f, -80.0f, 14.0f, 10.0f, 7.0f}, {85.0f, -70.0f, 12.0f, 16.0f, 8.0f}, {-95.0f, 40.0f, 10.0f, 18.0f, 6.0f}};
 
 const Color kOlive{0.33f, 0.38f, 0.22f, 1.0f};
 const Color kConcrete{0.55f, 0.55f, 0.52f, 1.0f};
@@ -90,11 +97,8 @@ void build_countryside() {
             ->transform()->set_local_euler_angles({0.0f, 90.0f, 0.0f});
 
     // Farms and trees, clear of the road and of the line north from the start.
-    const struct {
-        float x, z, w, d, h;
-    } farms[] = {{-90.0f, -80.0f, 14.0f, 10.0f, 7.0f}, {85.0f, -70.0f, 12.0f, 16.0f, 8.0f}, {-95.0f, 40.0f, 10.0f, 18.0f, 6.0f}};
     int n = 0;
-    for (const auto& f : farms) {
+    for (const auto& f : kFarms) {
         GameObject* farm = shapes::building(land, "Farm" + std::to_string(++n), {f.x, 0.0f, f.z}, f.w, f.d, f.h,
                                             {0.7f, 0.3f, 0.25f, 1.0f});
         level_solid(farm, {f.w, f.h, f.d});
@@ -183,6 +187,28 @@ void build_targets(HorseLevel level) {
     }
 }
 
+// The countryside seen from above for the minimap, as city_map draws the city: the land,
+// the field, the ring road, the farms, the river and the map's edge in red.
+MapPicture countryside_map() {
+    const float north = kRiverSouth + kRiverWidth, wall = 10.0f, margin = 40.0f;
+    MapPicture map;
+    map.min = {-kLandHalf - margin, -kLandHalf - margin};
+    map.max = {kLandHalf + margin, north + margin};
+    GroundPicture picture(map.min, map.max, 2.0f);
+    picture.fill(map.min.x, map.min.y, map.max.x, map.max.y, {0.07f, 0.08f, 0.11f, 1.0f});
+    picture.fill(-kLandHalf - wall, -kLandHalf - wall, kLandHalf + wall, north + wall, {0.75f, 0.12f, 0.1f, 1.0f});
+    picture.fill(-kLandHalf, -kLandHalf, kLandHalf, kRiverSouth, {0.32f, 0.47f, 0.26f, 1.0f});
+    picture.fill(-kLandHalf, kRiverSouth, kLandHalf, north, {0.13f, 0.36f, 0.62f, 1.0f});
+    picture.fill(-kRingX, kRingSouth, kRingX, kRingNorth, {0.62f, 0.55f, 0.3f, 1.0f});
+    const Color road{0.3f, 0.3f, 0.32f, 1.0f};
+    const float o = kRoadOffset, half = 3.5f;
+    for (float x : {-kRingX - o, kRingX + o}) picture.fill(x - half, kRingSouth - o - half, x + half, kRingNorth + o + half, road);
+    for (float z : {kRingSouth - o, kRingNorth + o}) picture.fill(-kRingX - o - half, z - half, kRingX + o + half, z + half, road);
+    for (const auto& f : kFarms) picture.fill(f.x - f.w / 2.0f, f.z - f.d / 2.0f, f.x + f.w / 2.0f, f.z + f.d / 2.0f, {0.6f, 0.3f, 0.25f, 1.0f});
+    map.picture = picture.texture();
+    return map;
+}
+
 }  // namespace
 
 void build_horse_level(HorseLevel level) {
@@ -194,6 +220,12 @@ void build_horse_level(HorseLevel level) {
     const LevelFrame frame = build_level_frame(options);
     build_countryside();
     build_targets(level);
+    if (Minimap* minimap = frame.rig.mapplayer->get_component<Minimap>()) {
+        const MapPicture picture = countryside_map();
+        minimap->picture = picture.picture;
+        minimap->picture_min = picture.min;
+        minimap->picture_max = picture.max;
+    }
 
     // The objective in the HUD, and the mission dialog the intro flashes.
     GameObject* hud = frame.rig.hitText->game_object()->parent();

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "ads/AdPlacements.h"
+#include "combat/HitFeedback.h"
 #include "combat/PlayerHealth.h"
 #include "combat/Rocketbombing.h"
 #include "missions/AmbientScripts.h"
 #include "missions/GameDialogs_KRQ.h"
 #include "missions/MissionFail.h"
+#include "missions/MissionFailWarning.h"
 #include "missions/ResultButtons.h"
 #include "missions/TimeController.h"
 #include "platform/systems/control_binding.h"
@@ -26,6 +28,7 @@
 #include "camera/SmoothFollow.h"
 #include "scenes/LevelLayout.h"
 #include "scenes/SceneAds.h"
+#include "state/RunState.h"
 #include "state/Tags.h"
 
 // ---- UI pieces ------------------------------------------------------------------------------
@@ -185,6 +188,71 @@ void arm_rockets(const PlayerRig& rig, const CombatRig& combat, AudioSystem& sou
     });
 }
 
+// A notice: a dark plate with a line of text on it, hidden.
+GameObject* notice(const std::string& name, const std::string& text_name, const std::string& text, int size,
+                   const Color& colour) {
+    GameObject* plate = ui_element(name, nullptr, {0.5f, 0.0f}, {0.0f, 0.0f}, {400.0f, 50.0f});
+    plate->add_component<Image>()->color = {0.05f, 0.06f, 0.08f, 0.6f};
+    Text* label = ui_label(text_name, plate, {0.5f, 0.5f}, {0.0f, 0.0f}, {400.0f, 50.0f}, text, size);
+    RectTransform* rect = label->game_object()->get_component<RectTransform>();
+    rect->anchor_min = {0.0f, 0.0f};
+    rect->anchor_max = {1.0f, 1.0f};
+    rect->size_delta = {0.0f, 0.0f};
+    label->color = colour;
+    plate->set_active(false);
+    return plate;
+}
+
+// The hit mark: four short bars round a gap, each on a dark rim, hung from the screen's
+// top-left corner so its position is the hit's place on the screen.
+GameObject* hit_mark() {
+    GameObject* mark = ui_element("HitMark", nullptr, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+    const struct {
+        Vector2 at, size;
+    } bars[] = {{{-14.0f, 0.0f}, {14.0f, 4.0f}}, {{14.0f, 0.0f}, {14.0f, 4.0f}},
+                {{0.0f, -14.0f}, {4.0f, 14.0f}}, {{0.0f, 14.0f}, {4.0f, 14.0f}}};
+    for (const auto& bar : bars) {
+        GameObject* rim = ui_element("HitMarkRim", mark, {0.5f, 0.5f}, bar.at, bar.size + Vector2(4.0f));
+        rim->add_component<Image>()->color = {0.05f, 0.05f, 0.05f, 0.8f};
+        GameObject* face = ui_element("HitMarkBar", rim, {0.5f, 0.5f}, {0.0f, 0.0f}, bar.size);
+        face->add_component<Image>()->color = {1.0f, 1.0f, 1.0f, 1.0f};
+    }
+    mark->set_active(false);
+    return mark;
+}
+
+// Hit marks, the destroyed car's notice, the flight readout and the edge warning.
+void build_player_feedback(LevelFrame& frame, AudioSystem& sounds) {
+    GameObject* controls = frame.rig.controls;
+    auto* voice = controls->add_component<AudioSource>();
+
+    frame.hitMark = hit_mark();
+    frame.killNotice = notice("CarDestroyedNotice", "CarDestroyedText", HitFeedback::kKillNotice, 34,
+                              {1.0f, 0.62f, 0.2f, 1.0f});
+    auto* feedback = controls->add_component<HitFeedback>();
+    feedback->hitMark = frame.hitMark;
+    feedback->killNotice = frame.killNotice;
+    feedback->audio = voice;
+    feedback->hitSound = sounds.clip(clip_names::kHitMark);
+
+    frame.flightReadout = notice("FlightReadout", "FlightReadoutText", "", 26, {0.85f, 0.95f, 1.0f, 1.0f});
+    Ref<RoboTransformControler> hub = frame.rig.controller;
+    auto current_form = [hub]() -> GameObject* { return hub.get() ? hub->current_obj.get() : nullptr; };
+    auto* readout = controls->add_component<FlightReadout>();
+    readout->form = current_form;
+    Engine* engine = &Engine::current();
+    readout->flying = [engine] { return RunState::of(*engine).player.flymode; };
+    readout->panel = frame.flightReadout;
+    readout->label = frame.flightReadout->find_child("FlightReadoutText")->get_component<Text>();
+
+    frame.edgeWarning = notice("TurnBackWarning", "TurnBackText", EdgeWarning::kWarning, 48, {1.0f, 0.25f, 0.2f, 1.0f});
+    auto* edge = controls->add_component<EdgeWarning>();
+    edge->form = current_form;
+    edge->warning = frame.edgeWarning;
+    edge->audio = voice;
+    edge->beep = sounds.clip(clip_names::kWarning);
+}
+
 }  // namespace
 
 LevelFrame build_level_frame(const LevelFrameOptions& options) {
@@ -242,6 +310,8 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     dress_forms(frame.rig, options.slot1);
     arm_rockets(frame.rig, frame.combat, sounds);
     frame.follow->playercam = frame.rig.robotCam;
+    // A level opens on the robot: the car's pedals wait until the player is in the car.
+    frame.rig.vehiclePanel->set_active(false);
 
     // The robot's health, shown in the HUD.
     GameObject* hud = frame.rig.hitText->game_object()->parent();
@@ -312,6 +382,7 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
         ads->PanelAdsIndex = panel == frame.pausePanel ? ScenePlacements::Pause : ScenePlacements::LevelEnd;
         ads->SmartBannerIndex = ScenePlacements::Level;
     }
+    build_player_feedback(frame, sounds);
     lay_out_level(frame, sounds);
     return frame;
 }
@@ -341,7 +412,12 @@ void level_fail_zone(const std::string& name, const Vector3& centre, const Vecto
     auto* box = zone->add_component<BoxCollider>();
     box->is_trigger = true;
     box->size = size;
-    zone->add_component<MissionFail>()->reason = reason;
+    auto* fail = zone->add_component<MissionFail>();
+    fail->reason = reason;
+    // Water shows the fall before the panel; the map's edge warns before it is reached.
+    fail->sinks = reason == kFailWater;
+    if (fail->sinks) fail->splash = &CombatTemplates::Splash();
+    fail->warnsAhead = reason == kFailMapEdge;
 }
 
 const Prefab& EnemyDrone() {

@@ -24,6 +24,10 @@
 //     "PausePanel"    "btn_pause_home", "btn_pause_restart", "btn_pause_resume"
 //     "HealthPanel"   "btn_health_resume", "btn_health_decline"
 //     "NitroPanel"    "btn_nitro_resume", "btn_nitro_decline"
+//   "HitMark"                         where a shot landed, for a moment (HitFeedback)
+//   "CarDestroyedNotice"              "Car destroyed", for two seconds after a car goes
+//   "FlightReadout"                   height and heading while flying (FlightReadout)
+//   "TurnBackWarning"                 "Turn back" before the map's edge (EdgeWarning)
 //   the level-end and pause panels carry WQN_PanelAds; "AdsManager" (SceneAds.h) the ads
 // The control layer (GameControls, btn_Paused, timebg) starts hidden: the briefing or the
 // intro has the screen until the mission starts. The pause button and the pause dialog's
@@ -70,6 +74,11 @@ struct LevelFrame {
     GameObject* pausePanel = nullptr;
     GameObject* healthPanel = nullptr;
     GameObject* nitroPanel = nullptr;
+    // What tells the player (HitFeedback, EdgeWarning, FlightReadout on "controls").
+    GameObject* hitMark = nullptr;        // "HitMark", moved to each hit
+    GameObject* killNotice = nullptr;     // "CarDestroyedNotice"
+    GameObject* flightReadout = nullptr;  // "FlightReadout", its text "FlightReadoutText"
+    GameObject* edgeWarning = nullptr;    // "TurnBackWarning", its text "TurnBackText"
 };
 
 // The size of a panel's buttons.

@@ -6,10 +6,12 @@
 
 #include "combat/WeaponCaption.h"
 #include "combat/WeaponController.h"
+#include "content/icons.h"
 #include "content/sounds.h"
 #include "platform/scene/game_object.h"
 #include "platform/systems/audio.h"
 #include "platform/systems/ui.h"
+#include "player/RoboTransformControler.h"
 #include "scenes/LevelFrame.h"
 
 namespace {
@@ -41,6 +43,10 @@ constexpr Place kPause{kTop, {0.0f, 16.0f}, {84.0f, 58.0f}};
 constexpr Place kLevelText{kTop, {-150.0f, 20.0f}, {180.0f, 50.0f}};
 constexpr Place kTaskText{kTop, {200.0f, 20.0f}, {300.0f, 50.0f}};
 constexpr Place kNotice{kMiddle, {0.0f, -40.0f}, {720.0f, 56.0f}};
+// Below the top row, over the view: what the player is told at once.
+constexpr Place kFlightReadout{kTop, {0.0f, 84.0f}, {460.0f, 44.0f}};
+constexpr Place kKillNotice{kTop, {0.0f, 138.0f}, {340.0f, 56.0f}};
+constexpr Place kTurnBack{kMiddle, {0.0f, -130.0f}, {420.0f, 76.0f}};
 
 constexpr Place kHitText{kTopRight, {-24.0f, 14.0f}, {172.0f, 46.0f}};
 constexpr Place kMinimap{kTopRight, {-24.0f, 66.0f}, {172.0f, 172.0f}};
@@ -69,6 +75,10 @@ constexpr Color kWeaponPlate{0.16f, 0.18f, 0.22f, 0.92f};
 constexpr Color kGoFace{0.18f, 0.6f, 0.28f, 0.92f};
 constexpr Color kBrakeFace{0.62f, 0.2f, 0.16f, 0.92f};
 constexpr Color kSteerFace{0.28f, 0.36f, 0.5f, 0.92f};
+// A form the level keeps shut: grey, its caption dimmed, a padlock at its right end.
+constexpr Color kLockedFace{0.36f, 0.37f, 0.4f, 0.85f};
+constexpr Color kLockedCaption{0.7f, 0.7f, 0.72f, 1.0f};
+constexpr float kPadlock = 34.0f;
 
 // The weapons' names on the change button, in the WeaponController's order.
 const char* const kWeaponNames[] = {"Gun", "Cannon", "Missiles", "Blast"};
@@ -91,6 +101,8 @@ const NarrowPlace kNarrow[] = {
     {&kGo, {kBottomRight, {-176.0f, -300.0f}, {116.0f, 116.0f}}},
     {&kBrake, {kBottomRight, {-176.0f, -430.0f}, {116.0f, 100.0f}}},
     {&kLeopardStick, {kBottomLeft, {kThumb, -420.0f}, {200.0f, 200.0f}}},  // over the steering
+    {&kFlightReadout, {kTop, {0.0f, 270.0f}, {420.0f, 40.0f}}},  // under the task and the minimap
+    {&kKillNotice, {kTop, {0.0f, 318.0f}, {340.0f, 56.0f}}},
 };
 constexpr float kNarrowFormTop = 110.0f;
 
@@ -178,6 +190,23 @@ Text* caption(GameObject* button, const std::string& name, const std::string& te
     return label;
 }
 
+// A form button the level has not opened yet looks it.
+void lock_look(GameObject* button) {
+    paint_face(button, kLockedFace);
+    if (GameObject* caption = button->find_child("Label")) {
+        if (Text* text = caption->get_component<Text>()) text->color = kLockedCaption;
+        // The caption keeps clear of the padlock.
+        if (RectTransform* rect = rect_of(caption)) rect->size_delta = {-kPadlock, 0.0f}, rect->anchored_position = {-kPadlock / 2.0f, 0.0f};
+    }
+    GameObject* lock = GameObject::create("Padlock", button);
+    auto* rect = lock->add_component<RectTransform>();
+    rect->anchor_min = rect->anchor_max = rect->pivot = {1.0f, 0.5f};
+    rect->anchored_position = {-6.0f, 0.0f};
+    rect->size_delta = {kPadlock, kPadlock};
+    static const Sprite sprite{"padlock", {1.0f, 1.0f, 1.0f, 1.0f}, icons::padlock()};
+    lock->add_component<Image>()->sprite = &sprite;
+}
+
 // The weapon buttons: "Fire" on the fire button; on the change button the chosen weapon's
 // picture (WeaponController swaps it) on a dark plate, its name under it, and a click.
 void dress_weapon_buttons(const LevelFrame& frame, AudioSystem& sounds) {
@@ -221,18 +250,23 @@ void lay_out_level(const LevelFrame& frame, AudioSystem& sounds) {
     }
     GameObject* hud = rig.hitText ? rig.hitText->game_object()->parent() : nullptr;
     if (hud) place(hud->find_child("HealthBarBack"), kHealthBar);
-    for (size_t i = 0; i < rig.formButtons.size(); ++i)
-        if (rig.formButtons[i]) {
-            const float step = kFormStep * static_cast<float>(i);
-            const Place narrow{kTopLeft, {kMargin, kNarrowFormTop + step}, kFormButton};
-            place_button(rig.formButtons[i]->game_object(), {kTopLeft, {kMargin, kFormTop + step}, kFormButton}, 22,
-                         kFormFace, &narrow);
-        }
+    for (size_t i = 0; i < rig.formButtons.size(); ++i) {
+        if (!rig.formButtons[i]) continue;
+        GameObject* button = rig.formButtons[i]->game_object();
+        const float step = kFormStep * static_cast<float>(i);
+        const Place narrow{kTopLeft, {kMargin, kNarrowFormTop + step}, kFormButton};
+        place_button(button, {kTopLeft, {kMargin, kFormTop + step}, kFormButton}, 22, kFormFace, &narrow);
+        // The button names its form after "btn_".
+        if (rig.controller && rig.controller->form_locked(button->name().substr(4))) lock_look(button);
+    }
 
     place_button(frame.pauseButton, kPause, 26, kPauseFace);
     place_label(rig.levelText, kLevelText, 26);
     place_label(rig.taskText, kTaskText, 22);
     if (rig.unlockText) place_label(rig.unlockText->get_component<Text>(), kNotice, 30);
+    place(frame.flightReadout, kFlightReadout);
+    place(frame.killNotice, kKillNotice);
+    place(frame.edgeWarning, kTurnBack);
 
     place_label(rig.hitText, kHitText, 34);
     place(rig.mapplayer, kMinimap);

@@ -163,8 +163,8 @@ TEST_F(UiLayoutTest, TheCitysControlsNeverCoverEachOtherInAnyFormOnAnyScreen) {
         RunState::of(engine).level.CurrLevelIndex = 5;  // every form unlocked
         engine.load_scene_now(city);
         engine.step();
-        // The first second: the car's panel is up with the joystick, before the briefing.
-        run("frames 30\nexpect active VehiclePanel on\nexpect active playerjoystick on");
+        // The first second, before the briefing: the robot's joystick, no car's panel.
+        run("frames 30\nexpect active VehiclePanel off\nexpect active playerjoystick on");
         check_every_screen("before the briefing");
         run("seconds 3\nexpect active BriefingDialog on");
         check_every_screen("the briefing");

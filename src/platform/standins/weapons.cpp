@@ -74,6 +74,8 @@ void WeaponLauncher::shoot() {
             p->blast_radius = blast_radius;
             p->blast_force = blast_force;
             p->blast_effect = blast_effect;
+            p->impact_effect = impact_effect;
+            p->impact_lifetime = impact_lifetime;
             p->shooter = shooter;
         }
         engine.log().info("firebuttonin2");
@@ -107,8 +109,12 @@ void Projectile::update() {
                 if (GameObject* effect = engine.instantiate(*blast_effect, hit.point, math::identity()))
                     engine.destroy(effect, 1.0f);
             Weapons::area_damage(engine, hit.point, blast_radius, damage, blast_force);
-        } else if (WeaponTarget* target = Weapons::target_of(hit.game_object)) {
-            target->ApplyDamage(damage);
+        } else {
+            // A little off the struck face, so the sparks are not drawn inside it.
+            if (impact_effect)
+                if (GameObject* effect = engine.instantiate(*impact_effect, hit.point + hit.normal * 0.1f, math::identity()))
+                    engine.destroy(effect, impact_lifetime);
+            if (WeaponTarget* target = Weapons::target_of(hit.game_object)) target->ApplyDamage(damage);
         }
         engine.destroy(game_object());
         set_enabled(false);  // never hits twice, even before its removal
@@ -193,7 +199,7 @@ GameObject* dressed_projectile(WeaponKind kind) {
     root->add_component<Projectile>();
     switch (kind) {
         case WeaponKind::MachineGun:
-            glow(root, "tracer", PrimitiveMesh::Capsule, {0.0f, 0.0f, -1.0f}, {0.22f, 2.4f, 0.22f}, {1.0f, 0.92f, 0.45f, 1.0f}, true);
+            glow(root, "tracer", PrimitiveMesh::Capsule, {0.0f, 0.0f, -1.0f}, {0.34f, 2.6f, 0.34f}, {1.0f, 0.92f, 0.45f, 1.0f}, true);
             break;
         case WeaponKind::Cannon:
             glow(root, "shell", PrimitiveMesh::Sphere, {0.0f, 0.0f, 0.0f}, Vector3(0.45f), {1.0f, 0.62f, 0.2f, 1.0f});
@@ -203,7 +209,7 @@ GameObject* dressed_projectile(WeaponKind kind) {
             MeshRenderer* body = glow(root, "missile", PrimitiveMesh::Cylinder, {0.0f, 0.0f, 0.0f}, {0.18f, 0.7f, 0.18f},
                                       {0.8f, 0.8f, 0.82f, 1.0f}, true);
             body->emission = 0.0f;
-            glow(root, "flame", PrimitiveMesh::Sphere, {0.0f, 0.0f, -0.45f}, Vector3(0.3f), {1.0f, 0.7f, 0.25f, 1.0f})
+            glow(root, "flame", PrimitiveMesh::Sphere, {0.0f, 0.0f, -0.5f}, Vector3(0.5f), {1.0f, 0.7f, 0.25f, 1.0f})
                 ->game_object()->add_component<Flicker>();
             break;
         }

@@ -42,6 +42,8 @@ public:
     const Prefab* projectile = nullptr;    // nullptr: the launcher creates no projectiles
     const Prefab* muzzle_flash = nullptr;  // nullptr: no flash
     const Prefab* blast_effect = nullptr;  // shown where a projectile explodes
+    const Prefab* impact_effect = nullptr; // shown where a projectile that does not explode strikes
+    float impact_lifetime = 0.4f;
     float flash_lifetime = 0.05f;
     const AudioClip* sound = nullptr;
     Ref<AudioSource> audio;          // plays sound at each shot
@@ -78,6 +80,8 @@ public:
     float blast_radius = 0.0f;
     float blast_force = 0.0f;
     const Prefab* blast_effect = nullptr;
+    const Prefab* impact_effect = nullptr;
+    float impact_lifetime = 0.4f;
     Ref<GameObject> shooter;  // it passes through the shooter's own colliders
 
     void update() override;
