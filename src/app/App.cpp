@@ -397,6 +397,7 @@ int run_engine(const Options& options, const RunFolders& folders, OutputFiles& f
     bool windowed = false;
     if (!options.headless) {
         WindowOptions window_options;
+        window_options.icon_file = (fs::path(dev.assets_dir) / "icon.png").string();
         if (options.screen_width) {
             window_options.width = *options.screen_width;
             window_options.height = *options.screen_height;
@@ -407,8 +408,8 @@ int run_engine(const Options& options, const RunFolders& folders, OutputFiles& f
         } else if (!(windowed = window.open(engine, window_options, options.fps, error))) {
             // On a display the player expects a window: a launch that can't show one fails
             // rather than play on unseen.
-            err << "shiftbot: cannot open the window: " << message_text(error, 200)
-                << " (--headless runs without one)\n";
+            if (error.rfind("cannot open the window", 0) != 0) error = "cannot open the window: " + error;
+            err << "shiftbot: " << message_text(error, 200) << " (--headless runs without one)\n";
             return 1;
         }
         // The game's sounds are made for a window only: headless, what plays is just recorded.

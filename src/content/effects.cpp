@@ -130,10 +130,11 @@ void dress_puff(GameObject* effect) {
 }
 
 void dress_splash(GameObject* effect, const AudioClip* sound) {
-    MeshRenderer* ring = glowing(shapes::part(effect, "spray", PrimitiveMesh::Cylinder, Vector3(0.0f), {6.0f, 0.4f, 6.0f}, kSplash));
+    const Color spray{kSplash.r, kSplash.g, kSplash.b, 0.8f};
+    MeshRenderer* ring = glowing(shapes::part(effect, "spray", PrimitiveMesh::Cylinder, Vector3(0.0f), {6.0f, 0.3f, 6.0f}, spray));
     burst(ring->game_object(), kSplashLifetime, 0.3f, 1.6f, 0.3f);
     MeshRenderer* column =
-        glowing(shapes::part(effect, "column", PrimitiveMesh::Cylinder, {0.0f, 1.5f, 0.0f}, {2.2f, 3.0f, 2.2f}, kSplash));
+        glowing(shapes::part(effect, "column", PrimitiveMesh::Cylinder, {0.0f, 1.8f, 0.0f}, {1.5f, 3.6f, 1.5f}, spray));
     burst(column->game_object(), kSplashLifetime * 0.7f, 0.4f, 1.3f, 0.3f, {0.0f, 3.0f, 0.0f});
     for (int i = 0; i < 6; ++i) {
         const float a = static_cast<float>(i) * 1.047198f;

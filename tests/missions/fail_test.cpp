@@ -9,6 +9,7 @@
 
 #include "missions/GameDialogs_KRQ.h"
 #include "missions/MissionFail.h"
+#include "missions/MissionFailWarning.h"
 #include "platform/io/analytics.h"
 #include "platform/scene/engine.h"
 #include "platform/core/log.h"
@@ -167,6 +168,87 @@ TEST_F(FailZoneTest, TheFailurePanelSaysWhyTheLevelFailed) {
         c.play();
         EXPECT_EQ(reason->text, c.says);
     }
+}
+
+TEST_F(FailZoneTest, WaterSplashesAndSinksTheFormBeforeThePanelOpens) {
+    static const Prefab splash{"Splash", [] { return GameObject::create("Splash"); }};
+    loadLevel();
+    MissionFail* water = GameObject::find("WaterZone")->get_component<MissionFail>();
+    water->sinks = true;
+    water->splash = &splash;
+    visitor->set_tag("Player");
+    enterZone();
+    EXPECT_NE(GameObject::find("Splash"), nullptr) << "the splash at once";
+    EXPECT_TRUE(water->sinking());
+    EXPECT_FALSE(level.failed->active_self()) << "no panel yet";
+    EXPECT_TRUE(engine.log().contains("col"));
+    const float entered = visitor->transform()->position().y;
+    engine.run_frames(static_cast<int>(water->sinkSeconds * 60.0f) - 5);
+    EXPECT_FALSE(level.failed->active_self());
+    EXPECT_LT(visitor->transform()->position().y, entered - 2.0f) << "it went down";
+    // Going in again while it sinks neither splashes nor fails twice.
+    enterZone();
+    engine.run_frames(10);
+    EXPECT_TRUE(level.failed->active_self());
+    EXPECT_EQ(reason->text, "You fell into the water.");
+    EXPECT_EQ(failures(), 1u);
+}
+
+TEST_F(FailZoneTest, TheEdgeWarnsAFormHeadingIntoItInTimeAndOnlyThat) {
+    loadLevel();
+    engine.find_object("MapEdge")->get_component<MissionFail>()->warnsAhead = true;
+    GameObject* shown = nullptr;
+    EdgeWarning* warning = nullptr;
+    engine.build([&] {
+        shown = GameObject::create("TurnBackWarning");
+        GameObject* holder = GameObject::create("Warner");
+        warning = holder->add_component<EdgeWarning>();
+        warning->warning = shown;
+        Ref<GameObject> form = visitor;
+        warning->form = [form] { return form.get(); };
+    });
+    // The edge's near face is at z = -35; each case puts the visitor somewhere and moves it
+    // along a way for a second.
+    const struct {
+        const char* name;
+        Vector3 from;
+        Vector3 velocity;  // metres per second
+        bool warned;
+    } cases[] = {
+        {"far off and still", {0.0f, 0.0f, 200.0f}, {0.0f, 0.0f, 0.0f}, false},
+        {"heading in fast, 5 s off at the start", {0.0f, 0.0f, 265.0f}, {0.0f, 0.0f, -60.0f}, true},
+        {"heading in slowly, far off", {0.0f, 0.0f, 200.0f}, {0.0f, 0.0f, -10.0f}, false},
+        {"close by, standing", {0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, true},
+        {"going away from it fast", {0.0f, 0.0f, 40.0f}, {0.0f, 0.0f, 60.0f}, false},
+        {"passing by, far off to its side", {-100.0f, 0.0f, 100.0f}, {60.0f, 0.0f, 0.0f}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        visitor->transform()->set_position(c.from);
+        engine.step();  // a jump to a new place is no flight
+        for (int i = 0; i < 60; ++i) {
+            visitor->transform()->set_position(visitor->transform()->position() + c.velocity / 60.0f);
+            engine.step();
+        }
+        EXPECT_EQ(warning->warning_shown(), c.warned);
+        EXPECT_EQ(shown->active_self(), c.warned);
+    }
+}
+
+TEST(FlightReadout, HeightAndHeadingReadAsAPlayerWantsThem) {
+    const struct {
+        float height, heading;
+        const char* text;
+    } cases[] = {
+        {42.4f, 270.0f, "Height 42 m   Heading 270\u00b0 W"},
+        {0.0f, 0.0f, "Height 0 m   Heading 0\u00b0 N"},
+        {-3.0f, 359.7f, "Height 0 m   Heading 0\u00b0 N"},  // under the water line, a hair short of north
+        {120.0f, -45.0f, "Height 120 m   Heading 315\u00b0 NW"},
+        {8.0f, 112.0f, "Height 8 m   Heading 112\u00b0 E"},
+        {8.0f, 113.0f, "Height 8 m   Heading 113\u00b0 SE"},
+        {8.0f, 720.0f + 180.0f, "Height 8 m   Heading 180\u00b0 S"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FlightReadout::readout(c.height, c.heading), c.text) << c.heading;
 }
 
 }  // namespace

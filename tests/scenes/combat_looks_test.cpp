@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/ScriptRunner.h"
+#include "combat/DamageManager.h"
+#include "combat/HitFeedback.h"
 #include "combat/RocketColisionChecker.h"
 #include "combat/WeaponController.h"
 #include "content/effects.h"
@@ -206,6 +208,35 @@ TEST_F(LevelCombatTest, AHitCarClanksAndARocketsKillBlowsUp) {
     // The machine gun up the lane ahead hits the car there: a clank a hit, not a blast each.
     EXPECT_GE(sounds(AudioEventKind::AtPoint, clip_names::kHit), 1u);
     EXPECT_EQ(sounds(AudioEventKind::AtPoint, clip_names::kExplosion), 0u);
+}
+
+TEST_F(LevelCombatTest, EveryHitIsMarkedAndTickedAndOnlyAKillIsAnnounced) {
+    HitFeedback* feedback = HitFeedback::of_level();
+    ASSERT_NE(feedback, nullptr);
+    run("expect active HitMark off\nexpect active CarDestroyedNotice off");
+    // The gun's bullets striking the car up the lane: each a mark, a tick and sparks.
+    int sparks = 0;
+    for (int frame = 0; frame < 120 && feedback->hits() == 0; ++frame) {
+        run(frame == 0 ? "hold btn_weaponfire" : "frames 1");
+        for (const auto& object : engine.objects()) sparks += object->name() == "Sparks" && object->active_in_hierarchy();
+    }
+    run("release btn_weaponfire");
+    ASSERT_GE(feedback->hits(), 1) << "no bullet hit the car";
+    EXPECT_GE(sparks, 1) << "a bullet strikes with sparks";
+    EXPECT_GE(sounds(AudioEventKind::OneShot, clip_names::kHitMark), 1u);
+    run("expect active HitMark on\nexpect active CarDestroyedNotice off");
+    EXPECT_EQ(feedback->kills(), 0) << "one bullet does not destroy a car";
+    // Once the last bullets in flight have landed or gone, the mark goes.
+    run("seconds 2\nexpect active HitMark off");
+
+    // A car destroyed: marked and announced, and each goes after its time.
+    GameObject* car = GameObject::find_with_tag("TrafficCar");
+    ASSERT_NE(car, nullptr);
+    car->get_component<DamageManager>()->ApplyDamage(1000);
+    EXPECT_EQ(feedback->kills(), 1);
+    run("expect active HitMark on\nexpect active CarDestroyedNotice on\nexpect text CarDestroyedText \"Car destroyed\"");
+    run("seconds 0.5\nexpect active HitMark off\nexpect active CarDestroyedNotice on");
+    run("seconds 1.6\nexpect active CarDestroyedNotice off");
 }
 
 }  // namespace
