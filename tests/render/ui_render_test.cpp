@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/systems/input.h"
 #include "platform/systems/input_command.h"
 #include "render_fixture.h"
@@ -207,3 +210,48 @@ TEST_F(OffscreenTest, TheJoystickKnobFollowsTheScriptedStick) {
 }
 
 }  // namespace
+
+// The UI's vertices stay on the GPU between frames and only what changed is sent again: the
+// picture must still be the one asked for after an element changes colour, after one in
+// front of others goes (every later vertex moves down) and after one comes back.
+TEST_F(OffscreenTest, TheUiSendsOnlyWhatChangedAndStillDrawsWhatIsAskedFor) {
+    struct Strip {
+        Image* image;
+        unsigned char r, g, b;
+    };
+    std::vector<Strip> strips;
+    engine.build([&] {
+        const unsigned char colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+        for (int i = 0; i < 3; ++i) {
+            GameObject* o = ui_element("strip" + std::to_string(i), {0.5f, 0.5f}, {-300.0f + 300.0f * i, 0.0f},
+                                       {200.0f, 100.0f});
+            Image* image = o->add_component<Image>();
+            image->color = {colours[i][0] / 255.0f, colours[i][1] / 255.0f, colours[i][2] / 255.0f, 1.0f};
+            strips.push_back({image, colours[i][0], colours[i][1], colours[i][2]});
+        }
+    });
+    auto shows = [&](const Picture& p, const Strip& s) { return p.find(s.r, s.g, s.b).width > 150.0f; };
+    engine.step();
+    Picture p = picture();  // each picture is a frame drawn
+    for (const Strip& s : strips) EXPECT_TRUE(shows(p, s));
+    p = picture();
+    EXPECT_EQ(window.renderer().last_ui_upload_bytes(), 0u) << "nothing changed";
+
+    strips[1].image->color = {1.0f, 1.0f, 0.0f, 1.0f};
+    strips[1].r = 255;
+    p = picture();
+    const size_t changed = window.renderer().last_ui_upload_bytes();
+    EXPECT_GT(changed, 0u);
+    EXPECT_LE(changed, 6 * sizeof(UiVertex)) << "one quad changed";
+    for (const Strip& s : strips) EXPECT_TRUE(shows(p, s)) << int(s.r) << "," << int(s.g) << "," << int(s.b);
+
+    strips[0].image->game_object()->set_active(false);
+    p = picture();
+    EXPECT_FALSE(shows(p, strips[0]));
+    EXPECT_TRUE(shows(p, strips[1]));
+    EXPECT_TRUE(shows(p, strips[2]));
+
+    strips[0].image->game_object()->set_active(true);
+    p = picture();
+    for (const Strip& s : strips) EXPECT_TRUE(shows(p, s));
+}

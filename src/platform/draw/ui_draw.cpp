@@ -385,9 +385,12 @@ void UiPainter::paint_minimap(const Minimap& map, const Rect& rect, UiDrawList& 
             const Vector2 p = map.map_point(car->transform()->position());
             if (glm::dot(p, p) > 0.9f * 0.9f) continue;
             // Map +Z (north) is up on the screen.
+            // One quad each: dots move every frame, and what moves is sent to the GPU again.
             const Vector2 at = centre + radius * Vector2(p.x, -p.y);
-            list.add_circle(at, dot + std::max(1.0f, scale_), kRim);
-            list.add_circle(at, dot, {0.95f, 0.2f, 0.15f, 1.0f});
+            const float outer = dot + std::max(1.0f, scale_);
+            UiTextureKey marker;
+            marker.kind = UiTextureKey::Kind::Marker;
+            list.add_rect({at.x - outer, at.y - outer, 2.0f * outer, 2.0f * outer}, {0.95f, 0.2f, 0.15f, 1.0f}, marker);
         }
     }
     if (map.target) list.add_circle(centre, std::max(radius * 0.06f, 3.0f), {0.3f, 0.8f, 1.0f, 1.0f});

@@ -19,9 +19,10 @@ struct UiVertex {
     Color color;
 };
 
-// What a run of triangles samples: plain white (solid colour), a font atlas, or a picture.
+// What a run of triangles samples: plain white (solid colour), a font atlas, a picture, or
+// the round marker (a light disc in a dark rim, drawn on a square: one quad per map dot).
 struct UiTextureKey {
-    enum class Kind { White, Font, Picture } kind = Kind::White;
+    enum class Kind { White, Font, Picture, Marker } kind = Kind::White;
     const FontAtlas* font = nullptr;
     std::shared_ptr<Texture2D> picture;
     bool operator==(const UiTextureKey& other) const {

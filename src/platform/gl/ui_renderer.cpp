@@ -1,6 +1,9 @@
 #include "platform/gl/ui_renderer.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -40,8 +43,11 @@ UiRenderer::~UiRenderer() {
     if (!gl.DeleteProgram) return;
     for (auto& [key, texture] : textures_) gl.DeleteTextures(1, &texture.id);
     gl.DeleteTextures(1, &white_);
-    gl.DeleteBuffers(1, &vertex_buffer_);
-    gl.DeleteVertexArrays(1, &vertex_array_);
+    gl.DeleteTextures(1, &marker_);
+    for (GpuList& list : lists_) {
+        gl.DeleteBuffers(1, &list.vertex_buffer);
+        gl.DeleteVertexArrays(1, &list.vertex_array);
+    }
     gl.DeleteProgram(program_);
     gl.DeleteProgram(plain_program_);
 }
@@ -51,20 +57,32 @@ bool UiRenderer::init(std::string& error) {
     if (!program_) return false;
     plain_program_ = build_gl_program(kUiVertexShader, kUiPlainFragmentShader, error);
     if (!plain_program_) return false;
-    gl.GenVertexArrays(1, &vertex_array_);
-    gl.BindVertexArray(vertex_array_);
-    gl.GenBuffers(1, &vertex_buffer_);
-    gl.BindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
-    gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, position)));
-    gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
-    gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, color)));
-    gl.BindVertexArray(0);
     const unsigned char white[4] = {255, 255, 255, 255};
     white_ = upload(1, 1, white, false, 0);
+    marker_ = make_marker();
     return true;
+}
+
+GLuint UiRenderer::make_marker() {
+    // A disc filling the square, its outer third the UI's dark rim colour; edges smoothed
+    // over a texel. Tinted by the vertex colour, the inside takes the colour and the rim stays
+    // dark.
+    constexpr int kSize = 32;
+    constexpr float kOuter = kSize * 0.5f, kInner = kOuter * 0.68f;
+    std::vector<unsigned char> pixels(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float d = std::hypot(float(x) + 0.5f - kOuter, float(y) + 0.5f - kOuter);
+            const float inside = std::clamp(kInner - d + 0.5f, 0.0f, 1.0f);
+            const float cover = std::clamp(kOuter - d, 0.0f, 1.0f);
+            unsigned char* p = &pixels[size_t(y * kSize + x) * 4];
+            const float rim[3] = {0.02f, 0.03f, 0.05f};
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<unsigned char>(255.0f * (inside + (1.0f - inside) * rim[c]));
+            p[3] = static_cast<unsigned char>(255.0f * cover * (inside + (1.0f - inside) * 0.8f));
+        }
+    const GLuint id = upload(kSize, kSize, pixels.data(), false, 0);
+    last_upload_bytes_ = 0;  // made once, not a frame's upload
+    return id;
 }
 
 GLuint UiRenderer::upload(int width, int height, const unsigned char* pixels, bool alpha_only, GLuint existing) {
@@ -91,6 +109,7 @@ GLuint UiRenderer::upload(int width, int height, const unsigned char* pixels, bo
 GLuint UiRenderer::texture_for(const UiTextureKey& key) {
     switch (key.kind) {
         case UiTextureKey::Kind::White: return white_;
+        case UiTextureKey::Kind::Marker: return marker_;
         case UiTextureKey::Kind::Font: {
             GpuTexture& slot = textures_[key.font];
             slot.used = true;
@@ -117,8 +136,73 @@ GLuint UiRenderer::texture_for(const UiTextureKey& key) {
     return white_;
 }
 
+UiRenderer::GpuList& UiRenderer::gpu_list_for(const UiDrawList& list) {
+    for (GpuList& gpu : lists_)
+        if (gpu.list == &list) return gpu;
+    if (lists_.size() < kGpuLists) {
+        GpuList& gpu = lists_.emplace_back();
+        gl.GenVertexArrays(1, &gpu.vertex_array);
+        gl.BindVertexArray(gpu.vertex_array);
+        gl.GenBuffers(1, &gpu.vertex_buffer);
+        gl.BindBuffer(GL_ARRAY_BUFFER, gpu.vertex_buffer);
+        gl.EnableVertexAttribArray(0);
+        gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, position)));
+        gl.EnableVertexAttribArray(1);
+        gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
+        gl.EnableVertexAttribArray(2);
+        gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+        gl.BindVertexArray(0);
+        gpu.list = &list;
+        return gpu;
+    }
+    // A list not seen lately takes the buffer of the one drawn longest ago, contents and all:
+    // whatever still matches is not sent again.
+    GpuList* oldest = &lists_[0];
+    for (GpuList& gpu : lists_)
+        if (gpu.last_used < oldest->last_used) oldest = &gpu;
+    oldest->list = &list;
+    return *oldest;
+}
+
+namespace {
+// Bit for bit: what the buffer holds is exactly what would be sent.
+static_assert(sizeof(UiVertex) == 8 * sizeof(float), "UiVertex has no padding");
+bool same_vertex(const UiVertex& a, const UiVertex& b) { return std::memcmp(&a, &b, sizeof(UiVertex)) == 0; }
+}  // namespace
+
+void UiRenderer::send_changes(GpuList& gpu, const std::vector<UiVertex>& vertices) {
+    gl.BindBuffer(GL_ARRAY_BUFFER, gpu.vertex_buffer);
+    const size_t count = vertices.size();
+    if (count > gpu.capacity) {
+        gpu.capacity = std::max(count + count / 2, size_t(1024));
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.capacity * sizeof(UiVertex)), nullptr, GL_DYNAMIC_DRAW);
+        gpu.held.clear();  // the new buffer holds nothing yet
+    }
+    // Runs of changed vertices; runs closer than a few vertices go as one.
+    constexpr size_t kJoin = 12;
+    const size_t held = gpu.held.size();
+    size_t i = 0;
+    while (i < count) {
+        if (i < held && same_vertex(gpu.held[i], vertices[i])) {
+            ++i;
+            continue;
+        }
+        const size_t first = i;
+        size_t last = i;
+        for (++i; i < count && i - last <= kJoin; ++i)
+            if (i >= held || !same_vertex(gpu.held[i], vertices[i])) last = i;
+        const size_t run = last + 1 - first;
+        gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(UiVertex)),
+                         static_cast<GLsizeiptr>(run * sizeof(UiVertex)), vertices.data() + first);
+        last_upload_bytes_ += run * sizeof(UiVertex);
+        i = last + 1;
+    }
+    gpu.held.assign(vertices.begin(), vertices.end());
+}
+
 void UiRenderer::draw(const UiDrawList& list, int width, int height, int ui_width, int ui_height, bool last_of_frame) {
     if (!frame_open_) {
+        ++frames_;
         last_draw_calls_ = 0;
         last_upload_bytes_ = 0;
         for (auto& [key, texture] : textures_) texture.used = false;
@@ -149,11 +233,10 @@ void UiRenderer::draw_list(const UiDrawList& list, int width, int height, int ui
         }
         gl.Uniform1i(gl.GetUniformLocation(program_, "u_texture"), 0);
         gl.ActiveTexture(GL_TEXTURE0);
-        gl.BindVertexArray(vertex_array_);
-        gl.BindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
-                      list.vertices.data(), GL_STREAM_DRAW);
-        last_upload_bytes_ += list.vertices.size() * sizeof(UiVertex);
+        GpuList& gpu = gpu_list_for(list);
+        gpu.last_used = frames_;
+        gl.BindVertexArray(gpu.vertex_array);
+        send_changes(gpu, list.vertices);
         GLuint in_use = program_;
         for (const UiDrawCommand& command : list.commands) {
             if (command.vertex_count == 0) continue;
