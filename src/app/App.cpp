@@ -26,6 +26,7 @@
 #include "platform/io/records.h"
 #include "platform/io/settings.h"
 #include "platform/systems/ui.h"
+#include "platform/sdl/url_opener.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_session.h"
 #include "platform/bullet/physics_bullet.h"
@@ -423,6 +424,7 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
     dev.config_file = options.config_file.empty() ? Config::default_path(dev.assets_dir) : options.config_file;
     models::set_folder(dev.assets_dir + "/models");
     dev.open_links = options.links_file.empty();
+    dev.system_opener = sdl_open_url;
     if (files.links.is_open()) dev.write_links_to(&files.links);
     RunRecords& records = engine.service<RunRecords>();
     if (files.events.is_open()) records.events.write_to(&files.events);

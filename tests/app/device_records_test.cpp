@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/io/device.h"
 #include "platform/scene/engine.h"
@@ -50,6 +51,28 @@ TEST_F(DeviceTest, AnswersFromWhatTheProgramWasTold) {
     device().reset();
     EXPECT_FALSE(device().quit_requested());
     EXPECT_EQ(Application::platform(), RuntimePlatform::Desktop);
+}
+
+TEST_F(DeviceTest, ThePlatformsOpenerGetsWebLinksOnlyAndItsFailureIsOneLine) {
+    std::vector<std::string> handed;
+    bool fails = false;
+    device().open_links = true;
+    device().opener = {"/nonexistent/opener"};  // would log an error if it were started
+    device().system_opener = [&](const std::string& url, std::string& error) {
+        handed.push_back(url);
+        if (fails) error = "no opener on this desktop";
+        return !fails;
+    };
+    Application::open_url("https://example.com/a");
+    Application::open_url("file:///etc/passwd");
+    EXPECT_EQ(handed, std::vector<std::string>{"https://example.com/a"});
+    fails = true;
+    const size_t before = engine.log().lines().size();
+    Application::open_url("http://example.com/b");
+    ASSERT_EQ(engine.log().lines().size(), before + 1);
+    EXPECT_NE(engine.log().lines().back().text.find("no opener on this desktop"), std::string::npos);
+    device().reset();
+    EXPECT_FALSE(device().system_opener);
 }
 
 TEST_F(DeviceTest, LinksFileGetsEveryLinkOneALineAndNothingIsOpened) {

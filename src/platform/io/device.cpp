@@ -63,6 +63,12 @@ void Device::open_link(const std::string& url) {
         error_line("not opening link \"" + message_text(url, 240) + "\": only http and https links are opened");
         return;
     }
+    if (system_opener) {
+        std::string error;
+        if (!system_opener(url, error))
+            error_line("could not open link \"" + message_text(url, 240) + "\": " + error);
+        return;
+    }
     std::vector<char*> argv;
     for (const std::string& arg : opener) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(const_cast<char*>(url.c_str()));
@@ -95,6 +101,7 @@ void Device::reset() {
     config_file.clear();
     open_links = false;
     opener = {"xdg-open"};
+    system_opener = nullptr;
     links_.clear();
     links_.close_file();
     quit_requested_ = false;

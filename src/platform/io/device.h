@@ -7,6 +7,7 @@
 // command line at launch; tests set its fields directly. The game reaches the current
 // engine's through the Application and Paths facades at the bottom of this file.
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     bool open_links = false;
     // The program and arguments that open a link; the link is appended as one argument.
     std::vector<std::string> opener{"xdg-open"};
+    // The platform's own way to open a link, which the program sets (SDL's); when set it
+    // is used instead of opener. False with a reason when the link could not be handed on.
+    std::function<bool(const std::string& url, std::string& error)> system_opener;
 
     Device() = default;
     ~Device() override;
