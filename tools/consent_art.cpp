@@ -240,11 +240,11 @@ void splash_scene() {
     city_street();
     shapes::robot(nullptr, "robot", {0.0f, 0.0f, 14.0f}, 6.5f, {0.85f, 0.2f, 0.15f, 1.0f})
         ->transform()->set_local_euler_angles({0.0f, 180.0f, 0.0f});
-    shapes::vehicle(nullptr, "car", {-5.5f, 0.0f, 10.0f}, 4.4f, 2.0f, 1.5f, {0.95f, 0.75f, 0.1f, 1.0f})
+    shapes::car(nullptr, "car", {-5.5f, 0.0f, 10.0f})
         ->transform()->set_local_euler_angles({0.0f, 150.0f, 0.0f});
-    shapes::helicopter(nullptr, "helicopter", {7.0f, 7.5f, 22.0f}, {0.2f, 0.45f, 0.3f, 1.0f})
+    shapes::helicopter(nullptr, "helicopter", {7.0f, 7.5f, 22.0f})
         ->transform()->set_local_euler_angles({0.0f, 210.0f, 0.0f});
-    shapes::plane(nullptr, "plane", {-9.0f, 13.0f, 40.0f}, {0.9f, 0.9f, 0.95f, 1.0f})
+    shapes::plane(nullptr, "plane", {-9.0f, 13.0f, 40.0f})
         ->transform()->set_local_euler_angles({-8.0f, 160.0f, 0.0f});
 }
 

@@ -81,7 +81,7 @@ void countryside() {
         if (std::fabs(x + 20.0f) < 32.0f && z > 35.0f && z < 85.0f) continue;  // keep the field clear
         shapes::tree(nullptr, "tree", {x, 0.0f, z}, 7.0f + static_cast<float>(i % 4) * 1.5f);
     }
-    shapes::quadruped(nullptr, "horse", {-6.0f, 0.0f, 30.0f}, 2.6f, {0.45f, 0.28f, 0.15f, 1.0f})
+    shapes::horse(nullptr, "horse", {-6.0f, 0.0f, 30.0f}, 2.6f, {0.45f, 0.28f, 0.15f, 1.0f}, {0.1f, 0.07f, 0.05f, 1.0f})
         ->transform()->set_local_euler_angles({0.0f, 70.0f, 0.0f});
 }
 

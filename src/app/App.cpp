@@ -30,6 +30,7 @@
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_session.h"
 #include "platform/bullet/physics_bullet.h"
+#include "content/models.h"
 #include "content/sounds.h"
 #include "menus/AdsConsentFirstController.h"
 #include "scenes/BuildList.h"
@@ -431,6 +432,7 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
     dev.installed_packages = options.installed_packages;
     dev.assets_dir = options.assets_dir.empty() ? default_assets_dir() : options.assets_dir;
     dev.config_file = options.config_file.empty() ? Config::default_path(dev.assets_dir) : options.config_file;
+    models::set_folder(dev.assets_dir + "/models");
     dev.open_links = options.links_file.empty();
     dev.system_opener = sdl_open_url;
     if (files.links.is_open()) dev.write_links_to(&files.links);

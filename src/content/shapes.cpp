@@ -1,5 +1,7 @@
 #include "content/shapes.h"
 
+#include "content/models.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,115 +72,72 @@ GameObject* building(GameObject* parent, const std::string& name, const Vector3&
     return root;
 }
 
-GameObject* tree(GameObject* parent, const std::string& name, const Vector3& at, float height) {
-    GameObject* root = group(parent, name, at);
-    part(root, "trunk", PrimitiveMesh::Cylinder, {0.0f, height * 0.3f, 0.0f}, {height * 0.08f, height * 0.6f, height * 0.08f},
-         {0.40f, 0.27f, 0.15f, 1.0f});
-    part(root, "crown", PrimitiveMesh::Sphere, {0.0f, height * 0.7f, 0.0f}, {height * 0.5f, height * 0.55f, height * 0.5f},
-         {0.20f, 0.50f, 0.20f, 1.0f});
+namespace {
+
+// Model name placed and sized to scale times its own size.
+GameObject* sized(GameObject* parent, const std::string& model, const std::string& name, const Vector3& at, float scale) {
+    GameObject* root = models::place(parent, model, name, at);
+    root->transform()->set_local_scale(Vector3(scale));
     return root;
+}
+
+// Every part's colour multiplied by tint (the shadow keeps its own).
+void tint(GameObject* object, const Color& color) {
+    for (GameObject* child : object->children()) {
+        if (child->name() == "shadow") continue;
+        if (MeshRenderer* renderer = child->get_component<MeshRenderer>()) renderer->color = color;
+        tint(child, color);
+    }
+}
+
+MeshRenderer* renderer_of(GameObject* root, const std::string& part) {
+    for (GameObject* child : root->children()) {
+        if (child->name() == part) return child->get_component<MeshRenderer>();
+        if (MeshRenderer* found = renderer_of(child, part)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+GameObject* tree(GameObject* parent, const std::string& name, const Vector3& at, float height) {
+    return sized(parent, "tree", name, at, height / 8.0f);
 }
 
 GameObject* robot(GameObject* parent, const std::string& name, const Vector3& at, float height, const Color& armour) {
-    GameObject* root = group(parent, name, at);
-    const float u = height / 10.0f;  // proportions in tenths of the height
-    const Color joints = shade(armour, 0.45f);
-    for (float side : {-1.0f, 1.0f}) {
-        part(root, "leg", PrimitiveMesh::Box, {side * 1.0f * u, 2.2f * u, 0.0f}, {1.3f * u, 4.4f * u, 1.5f * u}, joints);
-        part(root, "foot", PrimitiveMesh::Box, {side * 1.0f * u, 0.3f * u, 0.4f * u}, {1.5f * u, 0.6f * u, 2.2f * u}, armour);
-        part(root, "arm", PrimitiveMesh::Capsule, {side * 2.6f * u, 6.0f * u, 0.0f}, {1.0f * u, 3.8f * u, 1.0f * u}, joints);
-        part(root, "shoulder", PrimitiveMesh::Box, {side * 2.4f * u, 7.8f * u, 0.0f}, {1.6f * u, 1.0f * u, 1.8f * u}, armour);
-    }
-    part(root, "body", PrimitiveMesh::Box, {0.0f, 6.2f * u, 0.0f}, {3.6f * u, 3.6f * u, 2.2f * u}, armour);
-    part(root, "chest", PrimitiveMesh::Box, {0.0f, 6.6f * u, 1.1f * u}, {2.4f * u, 1.6f * u, 0.2f * u}, kGlass);
-    part(root, "head", PrimitiveMesh::Box, {0.0f, 8.9f * u, 0.0f}, {1.4f * u, 1.6f * u, 1.4f * u}, armour);
-    auto* eyes = part(root, "eyes", PrimitiveMesh::Box, {0.0f, 9.0f * u, 0.72f * u}, {1.0f * u, 0.3f * u, 0.1f * u},
-                      {0.3f, 0.8f, 1.0f, 1.0f});
-    eyes->emission = 1.0f;
+    GameObject* root = sized(parent, "robot", name, at, height / 3.2f);
+    if (armour.r != kPlayerArmour.r || armour.g != kPlayerArmour.g || armour.b != kPlayerArmour.b)
+        tint(root, {armour.r / kPlayerArmour.r, armour.g / kPlayerArmour.g, armour.b / kPlayerArmour.b, 1.0f});
     return root;
 }
 
-GameObject* quadruped(GameObject* parent, const std::string& name, const Vector3& at, float length, const Color& fur) {
-    GameObject* root = group(parent, name, at);
-    const float u = length / 10.0f;
-    part(root, "body", PrimitiveMesh::Capsule, {0.0f, 4.0f * u, 0.0f}, {2.4f * u, 6.5f * u, 2.4f * u}, fur)
-        ->transform()->set_local_euler_angles({90.0f, 0.0f, 0.0f});
-    part(root, "head", PrimitiveMesh::Sphere, {0.0f, 5.2f * u, 4.4f * u}, {2.0f * u, 1.8f * u, 2.4f * u}, fur);
-    for (float side : {-1.0f, 1.0f})
-        for (float end : {-1.0f, 1.0f})
-            part(root, "leg", PrimitiveMesh::Capsule, {side * 0.8f * u, 1.6f * u, end * 2.3f * u}, {0.7f * u, 3.4f * u, 0.7f * u},
-                 shade(fur, 0.8f));
-    part(root, "tail", PrimitiveMesh::Capsule, {0.0f, 4.6f * u, -4.6f * u}, {0.4f * u, 3.0f * u, 0.4f * u}, fur)
-        ->transform()->set_local_euler_angles({-60.0f, 0.0f, 0.0f});
+GameObject* car(GameObject* parent, const std::string& name, const Vector3& at) { return models::place(parent, "car", name, at); }
+GameObject* truck(GameObject* parent, const std::string& name, const Vector3& at) { return models::place(parent, "truck", name, at); }
+GameObject* leopard(GameObject* parent, const std::string& name, const Vector3& at) {
+    return models::place(parent, "leopard", name, at);
+}
+GameObject* bike(GameObject* parent, const std::string& name, const Vector3& at) { return models::place(parent, "bike", name, at); }
+GameObject* helicopter(GameObject* parent, const std::string& name, const Vector3& at) {
+    return models::place(parent, "helicopter", name, at);
+}
+GameObject* plane(GameObject* parent, const std::string& name, const Vector3& at) { return models::place(parent, "plane", name, at); }
+
+GameObject* traffic_car(GameObject* parent, const std::string& name, const Vector3& at, const Color& paint) {
+    GameObject* root = models::place(parent, "sedan", name, at);
+    models::paint(root, paint);
     return root;
 }
 
 GameObject* horse(GameObject* parent, const std::string& name, const Vector3& at, float length, const Color& coat,
                   const Color& mane, const Color& saddle) {
-    GameObject* root = group(parent, name, at);
-    const float u = length / 10.0f;
-    part(root, "body", PrimitiveMesh::Capsule, {0.0f, 6.2f * u, 0.0f}, {2.6f * u, 7.0f * u, 2.8f * u}, coat)
-        ->transform()->set_local_euler_angles({90.0f, 0.0f, 0.0f});
-    part(root, "neck", PrimitiveMesh::Capsule, {0.0f, 8.0f * u, 3.6f * u}, {1.4f * u, 4.4f * u, 1.8f * u}, coat)
-        ->transform()->set_local_euler_angles({35.0f, 0.0f, 0.0f});
-    part(root, "mane", PrimitiveMesh::Box, {0.0f, 8.6f * u, 3.0f * u}, {0.4f * u, 3.8f * u, 0.8f * u}, mane)
-        ->transform()->set_local_euler_angles({35.0f, 0.0f, 0.0f});
-    part(root, "head", PrimitiveMesh::Capsule, {0.0f, 9.6f * u, 5.4f * u}, {1.2f * u, 3.4f * u, 1.4f * u}, coat)
-        ->transform()->set_local_euler_angles({110.0f, 0.0f, 0.0f});
-    for (float side : {-1.0f, 1.0f}) {
-        for (float end : {-1.0f, 1.0f}) {
-            part(root, "leg", PrimitiveMesh::Capsule, {side * 0.8f * u, 2.6f * u, end * 2.6f * u}, {0.7f * u, 5.2f * u, 0.7f * u},
-                 shade(coat, 0.85f));
-            part(root, "hoof", PrimitiveMesh::Cylinder, {side * 0.8f * u, 0.2f * u, end * 2.6f * u}, {0.8f * u, 0.4f * u, 0.8f * u},
-                 kTyre);
-        }
+    GameObject* root = sized(parent, "horse", name, at, length / 2.4f);
+    tint(root, coat);
+    for (const char* hair : {"mane", "tail"})
+        if (MeshRenderer* r = renderer_of(root, hair)) r->color = mane;
+    if (MeshRenderer* r = renderer_of(root, "saddle")) {
+        r->color = saddle;
+        if (saddle.a <= 0.0f) r->set_enabled(false);
     }
-    part(root, "tail", PrimitiveMesh::Capsule, {0.0f, 5.6f * u, -4.6f * u}, {0.6f * u, 4.0f * u, 0.6f * u}, mane)
-        ->transform()->set_local_euler_angles({-30.0f, 0.0f, 0.0f});
-    if (saddle.a > 0.0f)
-        part(root, "saddle", PrimitiveMesh::Box, {0.0f, 7.5f * u, 0.2f * u}, {2.8f * u, 0.5f * u, 2.4f * u}, saddle);
-    return root;
-}
-
-GameObject* bike(GameObject* parent, const std::string& name, const Vector3& at, const Color& frame) {
-    GameObject* root = group(parent, name, at);
-    wheel(root, "wheel_front", {0.0f, 0.33f, 0.7f}, 0.66f, 0.12f);
-    wheel(root, "wheel_back", {0.0f, 0.33f, -0.7f}, 0.66f, 0.14f);
-    part(root, "frame", PrimitiveMesh::Box, {0.0f, 0.65f, 0.0f}, {0.3f, 0.35f, 1.3f}, frame);
-    part(root, "tank", PrimitiveMesh::Capsule, {0.0f, 0.85f, 0.25f}, {0.35f, 0.5f, 0.35f}, frame)
-        ->transform()->set_local_euler_angles({90.0f, 0.0f, 0.0f});
-    part(root, "seat", PrimitiveMesh::Box, {0.0f, 0.88f, -0.35f}, {0.3f, 0.1f, 0.6f}, kTyre);
-    part(root, "bars", PrimitiveMesh::Cylinder, {0.0f, 1.05f, 0.55f}, {0.05f, 0.7f, 0.05f}, kTyre)
-        ->transform()->set_local_euler_angles({0.0f, 0.0f, 90.0f});
-    return root;
-}
-
-GameObject* helicopter(GameObject* parent, const std::string& name, const Vector3& at, const Color& body) {
-    GameObject* root = group(parent, name, at);
-    part(root, "cabin", PrimitiveMesh::Sphere, {0.0f, 1.6f, 0.5f}, {2.4f, 2.2f, 4.0f}, body);
-    part(root, "window", PrimitiveMesh::Sphere, {0.0f, 1.9f, 1.6f}, {1.8f, 1.2f, 1.8f}, kGlass);
-    part(root, "boom", PrimitiveMesh::Cylinder, {0.0f, 1.9f, -3.2f}, {0.5f, 4.5f, 0.5f}, body)
-        ->transform()->set_local_euler_angles({90.0f, 0.0f, 0.0f});
-    part(root, "fin", PrimitiveMesh::Box, {0.0f, 2.5f, -5.3f}, {0.15f, 1.4f, 0.8f}, body);
-    part(root, "mast", PrimitiveMesh::Cylinder, {0.0f, 2.9f, 0.5f}, {0.2f, 0.5f, 0.2f}, kTyre);
-    GameObject* rotor = group(root, "rotor", {0.0f, 3.15f, 0.5f});
-    part(rotor, "blade", PrimitiveMesh::Box, {0.0f, 0.0f, 0.0f}, {8.0f, 0.06f, 0.35f}, kTyre);
-    part(rotor, "blade", PrimitiveMesh::Box, {0.0f, 0.0f, 0.0f}, {0.35f, 0.06f, 8.0f}, kTyre);
-    GameObject* tail = group(root, "tailrotor", {0.15f, 2.5f, -5.4f});
-    part(tail, "blade", PrimitiveMesh::Box, {0.0f, 0.0f, 0.0f}, {0.05f, 1.4f, 0.2f}, kTyre);
-    for (float side : {-1.0f, 1.0f})
-        part(root, "skid", PrimitiveMesh::Box, {side * 0.9f, 0.1f, 0.4f}, {0.12f, 0.12f, 3.6f}, kTyre);
-    return root;
-}
-
-GameObject* plane(GameObject* parent, const std::string& name, const Vector3& at, const Color& body) {
-    GameObject* root = group(parent, name, at);
-    part(root, "fuselage", PrimitiveMesh::Capsule, {0.0f, 1.5f, 0.0f}, {1.4f, 9.0f, 1.4f}, body)
-        ->transform()->set_local_euler_angles({90.0f, 0.0f, 0.0f});
-    part(root, "cockpit", PrimitiveMesh::Sphere, {0.0f, 2.1f, 2.2f}, {0.9f, 0.7f, 1.8f}, kGlass);
-    part(root, "wings", PrimitiveMesh::Box, {0.0f, 1.4f, 0.3f}, {10.0f, 0.15f, 1.8f}, shade(body, 0.9f));
-    part(root, "tailplane", PrimitiveMesh::Box, {0.0f, 1.6f, -3.8f}, {3.6f, 0.12f, 1.0f}, shade(body, 0.9f));
-    part(root, "fin", PrimitiveMesh::Box, {0.0f, 2.5f, -3.9f}, {0.12f, 1.8f, 1.1f}, body);
     return root;
 }
 

@@ -11,35 +11,42 @@
 
 namespace shapes {
 
+// The player robot's silver.
+inline constexpr Color kPlayerArmour{0.75f, 0.78f, 0.85f, 1.0f};
+
 // One part: a child of parent with a MeshRenderer of mesh, size (its scale) and colour.
 MeshRenderer* part(GameObject* parent, const std::string& name, PrimitiveMesh mesh, const Vector3& local_position,
                    const Vector3& size, const Color& color);
 
-// A road vehicle: body, cabin and four wheels. length along Z; a truck is a long, tall one.
+// A road vehicle of boxes: body, cabin and four wheels, length along Z (boats, army trucks).
 GameObject* vehicle(GameObject* parent, const std::string& name, const Vector3& local_position, float length,
                     float width, float height, const Color& body);
 // A block of flats or an office: walls, roof and rows of dark windows on the front and back.
 GameObject* building(GameObject* parent, const std::string& name, const Vector3& local_position, float width,
                      float depth, float height, const Color& walls);
-// A tree: trunk and round crown.
+
+// ---- Models from files (content/models.h): each with its moving parts and its shadow --------
+
+// A tree, height tall.
 GameObject* tree(GameObject* parent, const std::string& name, const Vector3& local_position, float height);
-// A standing robot: legs, body, arms and head; about height tall.
+// The robot, height tall; armour other than the player's silver tints the whole robot.
 GameObject* robot(GameObject* parent, const std::string& name, const Vector3& local_position, float height,
-                  const Color& armour);
-// A four-legged runner (the leopard): body, head, legs and tail, length along Z.
-GameObject* quadruped(GameObject* parent, const std::string& name, const Vector3& local_position, float length,
-                      const Color& fur);
-// A horse: long legs, a raised neck with its mane, a long head and a tail, length along Z;
-// saddle adds a saddle of that colour (alpha 0: none).
+                  const Color& armour = kPlayerArmour);
+// The player's red car (4.2 m), truck (6.5 m), leopard (2.2 m), bike (wheel_front and
+// wheel_back turn about their x), helicopter (parts "rotor" and "tailrotor") and plane.
+GameObject* car(GameObject* parent, const std::string& name, const Vector3& local_position);
+GameObject* truck(GameObject* parent, const std::string& name, const Vector3& local_position);
+GameObject* leopard(GameObject* parent, const std::string& name, const Vector3& local_position);
+GameObject* bike(GameObject* parent, const std::string& name, const Vector3& local_position);
+GameObject* helicopter(GameObject* parent, const std::string& name, const Vector3& local_position);
+GameObject* plane(GameObject* parent, const std::string& name, const Vector3& local_position);
+// A car of the traffic, 4 m long, painted paint.
+GameObject* traffic_car(GameObject* parent, const std::string& name, const Vector3& local_position, const Color& paint);
+// A horse, length long nose to tail, in its coat and mane; saddle adds a saddle of that
+// colour (alpha 0: none).
 GameObject* horse(GameObject* parent, const std::string& name, const Vector3& local_position, float length,
                   const Color& coat, const Color& mane, const Color& saddle = {0.0f, 0.0f, 0.0f, 0.0f});
-// A motorbike: two wheels, frame and seat.
-GameObject* bike(GameObject* parent, const std::string& name, const Vector3& local_position, const Color& frame);
-// A helicopter: cabin, tail boom, main rotor and tail rotor (children "rotor" and "tailrotor").
-GameObject* helicopter(GameObject* parent, const std::string& name, const Vector3& local_position,
-                       const Color& body);
-// A plane: fuselage, wings, tailplane and fin.
-GameObject* plane(GameObject* parent, const std::string& name, const Vector3& local_position, const Color& body);
+
 // A flat strip of road from the origin along +Z, length long, with centre dashes.
 GameObject* road(GameObject* parent, const std::string& name, const Vector3& local_position, float length,
                  float width);

@@ -122,7 +122,7 @@ void RoboTransformControler::transform_robotoobj(std::string setobj) {
 Routine RoboTransformControler::starttransformation(std::string setobj) {
     co_await wait_next_frame();
     Tranformationplayer* player = Animrobot.get() ? Animrobot->get_component<Tranformationplayer>() : nullptr;
-    if (player) player->play_transformation();
+    if (player) player->play_transformation(setobj);
     co_await wait_seconds(1.0);
 
     for (const Ref<GameObject>& effect : transformeffects) {
@@ -174,6 +174,7 @@ void RoboTransformControler::transform_objto_obj(std::string setobj) {
     set_shown(p_joystick, false);
     set_shown(current_obj, true);
     set_kinematic(current_obj.get(), true);
+    fold_form_model(current_obj.get(), 2.0f);  // folded away by the time the effects flash
     for (const Ref<GameObject>& panel : playercanvas) set_shown(panel, false);
     if (GameObject* camera = GameObject::find_with_tag(Tags::MainCamera)) {
         if (SmoothFollow* follow = camera->get_component<SmoothFollow>()) follow->set_enabled(true);
@@ -237,6 +238,7 @@ Routine RoboTransformControler::starttransformation2(std::string setobj) {
         steer_along_own_forward(p_joystick.get(), 10.0f);
     }
     turn_upright(current_obj.get(), resetrotation);
+    unfold_form_model(current_obj.get(), Tranformationplayer::kFormSeconds);
     set_kinematic(current_obj.get(), false);
     point_minimap(Mapplayer.get(), current_obj.get());
     --transformations_;

@@ -1,6 +1,10 @@
 #pragma once
 // On the transformation animation robot: starts and ends its transformation animation
-// through the animator bool "start".
+// through the animator bool "start", and shows it: the robot's parts fold away into a core,
+// and the new form's parts slide, turn and grow out of it into their places.
+
+#include <map>
+#include <string>
 
 #include "platform/systems/animator.h"
 #include "platform/scene/behaviour.h"
@@ -8,11 +12,35 @@
 class Tranformationplayer : public Behaviour {
 public:
     void start() override;
-    void play_transformation();  // "start" = true
-    void off_transformation();   // "start" = false
+    void update() override;
+    void on_disable() override;
+    void play_transformation();                          // "start" = true
+    void play_transformation(const std::string& into);   // the same, showing the robot become form into
+    void off_transformation();                           // "start" = false
+
+    // The models it shows: the folding robot, and per form name the form that comes out.
+    Ref<GameObject> robotModel;
+    std::map<std::string, Ref<GameObject>> formModels;
+
+    // Seconds of the sequence: the robot folds over kFoldSeconds; the form builds up from
+    // kFormFrom on, for kFormSeconds (the sequence's effects flash at one second and it ends
+    // at two and a half).
+    static constexpr float kFoldSeconds = 1.2f;
+    static constexpr float kFormFrom = 1.0f;
+    static constexpr float kFormSeconds = 1.5f;
 
 private:
     Animator* animator();
+    void reset_models();
 
     Ref<Animator> anim;
+    std::string into_;
+    float elapsed_ = -1.0f;  // below 0: not playing
+    bool formShown_ = false;
 };
+
+// The form-to-form sequence's looks: the old form's model folds away over seconds (and stays
+// folded until the form is hidden), and the new form's model builds up over seconds. Forms
+// without a model of parts are left as they are.
+void fold_form_model(GameObject* form, float seconds);
+void unfold_form_model(GameObject* form, float seconds);

@@ -193,7 +193,7 @@ void build_traffic(const CityPlan& plan, const std::vector<Block>& blocks) {
         for (int i = 0; i < cars; ++i) {
             const float along = length * static_cast<float>(i) / static_cast<float>(cars);
             GameObject* car = instantiate(CombatTemplates::TrafficCar(), traffic->positionAt(route, along), math::identity());
-            shapes::vehicle(car, "model", {0.0f, 0.0f, 0.0f}, 4.0f, 1.8f, 1.45f, plan.carColours[mix(static_cast<uint32_t>(n), 3u) % 5u]);
+            shapes::traffic_car(car, "model", {0.0f, 0.0f, 0.0f}, plan.carColours[mix(static_cast<uint32_t>(n), 3u) % 5u]);
             car->get_component<DamageManager>()->HitSound.push_back(sounds.clip(clip_names::kHit));
             traffic->addCar(route, car, along);
             ++n;

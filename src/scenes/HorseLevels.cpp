@@ -131,7 +131,7 @@ void build_countryside() {
     for (int i = 0; i < kRingCars; ++i) {
         const float along = traffic->routeLength(route) * static_cast<float>(i) / static_cast<float>(kRingCars);
         GameObject* car = instantiate(CombatTemplates::TrafficCar(), traffic->positionAt(route, along), math::identity());
-        shapes::vehicle(car, "model", {0.0f, 0.0f, 0.0f}, 4.0f, 1.8f, 1.45f, colours[i % 3]);
+        shapes::traffic_car(car, "model", {0.0f, 0.0f, 0.0f}, colours[i % 3]);
         traffic->addCar(route, car, along);
     }
 

@@ -23,6 +23,7 @@
 #include "content/shapes.h"
 #include "content/sounds.h"
 #include "player/RoboTransformControler.h"
+#include "player/Tranformationplayer.h"
 #include "camera/FollowZoom.h"
 #include "camera/SmoothFollow.h"
 #include "scenes/LevelLayout.h"
@@ -106,19 +107,30 @@ void panel_buttons(GameObject* box, GameDialogs_KRQ* dialogs, const std::vector<
 void dress_forms(const PlayerRig& rig, const std::string& slot1) {
     const Vector3 feet{0.0f, -1.0f, 0.0f};
     // The robot stands taller than the car it turns into is long is wide: a giant of the street.
-    shapes::robot(rig.forms[0], "robotmodel", feet, kRobotHeight, {0.75f, 0.78f, 0.85f, 1.0f});
+    shapes::robot(rig.forms[0], "robotmodel", feet, kRobotHeight);
     if (slot1 == "truck")
-        shapes::vehicle(rig.forms[1], "truckmodel", feet, 6.5f, 2.3f, 2.8f, {0.2f, 0.35f, 0.7f, 1.0f});
+        shapes::truck(rig.forms[1], "truckmodel", feet);
     else if (slot1 == "leopard")
-        shapes::quadruped(rig.leopardModel, "leopardbody", feet, 2.2f, {0.85f, 0.65f, 0.3f, 1.0f});
+        shapes::leopard(rig.leopardModel, "leopardbody", feet);
     else
-        shapes::vehicle(rig.forms[1], "carmodel", feet, 4.2f, 1.9f, 1.5f, {0.8f, 0.15f, 0.1f, 1.0f});
-    GameObject* bike = shapes::bike(rig.forms[2], "bikemodel", feet, {0.1f, 0.1f, 0.12f, 1.0f});
+        shapes::car(rig.forms[1], "carmodel", feet);
+    GameObject* bike = shapes::bike(rig.forms[2], "bikemodel", feet);
     for (const char* wheel : {"wheel_front", "wheel_back"})
         if (GameObject* w = bike->find_child(wheel)) w->add_component<Transformback_Tire>()->bikeScript = rig.bike;
-    shapes::helicopter(rig.forms[3], "helicoptermodel", feet, {0.25f, 0.45f, 0.25f, 1.0f});
-    shapes::plane(rig.forms[4], "planemodel", feet, {0.85f, 0.85f, 0.9f, 1.0f});
-    shapes::robot(rig.animrobot, "animrobotmodel", feet, kRobotHeight, {0.75f, 0.78f, 0.85f, 1.0f});
+    shapes::helicopter(rig.forms[3], "helicoptermodel", feet);
+    shapes::plane(rig.forms[4], "planemodel", feet);
+    // The transformation robot: the robot, and each form it can become, hidden until its turn.
+    auto* transformation = rig.animrobot->get_component<Tranformationplayer>();
+    GameObject* folding = shapes::robot(rig.animrobot, "animrobotmodel", feet, kRobotHeight);
+    if (transformation) transformation->robotModel = folding;
+    const std::pair<std::string, GameObject* (*)(GameObject*, const std::string&, const Vector3&)> into[] = {
+        {slot1, slot1 == "truck" ? &shapes::truck : slot1 == "leopard" ? &shapes::leopard : &shapes::car},
+        {"bike", &shapes::bike}, {"helicopter", &shapes::helicopter}, {"plane", &shapes::plane}};
+    for (const auto& [form, build] : into) {
+        GameObject* model = build(rig.animrobot, "into_" + form, feet);
+        model->set_active(false);
+        if (transformation) transformation->formModels[form] = model;
+    }
     // How much of the world the view shows at each form (FollowZoom): a form fills about a
     // quarter to a third of the screen's height whatever the follow distance.
     struct Framing {

@@ -237,10 +237,10 @@ void build_main_menu() {
     showroom({0.0f, 2.6f, -13.0f}, {0.0f, 1.6f, 0.0f});
     GameObject* robot = GameObject::create("playerobj1");
     robot->transform()->set_position({-2.9f, 0.0f, 0.0f});
-    shapes::robot(robot, "robotmodel", {0.0f, 0.0f, 0.0f}, 2.6f, {0.75f, 0.78f, 0.85f, 1.0f});
+    shapes::robot(robot, "robotmodel", {0.0f, 0.0f, 0.0f}, 2.6f);
     GameObject* car = GameObject::create("playerobj2");
     car->transform()->set_position({2.4f, 0.0f, 1.0f});
-    shapes::vehicle(car, "carmodel", {0.0f, 0.0f, 0.0f}, 4.2f, 1.9f, 1.5f, {0.8f, 0.15f, 0.1f, 1.0f});
+    shapes::car(car, "carmodel", {0.0f, 0.0f, 0.0f});
     robot->transform()->set_local_euler_angles({0.0f, 200.0f, 0.0f});  // facing the camera
     car->transform()->set_local_euler_angles({0.0f, 230.0f, 0.0f});
     for (GameObject* model : {robot, car}) {

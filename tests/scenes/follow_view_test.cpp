@@ -47,10 +47,12 @@ struct FollowViewTest : ::testing::Test {
         for (const MeshRenderer* mesh : MeshRenderer::all()) {
             bool mine = false;
             for (const GameObject* o = mesh->game_object(); o && !mine; o = o->parent()) mine = o == form;
-            if (!mine || !mesh->game_object()->active_in_hierarchy()) continue;
-            const glm::mat4 model = mesh->transform()->local_to_world() * glm::translate(glm::mat4(1.0f), mesh->offset);
+            if (!mine || !mesh->game_object()->active_in_hierarchy() || mesh->faded()) continue;
+            const glm::mat4 model = mesh->transform()->local_to_world();
+            Vector3 low, high;
+            mesh->local_box(low, high);
             for (int corner = 0; corner < 8; ++corner) {
-                const glm::vec4 local{corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f, corner & 4 ? 0.5f : -0.5f, 1.0f};
+                const glm::vec4 local{corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y, corner & 4 ? high.z : low.z, 1.0f};
                 const glm::vec4 p = to_camera * model * local;  // x right, y up, z ahead
                 if (p.z <= 0.1f) continue;
                 const float y = 0.5f + 0.5f * (p.y / p.z) / tan_half;

@@ -37,7 +37,9 @@ public:
         std::string pattern = (std::filesystem::path(::testing::TempDir()) / "shiftbot-promo-run-XXXXXX").string();
         if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
         dir_ = pattern;
-        apps_ = {{"com.example.redrobot", 220, 40, 40},
+        // Colours no lit scene makes (the menus' red robot and car come close to a pure red):
+        // a picture is found by its colour alone.
+        apps_ = {{"com.example.redrobot", 220, 40, 200},
                  {"com.example.greencar", 40, 190, 60},
                  {"com.example.bluejet", 40, 80, 220}};
         std::string icons;

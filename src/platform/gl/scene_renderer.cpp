@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/scene/engine.h"
 #include "platform/draw/mesh_data.h"
@@ -97,6 +98,36 @@ void main() {
 }
 )";
 
+// Parts of models: faceted low-poly meshes with a colour per corner, lit at their corners like
+// the flat shapes (each face has one normal, so a face reads as one tone), fog per pixel.
+const char* kModelVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in mat4 i_model;
+layout(location = 6) in vec4 i_color;
+layout(location = 7) in vec4 i_extra;  // xyz: 1 / scale^2 per axis, w: emission
+layout(location = 8) in vec4 a_color;
+uniform mat4 u_view_projection;
+uniform vec3 u_eye;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient_sky;
+uniform vec3 u_ambient_ground;
+out vec3 v_from_eye;
+out vec4 v_color;
+void main() {
+    vec4 world = i_model * vec4(a_position, 1.0);
+    vec3 n = normalize(mat3(i_model) * (a_normal * i_extra.xyz));
+    float sun = max(dot(n, u_to_sun), 0.0);
+    vec3 ambient = mix(u_ambient_ground, u_ambient_sky, 0.5 + 0.5 * n.y);
+    vec4 base = i_color * a_color;
+    vec3 lit = base.rgb * (ambient + u_sun_color * sun);
+    v_color = vec4(mix(lit, base.rgb, i_extra.w), base.a);
+    v_from_eye = world.xyz - u_eye;
+    gl_Position = u_view_projection * world;
+}
+)";
+
 // For shapes wholly nearer than where the fog begins.
 const char* kClearFragmentShader = R"(#version 330 core
 in vec4 v_color;
@@ -189,6 +220,8 @@ void SceneBatches::gather(const Engine& engine, const glm::mat4& view_projection
         for (auto& list : lists) list.clear();
     for (auto& lists : see_through_by_detail_)
         for (auto& list : lists) list.clear();
+    for (auto& batch : model_solid) batch.instances.clear();
+    for (auto& batch : model_see_through) batch.instances.clear();
     culled = 0;
     too_small = 0;
     const auto planes = frustum_planes(view_projection);
@@ -203,10 +236,12 @@ void SceneBatches::gather(const Engine& engine, const glm::mat4& view_projection
             renderer->transform()->local_to_world() * glm::translate(glm::mat4(1.0f), renderer->offset);
         const Vector3 axes[3] = {Vector3(model[0]), Vector3(model[1]), Vector3(model[2])};
         const Vector3 squared{glm::dot(axes[0], axes[0]), glm::dot(axes[1], axes[1]), glm::dot(axes[2], axes[2])};
-        // Bounding sphere of the unit cube under the model's scale.
-        const Vector3 centre(model[3]);
-        const float largest = std::sqrt(std::max({squared.x, squared.y, squared.z}));
-        const float radius = 0.8660254f * largest;
+        const ModelMesh* part = renderer->model_mesh.get();
+        if (part && part->indices.empty()) continue;
+        // Bounding sphere of the unit cube (or the model part's own) under the model's scale.
+        const Vector3 centre = part ? Vector3(model * glm::vec4(part->centre, 1.0f)) : Vector3(model[3]);
+        const float largest = std::sqrt(std::max({squared.x, squared.y, squared.z})) * (part ? 2.0f * part->radius : 1.0f);
+        const float radius = part ? 0.5f * largest : 0.8660254f * largest;
         bool outside = false;
         for (const glm::vec4& p : planes)
             if (glm::dot(Vector3(p), centre) + p.w < -radius) outside = true;
@@ -224,6 +259,8 @@ void SceneBatches::gather(const Engine& engine, const glm::mat4& view_projection
                     continue;
                 }
                 detail = pixels >= 48.0f ? 0 : pixels >= 16.0f ? 1 : pixels >= 6.0f ? 2 : 3;
+                // A model's part this small shows no more than its coarse version.
+                if (part && detail > 0 && part->far) part = part->far.get();
             }
         }
         auto safe_inverse = [](float s) { return s > 1e-12f ? 1.0f / s : 0.0f; };
@@ -234,6 +271,19 @@ void SceneBatches::gather(const Engine& engine, const glm::mat4& view_projection
         MeshInstance instance{model, renderer->color,
                               {safe_inverse(squared.x), safe_inverse(squared.y), safe_inverse(squared.z)},
                               renderer->emission, clear};
+        if (part) {
+            const bool faded = part->see_through || renderer->color.a < 0.999f;
+            auto [slot, fresh] = model_slot_.try_emplace(part, std::pair<size_t, size_t>{SIZE_MAX, SIZE_MAX});
+            (void)fresh;
+            size_t& index = faded ? slot->second.second : slot->second.first;
+            auto& batches = faded ? model_see_through : model_solid;
+            if (index == SIZE_MAX) {
+                index = batches.size();
+                batches.push_back({part, {}});
+            }
+            batches[index].instances.push_back(instance);
+            continue;
+        }
         auto& lists = renderer->color.a < 0.999f ? see_through_by_detail_ : solid_by_detail_;
         lists[static_cast<size_t>(renderer->mesh)][static_cast<size_t>(detail)].push_back(instance);
     }
@@ -265,6 +315,10 @@ void SceneBatches::gather(const Engine& engine, const glm::mat4& view_projection
         solid_details[kind][kMeshDetails] = solid[kind].size();
         see_through_details[kind][kMeshDetails] = see_through[kind].size();
     }
+    for (auto& batch : model_solid) std::sort(batch.instances.begin(), batch.instances.end(), nearer);
+    for (auto& batch : model_see_through)
+        std::sort(batch.instances.begin(), batch.instances.end(),
+                  [&](const MeshInstance& a, const MeshInstance& b) { return nearer(b, a); });
 }
 
 size_t SceneBatches::draw_calls() const {
@@ -274,6 +328,8 @@ size_t SceneBatches::draw_calls() const {
             calls += (solid_fogged[kind][d] > solid_details[kind][d] ? 1 : 0) +
                      (solid_details[kind][d + 1] > solid_fogged[kind][d] ? 1 : 0) +
                      (see_through_details[kind][d + 1] > see_through_details[kind][d] ? 1 : 0);
+    for (const auto* batches : {&model_solid, &model_see_through})
+        for (const ModelBatch& batch : *batches) calls += batch.instances.empty() ? 0 : 1;
     return calls;
 }
 
@@ -284,6 +340,9 @@ size_t SceneBatches::triangles() const {
             count += primitive_triangles(PrimitiveMesh(kind), int(d)) *
                      (solid_details[kind][d + 1] - solid_details[kind][d] + see_through_details[kind][d + 1] -
                       see_through_details[kind][d]);
+    for (const auto* batches : {&model_solid, &model_see_through})
+        for (const ModelBatch& batch : *batches)
+            if (!batch.instances.empty()) count += batch.mesh->triangles() * batch.instances.size();
     return count;
 }
 
@@ -295,6 +354,12 @@ SceneRenderer::~SceneRenderer() {
             gl.DeleteBuffers(1, &mesh.vertex_buffer);
             gl.DeleteBuffers(1, &mesh.index_buffer);
         }
+    for (auto& [serial, mesh] : model_meshes_) {
+        gl.DeleteVertexArrays(1, &mesh.vertex_array);
+        gl.DeleteBuffers(1, &mesh.vertex_buffer);
+        gl.DeleteBuffers(1, &mesh.index_buffer);
+    }
+    gl.DeleteProgram(model_program_);
     gl.DeleteBuffers(1, &instance_buffer_);
     gl.DeleteVertexArrays(1, &sky_vertex_array_);
     gl.DeleteProgram(round_program_);
@@ -312,6 +377,8 @@ bool SceneRenderer::init(std::string& error) {
     if (!clear_program_) return false;
     sky_program_ = build_gl_program(kSkyVertexShader, kSkyFragmentShader, error);
     if (!sky_program_) return false;
+    model_program_ = build_gl_program(kModelVertexShader, kFoggedFragmentShader, error);
+    if (!model_program_) return false;
     gl.GenVertexArrays(1, &sky_vertex_array_);
     gl.GenBuffers(1, &instance_buffer_);
     for (int slot = 0; slot < kPrimitiveMeshCount * kMeshDetails; ++slot) {
@@ -387,7 +454,7 @@ void SceneRenderer::draw(const Engine& engine, int width, int height, bool with_
     const Vector3 to_sun = -glm::normalize(lighting.sun_direction);
     const Vector3 sun = rgb(lighting.sun_color), sky = rgb(lighting.ambient_sky),
                   ground = rgb(lighting.ambient_ground), fog = rgb(lighting.sky_horizon);
-    for (GLuint program : {round_program_, fogged_program_, clear_program_}) {
+    for (GLuint program : {round_program_, fogged_program_, clear_program_, model_program_}) {
         gl.UseProgram(program);
         gl.UniformMatrix4fv(gl.GetUniformLocation(program, "u_view_projection"), 1, GL_FALSE, &view_projection[0][0]);
         gl.Uniform3fv(gl.GetUniformLocation(program, "u_eye"), 1, &view.eye[0]);
@@ -422,6 +489,7 @@ void SceneRenderer::draw(const Engine& engine, int width, int height, bool with_
             }
         }
     }
+    draw_models(batches_.model_solid);
     // The sky after the solid shapes: the depth test leaves it only the pixels they left
     // free, which saves shading the whole screen twice on a software renderer.
     gl.Disable(GL_CULL_FACE);
@@ -429,9 +497,13 @@ void SceneRenderer::draw(const Engine& engine, int width, int height, bool with_
     gl.DepthMask(GL_FALSE);
     if (with_sky) draw_sky(view, lighting);
     gl.DepthFunc(GL_LESS);
-    // See-through shapes farthest first (their order is what blends them), all with fog.
+    // See-through shapes farthest first (their order is what blends them), all with fog. The
+    // models' faded parts first: they are the shadows on the ground, under water and smoke.
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.Enable(GL_CULL_FACE);
+    draw_models(batches_.model_see_through);
+    gl.Disable(GL_CULL_FACE);
     for (size_t kind = 0; kind < batches_.see_through.size(); ++kind) {
         gl.UseProgram(is_flat(PrimitiveMesh(kind)) ? fogged_program_ : round_program_);
         const auto& from = batches_.see_through_details[kind];
@@ -474,4 +546,60 @@ void SceneRenderer::draw_batch(PrimitiveMesh kind, int detail, const MeshInstanc
     gl.BindVertexArray(mesh.vertex_array);
     gl.DrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     last_instances_ += count;
+}
+
+void SceneRenderer::upload(const ModelMesh& data, GpuMesh& mesh) {
+    mesh.index_count = static_cast<GLsizei>(data.indices.size());
+    gl.GenVertexArrays(1, &mesh.vertex_array);
+    gl.BindVertexArray(mesh.vertex_array);
+    gl.GenBuffers(1, &mesh.vertex_buffer);
+    gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vertex_buffer);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(ModelVertex)),
+                  data.vertices.data(), GL_STATIC_DRAW);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
+                           reinterpret_cast<const void*>(offsetof(ModelVertex, position)));
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
+                           reinterpret_cast<const void*>(offsetof(ModelVertex, normal)));
+    gl.EnableVertexAttribArray(8);
+    gl.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
+                           reinterpret_cast<const void*>(offsetof(ModelVertex, color)));
+    gl.GenBuffers(1, &mesh.index_buffer);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.index_buffer);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                  data.indices.data(), GL_STATIC_DRAW);
+    gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
+    for (GLuint column = 0; column < 4; ++column) {
+        gl.EnableVertexAttribArray(2 + column);
+        gl.VertexAttribPointer(2 + column, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                               reinterpret_cast<const void*>(offsetof(MeshInstance, model) + column * sizeof(glm::vec4)));
+        gl.VertexAttribDivisor(2 + column, 1);
+    }
+    gl.EnableVertexAttribArray(6);
+    gl.VertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                           reinterpret_cast<const void*>(offsetof(MeshInstance, color)));
+    gl.VertexAttribDivisor(6, 1);
+    gl.EnableVertexAttribArray(7);
+    gl.VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                           reinterpret_cast<const void*>(offsetof(MeshInstance, inverse_scale_squared)));
+    gl.VertexAttribDivisor(7, 1);
+    gl.BindVertexArray(0);
+}
+
+void SceneRenderer::draw_models(const std::vector<SceneBatches::ModelBatch>& batches) {
+    gl.UseProgram(model_program_);
+    for (const SceneBatches::ModelBatch& batch : batches) {
+        if (batch.instances.empty()) continue;
+        auto [found, fresh] = model_meshes_.try_emplace(batch.mesh->serial);
+        if (fresh) upload(*batch.mesh, found->second);
+        const GpuMesh& mesh = found->second;
+        gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.instances.size() * sizeof(MeshInstance)),
+                      batch.instances.data(), GL_STREAM_DRAW);
+        gl.BindVertexArray(mesh.vertex_array);
+        gl.DrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
+                                 static_cast<GLsizei>(batch.instances.size()));
+        last_instances_ += batch.instances.size();
+    }
 }

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/draw/mesh_data.h"
 #include "platform/gl/gl_api.h"
+#include "platform/systems/model.h"
 #include "platform/systems/visuals.h"
 
 // The view of one frame: where from, and how wide.
@@ -44,6 +46,12 @@ struct SceneBatches {
     // Within detail d of kind k, flat solid shapes clear of the fog come first and those that
     // reach into it from solid_fogged[k][d] on (round shapes all count as in it).
     std::array<std::array<size_t, kMeshDetails>, kPrimitiveMeshCount> solid_fogged{};
+    // Parts of models from files: one list per mesh, drawn instanced like the shapes.
+    struct ModelBatch {
+        const ModelMesh* mesh = nullptr;
+        std::vector<MeshInstance> instances;
+    };
+    std::vector<ModelBatch> model_solid, model_see_through;
     size_t culled = 0;     // outside the view
     size_t too_small = 0;  // under a pixel
     // Fills the batches from every active MeshRenderer of engine seen by view_projection from eye;
@@ -59,6 +67,8 @@ struct SceneBatches {
 private:
     std::array<std::array<std::vector<MeshInstance>, kMeshDetails>, kPrimitiveMeshCount> solid_by_detail_,
         see_through_by_detail_;
+    // Per mesh: its index in model_solid and in model_see_through (SIZE_MAX: none yet).
+    std::unordered_map<const ModelMesh*, std::pair<size_t, size_t>> model_slot_;
 };
 
 class SceneRenderer {
@@ -87,11 +97,15 @@ private:
     };
     void draw_sky(const ViewSetup& view, const LightingSettings& lighting);
     void draw_batch(PrimitiveMesh mesh, int detail, const MeshInstance* instances, size_t count);
+    // The models' parts of batches (uploaded the first time a mesh is seen).
+    void draw_models(const std::vector<SceneBatches::ModelBatch>& batches);
+    void upload(const ModelMesh& data, GpuMesh& mesh);
 
     // Round shapes; flat shapes in the fog, and clear of it; the sky.
-    GLuint round_program_ = 0, fogged_program_ = 0, clear_program_ = 0, sky_program_ = 0;
+    GLuint round_program_ = 0, fogged_program_ = 0, clear_program_ = 0, sky_program_ = 0, model_program_ = 0;
     GLuint instance_buffer_ = 0, sky_vertex_array_ = 0;
     std::array<std::array<GpuMesh, kMeshDetails>, kPrimitiveMeshCount> meshes_{};
+    std::unordered_map<uint64_t, GpuMesh> model_meshes_;  // by ModelMesh::serial
     SceneBatches batches_;
     size_t last_draw_calls_ = 0, last_instances_ = 0, last_triangles_ = 0;
 };

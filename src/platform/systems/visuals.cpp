@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/systems/model.h"
+
 namespace {
 
 // "The first one" must mean the same object every frame: the engine lists them in the order
@@ -19,6 +21,18 @@ const std::vector<MeshRenderer*>& MeshRenderer::all() {
     static const std::vector<MeshRenderer*> none;
     return Engine::exists() ? Engine::current().components<MeshRenderer>() : none;
 }
+
+void MeshRenderer::local_box(Vector3& low, Vector3& high) const {
+    if (model_mesh) {
+        low = model_mesh->low;
+        high = model_mesh->high;
+        return;
+    }
+    low = offset - Vector3(0.5f);
+    high = offset + Vector3(0.5f);
+}
+
+bool MeshRenderer::faded() const { return color.a < 0.999f || (model_mesh && model_mesh->see_through); }
 
 Camera* Camera::main(const Engine& engine) { return first_active<Camera>(engine); }
 Camera* Camera::main() { return Engine::exists() ? main(Engine::current()) : nullptr; }

@@ -7,6 +7,7 @@
 // window: headless runs build the same scenes and simply never draw them.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/scene/behaviour.h"
@@ -18,12 +19,22 @@
 enum class PrimitiveMesh { Box, Sphere, Cylinder, Capsule, Plane };
 inline constexpr int kPrimitiveMeshCount = 5;
 
+struct ModelMesh;  // platform/systems/model.h
+
 class MeshRenderer : public Behaviour {
 public:
     PrimitiveMesh mesh = PrimitiveMesh::Box;
+    // A part of a model from a file: drawn instead of mesh, in the object's axes and scale,
+    // its corners' colours multiplied by color.
+    std::shared_ptr<const ModelMesh> model_mesh;
     Color color;           // alpha below 1 draws see-through, after everything solid
     float emission = 0.0f; // 0: lit by the sun; 1: shows its colour unlit (fire, lamps)
     Vector3 offset{0.0f};  // centre of the shape in the object's own axes, before its scale
+
+    // The box the drawn shape fills, in the object's own axes (before its scale and turn).
+    void local_box(Vector3& low, Vector3& high) const;
+    // A soft shape (a model's fading part, a shadow): no solid outline to measure.
+    bool faded() const;
 
     // Listed by the engine (Engine::components<MeshRenderer>()), drawn or not: the renderer
     // filters the visible ones.

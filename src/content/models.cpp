@@ -1,0 +1,124 @@
+#include "content/models.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "platform/scene/facades.h"
+#include "platform/systems/visuals.h"
+
+#ifndef SHIFTBOT_SOURCE_ASSETS
+#define SHIFTBOT_SOURCE_ASSETS "assets"
+#endif
+
+namespace models {
+
+namespace {
+std::string& folder_setting() {
+    static std::string folder = std::string(SHIFTBOT_SOURCE_ASSETS) + "/models";
+    return folder;
+}
+
+// How each kind of model moves: its clip names and the ground it covers per loop.
+struct Motion {
+    const char* moving;
+    const char* resting;
+    float stride;
+    bool drive;  // wheels turn by the distance driven
+    bool spin;   // spins whatever it does (rotors, propellers)
+};
+
+Motion motion_of(const Model& model) {
+    if (model.clip("drive")) return {"drive", "", 2.14f, true, false};
+    if (model.clip("spin")) return {"spin", "", 0.0f, false, true};
+    if (model.clip("run")) return {"run", "idle", 3.2f, false, false};
+    if (model.clip("walk")) return {"walk", "idle", 3.0f, false, false};
+    return {"", "", 0.0f, false, false};
+}
+}  // namespace
+
+void set_folder(const std::string& folder) { folder_setting() = folder; }
+const std::string& folder() { return folder_setting(); }
+
+std::shared_ptr<const Model> get(const std::string& name) {
+    std::string error;
+    std::shared_ptr<const Model> model = load_model_cached(folder() + "/" + name + ".gltf", error);
+    if (!model) {
+        static std::set<std::string> reported;
+        if (reported.insert(name).second) Debug::log_error("models: " + error);
+    }
+    return model;
+}
+
+GameObject* place(GameObject* parent, const std::string& name, const std::string& object, const Vector3& at) {
+    std::shared_ptr<const Model> model = get(name);
+    GameObject* root = build_model(model, parent, object, at);
+    if (!model) return root;
+    if (GameObject* shadow = root->find_child("shadow")) shadow->add_component<GroundShadow>();
+    const Motion motion = motion_of(*model);
+    ModelClipPlayer* player = root->get_component<ModelClipPlayer>();
+    if (!player || !motion.moving[0]) return root;
+    if (motion.drive) {
+        player->metres_per_loop = motion.stride;
+        player->play(motion.moving, true);
+    } else if (motion.spin) {
+        player->play(motion.moving, true);
+    } else {
+        auto* moves = root->add_component<ModelMotion>();
+        moves->moving_clip = motion.moving;
+        moves->resting_clip = model->clip(motion.resting) ? motion.resting : "";
+        moves->stride = motion.stride;
+        if (!moves->resting_clip.empty()) player->play(moves->resting_clip, true);
+    }
+    return root;
+}
+
+void paint(GameObject* placed, const Color& color) {
+    if (GameObject* part = placed ? placed->find_child("paint") : nullptr)
+        if (MeshRenderer* renderer = part->get_component<MeshRenderer>()) renderer->color = color;
+}
+
+}  // namespace models
+
+void ModelMotion::late_update() {
+    ModelClipPlayer* player = get_component<ModelClipPlayer>();
+    if (!player) return;
+    if (player->playing_once()) {
+        has_last_ = false;
+        return;
+    }
+    const Vector3 here = transform()->position();
+    const float dt = Time::delta_time();
+    if (has_last_ && dt > 0.0f) {
+        Vector3 step = here - last_;
+        step.y = 0.0f;
+        const float now = glm::length(step) / dt;
+        // A jump (the form put somewhere else) is no walk.
+        if (now < 60.0f) speed_ += (now - speed_) * std::min(1.0f, dt * 8.0f);
+    }
+    last_ = here;
+    has_last_ = true;
+    const ModelClip* moving = player->model ? player->model->clip(moving_clip) : nullptr;
+    if (moving && speed_ > threshold) {
+        player->keep_playing(moving_clip, true, speed_ * moving->length / std::max(stride, 0.1f));
+    } else if (!resting_clip.empty()) {
+        player->keep_playing(resting_clip, true, 1.0f);
+    } else if (player->playing()) {
+        player->stop();
+    }
+}
+
+void GroundShadow::late_update() {
+    GameObject* parent = game_object()->parent();
+    if (!parent) return;
+    const Vector3 above = parent->transform()->position();
+    const Vector3 ahead = parent->transform()->forward();
+    const float heading = std::atan2(ahead.x, ahead.z) * 57.29578f;
+    // Above the pavements and lawns (a few centimetres over the ground), under any foot.
+    transform()->set_position({above.x, ground_height + 0.08f, above.z});
+    transform()->set_rotation(math::euler({0.0f, heading, 0.0f}));
+    const float height = std::max(0.0f, above.y - ground_height);
+    if (MeshRenderer* renderer = get_component<MeshRenderer>())
+        renderer->color.a = std::clamp(1.0f - height / fade_height, 0.0f, 1.0f);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The game's models: files in assets/models (NAME.gltf), made by scripts/make-models from
+// assets-src/models. Each is read once per run and shared by every object built from it.
+//
+// Models stand on the ground at their origin, +Z their front, sizes in metres. Their parts
+// keep the names of the source (wheel_fl, rotor, arm_r, ...), so behaviours find them by name.
+
+#include <memory>
+#include <string>
+
+#include "platform/systems/model.h"
+
+namespace models {
+
+// Where the files are read from: the program sets its assets folder's "models"; tests and
+// tools built in the tree read the tree's.
+void set_folder(const std::string& folder);
+const std::string& folder();
+
+// Model name, or nullptr (with one error line per name) when its file is missing or broken:
+// the scene then goes on without that look.
+std::shared_ptr<const Model> get(const std::string& name);
+
+// Builds model name as object `object` under parent at local position at, with the motion
+// its kind of thing needs (wheels by the distance driven, rotors spinning, legs by speed) and
+// its shadow kept on the ground.
+GameObject* place(GameObject* parent, const std::string& name, const std::string& object, const Vector3& at);
+
+// Tints the painted parts (the part named "paint") of a placed model.
+void paint(GameObject* placed, const Color& color);
+
+}  // namespace models
+
+// Plays a model's clips by how its object moves: moving_clip while it moves faster than
+// threshold (metres per second), its speed such that one loop covers stride metres, and
+// resting_clip (or nothing) otherwise.
+class ModelMotion : public Behaviour {
+public:
+    std::string moving_clip = "walk";
+    std::string resting_clip;  // "": parts rest in their pose
+    float stride = 2.0f;
+    float threshold = 0.4f;
+
+    void late_update() override;
+
+private:
+    bool has_last_ = false;
+    Vector3 last_{0.0f};
+    float speed_ = 0.0f;  // smoothed, metres per second
+};
+
+// Keeps a shadow part flat on the ground under its model, whatever the model's height and
+// tilt, fading it as the model climbs.
+class GroundShadow : public Behaviour {
+public:
+    float ground_height = 0.0f;
+    float fade_height = 40.0f;  // metres above the ground where it is gone
+
+    void late_update() override;
+};

@@ -1,0 +1,198 @@
+// The shipped models: each reads, keeps its budget of triangles, faces out, stands on a soft
+// shadow and has the parts and clips the game plays by name; and in a level the transformation
+// shows the robot folding into the new form, and one form folding into the next.
+
+#include "content/models.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/ScriptRunner.h"
+#include "platform/bullet/physics_bullet.h"
+#include "platform/core/log.h"
+#include "platform/scene/engine.h"
+#include "platform/systems/visuals.h"
+#include "scenes/BuildList.h"
+#include "state/RunState.h"
+#include "state/SceneList.h"
+
+namespace {
+
+int node_of(const Model& model, const std::string& name) {
+    for (size_t i = 0; i < model.nodes.size(); ++i)
+        if (model.nodes[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool moves(const ModelClip& clip, int node) {
+    for (const ModelTrack& track : clip.tracks)
+        if (track.node == node) return true;
+    return false;
+}
+
+TEST(ShippedModels, ReadKeepTheirBudgetsFaceOutAndHaveThePartsAndClipsTheGamePlays) {
+    const struct {
+        const char* name;
+        size_t budget;
+        const char* moving;         // the clip the game plays as it moves ("" none)
+        const char* parts_moved;    // parts that clip must move, space-separated
+        bool folds;                 // a form: it has the clip that builds it up
+    } cases[] = {
+        {"robot", 1500, "walk", "leg_l leg_r shin_l shin_r arm_l arm_r", true},
+        {"car", 1500, "drive", "wheel_fl wheel_fr wheel_rl wheel_rr", true},
+        {"truck", 1500, "drive", "wheel_fl wheel_fr wheel_rl wheel_rr", true},
+        {"leopard", 1500, "run", "leg_fl leg_fr leg_bl leg_br tail", true},
+        {"bike", 1500, "", "", true},
+        {"helicopter", 1500, "spin", "rotor tailrotor", true},
+        {"plane", 1500, "spin", "propeller", true},
+        {"sedan", 400, "drive", "wheel_fl wheel_fr wheel_rl wheel_rr", false},
+        {"horse", 1500, "run", "leg_fl leg_fr leg_bl leg_br", false},
+        {"tree", 400, "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = models::get(c.name);
+        ASSERT_TRUE(model) << "in " << models::folder();
+        EXPECT_LE(model->triangles(), c.budget);
+        // Every triangle turns its front the way its corners' normal points: a mirrored or
+        // inside-out part would be culled away on the screen.
+        for (const auto& mesh : model->meshes)
+            for (size_t i = 0; i < mesh->indices.size(); i += 3) {
+                const ModelVertex& a = mesh->vertices[mesh->indices[i]];
+                const Vector3 facing = glm::cross(mesh->vertices[mesh->indices[i + 1]].position - a.position,
+                                                  mesh->vertices[mesh->indices[i + 2]].position - a.position);
+                ASSERT_GT(glm::dot(facing, a.normal), 0.0f) << "triangle " << i / 3;
+            }
+        // A shadow: a faded part flat on the ground, darkest in its middle.
+        const int shadow = node_of(*model, "shadow");
+        ASSERT_GE(shadow, 0);
+        const ModelMesh& blob = *model->meshes[static_cast<size_t>(model->nodes[static_cast<size_t>(shadow)].mesh)];
+        EXPECT_TRUE(blob.see_through);
+        EXPECT_LT(blob.high.y - blob.low.y, 0.01f);
+        float middle = 0.0f, rim = 1.0f;
+        for (const ModelVertex& v : blob.vertices) {
+            if (glm::length(v.position) < 0.01f) middle = std::max(middle, v.color.a);
+            rim = std::min(rim, v.color.a);
+        }
+        EXPECT_GT(middle, 0.4f);
+        EXPECT_EQ(rim, 0.0f) << "it fades to nothing at its rim";
+
+        if (*c.moving) {
+            const ModelClip* clip = model->clip(c.moving);
+            ASSERT_NE(clip, nullptr);
+            std::string parts = c.parts_moved;
+            for (size_t from = 0; from < parts.size();) {
+                const size_t end = std::min(parts.find(' ', from), parts.size());
+                const std::string part = parts.substr(from, end - from);
+                EXPECT_TRUE(moves(*clip, node_of(*model, part))) << part;
+                from = end + 1;
+            }
+            // A loop ends where it began: no jump at the seam.
+            for (const ModelTrack& track : clip->tracks) {
+                const glm::vec4 first = track.values.front(), last = track.values.back();
+                const float apart = track.path == ModelTrack::Path::Rotation
+                                        ? 1.0f - std::abs(glm::dot(first, last))
+                                        : glm::length(first - last);
+                EXPECT_LT(apart, 1e-4f) << model->nodes[static_cast<size_t>(track.node)].name;
+            }
+        }
+        const ModelClip* assemble = model->clip("assemble");
+        EXPECT_EQ(assemble != nullptr, c.folds);
+        if (!assemble) continue;
+        // Built up, every part stands exactly in its rest pose: the form shown after the
+        // sequence does not jump.
+        for (const ModelTrack& track : assemble->tracks) {
+            const ModelNode& node = model->nodes[static_cast<size_t>(track.node)];
+            const glm::vec4 end = track.values.back();
+            switch (track.path) {
+                case ModelTrack::Path::Translation: EXPECT_LT(glm::length(Vector3(end) - node.translation), 1e-4f); break;
+                case ModelTrack::Path::Scale: EXPECT_LT(glm::length(Vector3(end) - node.scale), 1e-4f); break;
+                case ModelTrack::Path::Rotation:
+                    EXPECT_GT(std::abs(glm::dot(end, glm::vec4(node.rotation.x, node.rotation.y, node.rotation.z,
+                                                               node.rotation.w))), 0.9999f);
+                    break;
+            }
+        }
+    }
+}
+
+TEST(ShippedModels, AMissingModelLeavesAnEmptyObjectAndSaysSo) {
+    Engine engine(60);
+    engine.build([] {
+        GameObject* placed = models::place(nullptr, "no-such-model", "ghost", Vector3(0.0f));
+        EXPECT_EQ(placed->name(), "ghost");
+        EXPECT_TRUE(placed->children().empty());
+    });
+    bool said = false;
+    for (const auto& line : engine.log().lines()) said = said || (line.error && line.text.find("no-such-model") != std::string::npos);
+    EXPECT_TRUE(said);
+}
+
+// The smallest scale of any part of a placed model: below 1 while it is folded away.
+float smallest_part_scale(const GameObject* model) {
+    float smallest = 1.0f;
+    for (const GameObject* part : model->children())
+        if (part->name() != "shadow")
+            smallest = std::min({smallest, part->transform()->local_scale().x, smallest_part_scale(part)});
+    return smallest;
+}
+
+struct FoldingFormsTest : ::testing::Test {
+    void SetUp() override {
+        register_build_list(engine);
+        RunState::of(engine).level.CurrLevelIndex = 5;
+        engine.load_scene_now(SceneList::CityLevel);
+        engine.step();
+        run("seconds 3\nclick btn_StartMission\nseconds 2");
+    }
+    void run(const std::string& script) {
+        const ScriptResult result = runner.run(script);
+        ASSERT_TRUE(result.ok) << result.message;
+    }
+    GameObject* find(const std::string& path) { return find_scene_object(engine, path, false); }
+
+    Engine engine{60};
+    bool withPhysics = (engine.set_physics(std::make_unique<BulletPhysics>(engine)), true);
+    ScriptRunner runner{engine};
+};
+
+TEST_F(FoldingFormsTest, TheRobotFoldsAwayAndTheCarBuildsUpOutOfItThenTheCarFoldsIntoTheBike) {
+    GameObject* robot = find("Animrobot/animrobotmodel");
+    GameObject* car = find("Animrobot/into_car");
+    ASSERT_NE(robot, nullptr);
+    ASSERT_NE(car, nullptr);
+    run("click btn_car\nseconds 0.6");
+    // Folding: the robot's parts shrink and turn towards its core; the car is not there yet.
+    EXPECT_TRUE(robot->active_in_hierarchy());
+    EXPECT_LT(smallest_part_scale(robot), 0.9f);
+    EXPECT_FALSE(car->active_in_hierarchy());
+    run("seconds 0.9");
+    // The car's parts come out of the core, the robot gone.
+    EXPECT_FALSE(robot->active_in_hierarchy());
+    EXPECT_TRUE(car->active_in_hierarchy());
+    EXPECT_LT(smallest_part_scale(car), 0.95f);
+    run("seconds 2");
+    // The sequence over: the real car, every part in its place.
+    run("expect active car on\nexpect active Animrobot off");
+    GameObject* form = find("car/carmodel");
+    ASSERT_NE(form, nullptr);
+    EXPECT_FLOAT_EQ(smallest_part_scale(form), 1.0f);
+
+    // Form to form: the car folds away under the effects, then the bike builds up.
+    run("click btn_bike\nseconds 1.8");
+    EXPECT_TRUE(form->active_in_hierarchy());
+    EXPECT_LT(smallest_part_scale(form), 0.5f);
+    run("seconds 1.8");
+    GameObject* bike = find("bike/bikemodel");
+    ASSERT_NE(bike, nullptr);
+    run("expect active bike on");
+    EXPECT_LT(smallest_part_scale(bike), 1.0f) << "still building up";
+    run("seconds 2");
+    EXPECT_FLOAT_EQ(smallest_part_scale(bike), 1.0f);
+    // The car, hidden, rests unfolded for the next time it is shown.
+    EXPECT_FLOAT_EQ(smallest_part_scale(form), 1.0f);
+}
+
+}  // namespace
