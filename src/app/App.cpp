@@ -155,6 +155,13 @@ bool open_data_folder(Engine& engine, const Options& options, const RunFolders& 
         return true;
     }
     if (const std::string why = unwritable(data_dir); !why.empty()) {
+        // Stored progress is still shown: the store opens for reading and says itself, once,
+        // that nothing new will be saved.
+        const fs::path store = fs::path(data_dir) / "settings.db";
+        if (fs::is_regular_file(store, ec)) {
+            engine.set_service<SettingsStore>(std::make_unique<SettingsStore>(store.string(), &engine.log()));
+            if (engine.service<SettingsStore>().read_only()) return true;
+        }
         engine.log().error("the data folder " + data_dir + " can't be written (" + why +
                            "); stored settings and analytics events are kept in memory only");
         return true;

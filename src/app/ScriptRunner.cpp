@@ -93,6 +93,9 @@ const std::vector<ScriptRunner::Row>& ScriptRunner::rows() {
          [](ScriptRunner& r, const ScriptCommand& c) {
              if (c.quoted(1)) r.engine_.service<SettingsStore>().set_string(c.word(0), c.word(1));
              else r.engine_.service<SettingsStore>().set_int(c.word(0), c.whole(1));
+             // A script's write is in the file (or said to be lost) before its next line.
+             SettingsStore& store = r.engine_.service<SettingsStore>();
+             if (store.deterministic()) store.commit_pending(5000);
              if (r.recorder_) r.recorder_->line(c.text);
              return std::string();
          }},

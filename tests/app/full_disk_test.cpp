@@ -92,4 +92,23 @@ TEST_F(FullDiskTest, ASceneDumpThatCantBeWrittenEndsTheRunWithCode3) {
     EXPECT_EQ(run.err, "shiftbot: --dump-scene: writing the scene to standard output failed; it is incomplete\n");
 }
 
+TEST_F(FullDiskTest, AReadOnlyDataFolderStillShowsTheStoredProgressAndSaysOnceItCantSave) {
+    if (!namespaces_available()) GTEST_SKIP() << "needs root to make a folder read-only in a namespace of its own";
+    const std::string data = (dir_ / "data").string();
+    const std::vector<std::string> save = {SHIFTBOT_BINARY, "--headless", "--data-dir", data, "--script",
+                                           script("set Tank1 4\nset Name \"Robo\"\n")};
+    ProgramRun run = run_program(save, environment(), "/dev/null", (dir_ / "out").string(), (dir_ / "err").string());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+
+    const std::string command = "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" || exit 99; exec \"$@\"";
+    const std::vector<std::string> read_only = {
+        "/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c", command, data, SHIFTBOT_BINARY,
+        "--headless", "--data-dir", data, "--script",
+        script("expect setting Tank1 4\nexpect setting Name \"Robo\"\nset Tank1 5\nset Tank2 1\nexpect setting Tank1 5\n")};
+    run = run_program(read_only, environment(), "/dev/null", (dir_ / "out").string(), (dir_ / "err").string());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("the stored progress is shown, but nothing new will be saved"), std::string::npos) << run.err;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -325,10 +326,10 @@ TEST_F(SettingsStoreTest, AWriteTheFileRefusesIsReportedAndStillSeenInThisRun) {
     store.set_string("GameId", "g");
 
     const std::vector<LogLine> lines = errors(log);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 1u);  // said once
     EXPECT_NE(lines[0].text.find("stored setting \"Tank1\" could not be written to " + store_path()), std::string::npos)
         << lines[0].text;
-    EXPECT_NE(lines[0].text.find("it holds for this run only"), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find("hold for this run only"), std::string::npos) << lines[0].text;
     EXPECT_EQ(store.get_int("Tank1"), 2);
     EXPECT_EQ(store.get_string("GameId"), "g");
     EXPECT_EQ(store.get_int("GameId", 5), 5);
@@ -359,6 +360,79 @@ TEST_F(SettingsStoreTest, AWriteRefusedOnceLeavesNoShadowOnceWritesGoThroughAgai
     SettingsStore next_run(store_path(), nullptr);
     EXPECT_EQ(next_run.get_int("Tank1"), 4);
     EXPECT_EQ(next_run.get_string("GameId"), "other");
+}
+
+// Another copy of the game in the middle of a write: it holds the file's write lock.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path) {
+        sqlite3_open(path.c_str(), &db_);
+        held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~LockHolder() {
+        release();
+        sqlite3_close(db_);
+    }
+    bool held() const { return held_; }
+    void release() {
+        if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        held_ = false;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
+
+TEST_F(SettingsStoreTest, WhileAnotherCopyHoldsTheFileTheFramesGoOnAndTheWritesLandInOrderLater) {
+    Engine engine(60);
+    engine.set_service<SettingsStore>(std::make_unique<SettingsStore>(store_path(), &log));
+    SettingsStore& store = engine.service<SettingsStore>();
+    store.set_deterministic(false);  // a window's frames
+    store.set_int("Tank1", 1);
+    LockHolder other(store_path());
+    ASSERT_TRUE(other.held());
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 10; ++frame) {
+        Settings::set_int("Level" + std::to_string(frame), frame);
+        Settings::set_int("Tank1", 10 + frame);
+        engine.step();
+    }
+    // Each write used to wait 5 s for the lock; now none waits at all.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(store.pending_writes(), 20u);
+    EXPECT_EQ(Settings::get_int("Tank1"), 19);  // the run sees its writes at once
+    EXPECT_EQ(Settings::get_int("Level3", -1), 3);
+    EXPECT_TRUE(Settings::has_key("Level9"));
+
+    other.release();
+    engine.step();
+    EXPECT_EQ(store.pending_writes(), 0u);
+    SettingsStore next_run(store_path(), nullptr);
+    for (int frame = 0; frame < 10; ++frame) EXPECT_EQ(next_run.get_int("Level" + std::to_string(frame), -1), frame);
+    EXPECT_EQ(next_run.get_int("Tank1"), 19);  // the last of them, as they were made
+    EXPECT_TRUE(errors(log).empty()) << errors(log).front().text;
+}
+
+TEST_F(SettingsStoreTest, AtTheEndWritesStillLockedOutAreSaidInOneLine) {
+    SettingsStore store(store_path(), &log);
+    store.set_deterministic(false);
+    LockHolder other(store_path());
+    store.set_int("Tank1", 1);
+    store.set_int("Tank2", 1);
+    EXPECT_FALSE(store.finish(50));
+    const std::vector<LogLine> lines = errors(log);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find("2 stored settings could not be written to " + store_path()), std::string::npos)
+        << lines[0].text;
+    EXPECT_EQ(store.pending_writes(), 0u);
+
+    // Released in time, they are committed.
+    store.set_int("Tank3", 3);
+    other.release();
+    EXPECT_TRUE(store.finish(50));
+    EXPECT_EQ(SettingsStore(store_path(), nullptr).get_int("Tank3"), 3);
 }
 
 TEST(SettingsFacadeTest, ReachesTheEnginesStore) {

@@ -13,7 +13,6 @@
 #include "platform/scene/engine.h"
 #include "platform/systems/audio.h"
 #include "state/SceneList.h"
-#include "state/RunState.h"
 
 inline const char* const kMenuWorldScenes[] = {
     SceneList::Consent,    SceneList::MainMenu,   SceneList::ModeScreen,         SceneList::MissionOneScreen,

@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "ads/StringCipher.h"
-#include "state/RunState.h"
 #include "ads/WQN_ReaderXMLController.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"

@@ -74,13 +74,34 @@ private:
     int code_ = SQLITE_MISUSE;
 };
 
+// path with the characters a URI can't hold as they are escaped.
+std::string file_uri_path(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '%' || c == '?' || c == '#' || c <= 0x20 || c >= 0x7f) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 std::string error_text(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
 // What SQLite or the integrity check says, fit for the one error line.
 std::string one_line(const std::string& text) { return message_text(text, 240); }
 
-// How long a copy waits for another that holds the file or its lock.
+// How long a copy waits for another that holds the file or its lock, at launch.
 constexpr int kBusyWaitMs = 5000;
+// How long a read may wait (readers of a WAL file wait only while one is being recovered).
+constexpr int kReadWaitMs = 100;
+// How long the end of a run waits for writes another copy keeps waiting.
+constexpr int kFinishWaitMs = 3000;
 // How often a copy judges a damaged store again after another copy held it.
 constexpr int kDamagedStoreAttempts = 3;
 
@@ -130,11 +151,18 @@ SettingsStore::SettingsStore(const std::string& path, DeveloperLog* log) : log_(
         why = open_store(path, code);
         if (why.empty()) {
             path_ = path;
+            sqlite3_busy_timeout(db_, kReadWaitMs);
             return;
         }
         close();
         if (environmental(code)) {
-            // Nothing says the file is bad, so it stays untouched for the next run.
+            // Nothing says the file is bad, so it stays untouched for the next run; what it
+            // holds is still shown if it can be read.
+            if (open_read_only(path)) {
+                report("stored settings at " + path + " can't be written (" + why +
+                       "); the stored progress is shown, but nothing new will be saved");
+                return;
+            }
             run_on_defaults_unopened(why);
             return;
         }
@@ -191,7 +219,15 @@ SettingsStore::SettingsStore(const std::string& path, DeveloperLog* log) : log_(
     open_in_memory();
 }
 
-SettingsStore::~SettingsStore() { close(); }
+SettingsStore::~SettingsStore() {
+    // A run that did not say goodbye (a test, an early return): its waiting writes still get
+    // their bounded chance.
+    if (!pending_.empty()) {
+        log_ = nullptr;  // the engine's log may be gone by now
+        finish(kFinishWaitMs);
+    }
+    close();
+}
 
 bool SettingsStore::open(const std::string& path) {
     close();
@@ -206,6 +242,29 @@ std::string SettingsStore::open_store(const std::string& path, int& code) {
         return one_line(error_text(db_));
     }
     return check_store(code);
+}
+
+bool SettingsStore::open_read_only(const std::string& path) {
+    close();
+    // A WAL file in a folder that can't be written has no shared-memory file to read with;
+    // then it is read as it stands (what the last copy to close it left checkpointed).
+    const std::string uri = "file:" + file_uri_path(path);
+    for (const std::string& name : {uri + "?mode=ro", uri + "?immutable=1"}) {
+        const int code = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (code == SQLITE_OK && db_) {
+            sqlite3_extended_result_codes(db_, 1);
+            sqlite3_busy_timeout(db_, kReadWaitMs);
+            Statement probe(db_, "SELECT value FROM settings LIMIT 1");
+            const int step = probe.ok() ? probe.step() : SQLITE_ERROR;
+            if (step == SQLITE_ROW || step == SQLITE_DONE) {
+                path_ = path;
+                read_only_ = true;
+                return true;
+            }
+        }
+        close();
+    }
+    return false;
 }
 
 void SettingsStore::open_in_memory() {
@@ -341,30 +400,91 @@ void SettingsStore::report(const std::string& text) const {
         std::fprintf(stderr, "error: %s\n", text.c_str());
 }
 
-void SettingsStore::write(const std::string& key, const Value& value) {
-    std::string why = "no database";
-    if (db_) {
-        Statement insert(db_, "INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)");
-        if (insert.ok()) {
-            insert.bind(1, key);
-            if (const int* number = std::get_if<int>(&value))
-                insert.bind(2, *number);
-            else
-                insert.bind(2, std::get<std::string>(value));
-            if (insert.step() == SQLITE_DONE) {
-                unsaved_.erase(key);
-                return;
-            }
-        }
-        why = error_text(db_);
+SettingsStore::Commit SettingsStore::commit(const std::string& key, const Value& value, std::string& why) {
+    why = "no database";
+    if (!db_) return Commit::Refused;
+    Statement insert(db_, "INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)");
+    if (insert.ok()) {
+        insert.bind(1, key);
+        if (const int* number = std::get_if<int>(&value))
+            insert.bind(2, *number);
+        else
+            insert.bind(2, std::get<std::string>(value));
+        const int code = insert.step();
+        if (code == SQLITE_DONE) return Commit::Done;
+        if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) return Commit::Busy;
+    } else if ((sqlite3_errcode(db_) & 0xff) == SQLITE_BUSY || (sqlite3_errcode(db_) & 0xff) == SQLITE_LOCKED) {
+        return Commit::Busy;
     }
-    // The run still sees the value; the player is told it won't last.
+    why = error_text(db_);
+    return Commit::Refused;
+}
+
+void SettingsStore::refused(const std::string& key, const Value& value, const std::string& why) {
+    // The run still sees the value; the player is told, once, that it won't last.
     unsaved_[key] = value;
+    if (read_only_ || said_unsaved_) return;
+    said_unsaved_ = true;
     report("stored setting \"" + key + "\" could not be written to " + (path_.empty() ? "memory" : path_) + " (" + why +
-           "); it holds for this run only");
+           "); it and later settings that can't be written hold for this run only");
+}
+
+void SettingsStore::write(const std::string& key, const Value& value) {
+    if (read_only_) {
+        unsaved_[key] = value;
+        return;
+    }
+    // Behind a write still waiting, a write waits too: the file gets them in their order.
+    if (!pending_.empty()) {
+        pending_.push_back({key, value});
+        return;
+    }
+    std::string why;
+    // Never wait in the frame for another copy that holds the file: try again later.
+    sqlite3_busy_timeout(db_, 0);
+    const Commit result = commit(key, value, why);
+    sqlite3_busy_timeout(db_, kReadWaitMs);
+    switch (result) {
+        case Commit::Done: unsaved_.erase(key); return;
+        case Commit::Busy: pending_.push_back({key, value}); return;
+        case Commit::Refused: refused(key, value, why); return;
+    }
+}
+
+size_t SettingsStore::commit_pending(int wait_ms) {
+    if (pending_.empty()) return 0;
+    sqlite3_busy_timeout(db_, wait_ms);
+    while (!pending_.empty()) {
+        std::string why;
+        const Pending& next = pending_.front();
+        const Commit result = commit(next.key, next.value, why);
+        if (result == Commit::Busy) break;
+        if (result == Commit::Done)
+            unsaved_.erase(next.key);
+        else
+            refused(next.key, next.value, why);
+        pending_.pop_front();
+    }
+    sqlite3_busy_timeout(db_, kReadWaitMs);
+    return pending_.size();
+}
+
+void SettingsStore::end_frame() { commit_pending(deterministic_ ? kBusyWaitMs : 0); }
+
+bool SettingsStore::finish(int wait_ms) {
+    if (commit_pending(wait_ms) == 0) return true;
+    report(std::to_string(pending_.size()) + " stored setting" + (pending_.size() == 1 ? "" : "s") +
+           " could not be written to " + path_ + " (another copy of the game kept it locked); lost with this run");
+    pending_.clear();
+    return false;
 }
 
 bool SettingsStore::read(const std::string& key, Value& value) const {
+    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it)
+        if (it->key == key) {
+            value = it->value;
+            return true;
+        }
     if (auto it = unsaved_.find(key); it != unsaved_.end()) {
         value = it->second;
         return true;
@@ -408,6 +528,8 @@ void SettingsStore::set_string(const std::string& key, const std::string& value)
 
 bool SettingsStore::has_key(const std::string& key) const {
     if (unsaved_.count(key)) return true;
+    for (const Pending& p : pending_)
+        if (p.key == key) return true;
     Statement select(db_, "SELECT 1 FROM settings WHERE key = ?");
     if (!select.ok()) return false;
     select.bind(1, key);

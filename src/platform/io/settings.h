@@ -1,8 +1,8 @@
 #pragma once
 // The stored settings: the player's integer and text values by key, kept in SQLite.
 //
-// Every write reaches the database file before the call returns, so a value survives a crash
-// of the game right after it. A store that can't be read is moved aside, with one error line,
+// Every write that can commit at once reaches the database file before the call returns, so
+// a value survives a crash of the game right after it. A store that can't be read is moved aside, with one error line,
 // and the game goes on with an empty store; nothing is dropped silently.
 //
 // Any number of copies of the game may have one store open at once without losing a write:
@@ -18,7 +18,14 @@
 //   store, or, if another copy keeps the damaged one open, runs on defaults and leaves it.
 // When two copies write the same key, the last write wins: each write is a transaction of
 // its own, and every read goes to the file, so a copy sees the other's writes at once.
+//
+// A write never waits in the frame: one that finds the file held by another copy waits in
+// order with those after it, is seen by this run at once, and is tried again at the end of
+// each frame; the end of the run waits a few seconds for them or says how many are lost. A
+// store that can only be read (a read-only or full data folder) shows what it holds and
+// says once that nothing new will be saved.
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +61,24 @@ public:
     const std::string& moved_aside_to() const { return moved_aside_to_; }
     // False when the store runs in memory because no file could be used.
     bool persistent() const { return !path_.empty(); }
+    // True when the file could only be opened for reading (a read-only or full data folder):
+    // its values are shown, writes hold for the run only.
+    bool read_only() const { return read_only_; }
+    // Writes waiting for another copy that holds the file.
+    size_t pending_writes() const { return pending_.size(); }
+
+    // Tries the waiting writes again, in order, waiting up to wait_ms for the file; the end
+    // of every frame does so without waiting. Returns how many still wait.
+    size_t commit_pending(int wait_ms);
+    // The end of a frame tries the waiting writes again: in a window without waiting; in the
+    // deterministic mode of headless runs (the default) waiting up to a few seconds, so a
+    // scripted run's writes are in the file by the end of their frame.
+    void end_frame() override;
+    bool deterministic() const { return deterministic_; }
+    void set_deterministic(bool deterministic) { deterministic_ = deterministic; }
+    // The end of a run: commits the waiting writes (waiting up to wait_ms) or says in one
+    // line how many are lost. False if any are.
+    bool finish(int wait_ms);
 
 private:
     using Value = std::variant<int, std::string>;
@@ -68,7 +93,16 @@ private:
     std::string check_store(int& code);
     bool move_aside(std::string& moved_to, std::string& why);
     void report(const std::string& text) const;
+    enum class Commit { Done, Busy, Refused };
+    struct Pending {
+        std::string key;
+        Value value;
+    };
+    bool open_read_only(const std::string& path);
     void write(const std::string& key, const Value& value);
+    // One write, without retrying; why is set when refused.
+    Commit commit(const std::string& key, const Value& value, std::string& why);
+    void refused(const std::string& key, const Value& value, const std::string& why);
     // The stored value of key, looking at writes the file refused first.
     bool read(const std::string& key, Value& value) const;
 
@@ -95,6 +129,11 @@ private:
     std::string moved_aside_to_;
     // Writes the database refused (disk full, file locked): kept so the run still sees them.
     std::map<std::string, Value> unsaved_;
+    // Writes that found the file held by another copy, in the order they were made.
+    std::deque<Pending> pending_;
+    bool read_only_ = false;
+    bool deterministic_ = true;
+    bool said_unsaved_ = false;  // the line about writes that hold for the run only
 };
 
 // The game's way to the stored settings.

@@ -5,6 +5,7 @@
 
 #include "platform/systems/audio.h"
 #include "platform/io/device.h"
+#include "platform/io/settings.h"
 #include "platform/io/web_request.h"
 
 WindowSession::~WindowSession() { close(); }
@@ -19,6 +20,7 @@ bool WindowSession::open(Engine& engine, const WindowOptions& options, int fps, 
     paced_ = !window_.offscreen();
     // A window on screen must not stall on the network; an off-screen one stays replayable.
     engine.service<WebRequests>().set_deterministic(!paced_);
+    engine.service<SettingsStore>().set_deterministic(!paced_);
     // The device search can take a while: the game starts without waiting for it, and the
     // sound joins in once it is found (what plays before is still recorded, not heard).
     audio_pending_ = !window_.offscreen() || options.sound_off_screen;
@@ -44,6 +46,7 @@ void WindowSession::close() {
     if (engine_) {
         engine_->set_presenter(nullptr);
         engine_->service<WebRequests>().set_deterministic(true);
+        engine_->service<SettingsStore>().set_deterministic(true);
         engine_->service<AudioSystem>().set_backend(nullptr);
     }
     audio_.close();

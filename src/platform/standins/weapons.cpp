@@ -166,12 +166,30 @@ void area_damage(Engine& engine, const Vector3& center, float radius, int damage
 
 // ---- Templates --------------------------------------------------------------------------
 
+namespace {
+// Copies of removed projectiles, flashes and blasts kept for the next ones (Prefab::keep_removed),
+// more than a launcher has out at once: a machine gun's tracers live 1.3 s at ten a second.
+constexpr size_t kKeptProjectiles = 32;
+constexpr size_t kKeptFlashes = 8;
+constexpr size_t kKeptBlasts = 8;
+
+// Makes and removes copies of a template while the level loads, so that its pool is full
+// before the first shot. They are made far below the level and removed before any frame
+// runs them.
+void fill_pool(Engine& engine, const Prefab& prefab, size_t copies) {
+    for (size_t i = 0; i < copies; ++i)
+        if (GameObject* copy = engine.instantiate(prefab, Vector3(0.0f, -50000.0f, 0.0f), math::identity()))
+            engine.destroy(copy);
+}
+}  // namespace
+
 const Prefab& projectile_template() {
     static const Prefab prefab{"Projectile", [] {
                                    GameObject* root = GameObject::create("Projectile");
                                    root->add_component<Projectile>();
                                    return root;
-                               }};
+                               },
+                               kKeptProjectiles};
     return prefab;
 }
 
@@ -226,10 +244,10 @@ GameObject* dressed_projectile(WeaponKind kind) {
 
 const Prefab& projectile_template(WeaponKind kind) {
     static const Prefab prefabs[] = {
-        {"Projectile", [] { return dressed_projectile(WeaponKind::MachineGun); }},
-        {"Projectile", [] { return dressed_projectile(WeaponKind::Cannon); }},
-        {"Projectile", [] { return dressed_projectile(WeaponKind::MissilePod); }},
-        {"Projectile", [] { return dressed_projectile(WeaponKind::AreaBlast); }},
+        {"Projectile", [] { return dressed_projectile(WeaponKind::MachineGun); }, kKeptProjectiles},
+        {"Projectile", [] { return dressed_projectile(WeaponKind::Cannon); }, kKeptProjectiles},
+        {"Projectile", [] { return dressed_projectile(WeaponKind::MissilePod); }, kKeptProjectiles},
+        {"Projectile", [] { return dressed_projectile(WeaponKind::AreaBlast); }, kKeptProjectiles},
     };
     return prefabs[static_cast<int>(kind)];
 }
@@ -245,7 +263,8 @@ const Prefab& muzzle_flash_template() {
                                    burst->fade_from = 0.5f;
                                    burst->begin();
                                    return flash;
-                               }};
+                               },
+                               kKeptFlashes};
     return prefab;
 }
 
@@ -262,7 +281,8 @@ const Prefab& blast_template() {
                                    burst->fade_from = 0.35f;
                                    burst->begin();
                                    return blast;
-                               }};
+                               },
+                               kKeptBlasts};
     return prefab;
 }
 
@@ -277,6 +297,9 @@ GameObject* make_launcher(Engine& engine, WeaponKind kind, const std::string& na
     launcher->projectile = &projectile_template(kind);
     launcher->muzzle_flash = &muzzle_flash_template();
     launcher->blast_effect = &blast_template();
+    fill_pool(engine, *launcher->projectile, kKeptProjectiles);
+    fill_pool(engine, *launcher->muzzle_flash, kKeptFlashes / 4);
+    if (launcher->blast_radius > 0.0f) fill_pool(engine, *launcher->blast_effect, kKeptBlasts / 2);
     return object;
 }
 
