@@ -331,7 +331,10 @@ TEST_F(E2eProgram, ARestartLineInAScriptIsANewLaunchOnTheSameFolders) {
 TEST_F(E2eProgram, AWindowThatCannotOpenOnADisplayIsAnError) {
     // A display that is named but not there: the launch fails in one line rather than run
     // the demo unseen; --headless still runs.
-    const std::vector<std::string> env = {"DISPLAY=:987654", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"};
+    // SDL's failed start of the video leaves libdbus's allocations behind: not the program's
+    // leak, so the sanitizer build's leak check is off for these runs alone.
+    const std::vector<std::string> env = {"DISPLAY=:987654", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11",
+                                          "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
     const ProgramRun run = run_shiftbot({"--data-dir", data()}, tmp.path(), env);
     EXPECT_EQ(run.exit_code, 1) << run.out;
     EXPECT_EQ(run.err.rfind("shiftbot: cannot open the window: ", 0), 0u) << run.err;
