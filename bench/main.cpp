@@ -156,8 +156,14 @@ int main(int argc, char** argv) {
     for (const Check& check : checks())
         if (!wanted_checks || listed(wanted_checks, check.name)) check.run();
 
-    // A missed target is a finding for the reader, not a failure of the program.
+    // A missed target is a finding for the reader, not a failure of the program. A smoke run
+    // measures too briefly for any verdict to mean something, so it gives none.
     std::fflush(stdout);
+    if (g_smoke) {
+        std::printf("smoke run: every benchmark ran, briefly; %zu targets not judged (scripts/bench measures them)\n",
+                    targets().size());
+        return 0;
+    }
     for (const Target& t : targets()) {
         const bool ok = t.is_maximum ? t.measured <= t.limit : t.measured >= t.limit;
         std::printf("target %s: %s%s (limit %s%s) %s\n", t.name.c_str(), format_figure(t.measured).c_str(),

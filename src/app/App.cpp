@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <memory>
 
 #include "app/InputRecorder.h"
@@ -324,9 +326,33 @@ int resolve_start_scene(const Engine& engine, const std::string& name_or_index) 
 namespace {
 // The run itself, from the engine's making to its end, which takes the scene down: the
 // lines written then (an ad banner taken away, a last log line) still reach the files.
-int run_engine(const Options& options, const RunFolders& folders, OutputFiles& files, InputRecorder& recorder,
-               std::ostream& out, std::ostream& err);
+// A launch's input script, or none (the player, the demo).
+struct Launch {
+    const std::string* script = nullptr;
+};
+int run_engine(const Options& options, const RunFolders& folders, const Launch& launch, OutputFiles& files,
+               InputRecorder& recorder, std::ostream& out, std::ostream& err);
 }  // namespace
+
+std::vector<std::string> script_launches(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::vector<size_t> starts{0};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string trimmed = lines[i];
+        if (!trimmed.empty() && trimmed.back() == '\r') trimmed.pop_back();
+        if (trimmed == "# restart") starts.push_back(i + 1);
+    }
+    std::vector<std::string> launches;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : lines.size();
+        std::string launch;
+        for (size_t i = 0; i < lines.size(); ++i) launch += (i >= starts[k] && i < end ? lines[i] : "") + "\n";
+        launches.push_back(launch);
+    }
+    return launches;
+}
 
 int run_app(const Options& options, std::ostream& out, std::ostream& err) {
     OutputFiles files;
@@ -353,15 +379,36 @@ int run_app(const Options& options, std::ostream& out, std::ostream& err) {
         files.log.open(rotate_run_logs(folders.state));
 
     InputRecorder recorder;
-    const int code = run_engine(options, folders, files, recorder, out, err);
+    int code = 0;
+    if (options.script_file.empty()) {
+        code = run_engine(options, folders, Launch{}, files, recorder, out, err);
+    } else {
+        // A "# restart" line ends one launch and starts the next on the same folders; every
+        // launch but the last must end well for the next to start.
+        std::ifstream in(options.script_file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            err << "shiftbot: --script: cannot read " << message_text(options.script_file) << "\n";
+            code = 2;
+        }
+        const std::vector<std::string> launches = code == 0 ? script_launches(text.str()) : std::vector<std::string>{};
+        // A recording replays one launch: the launches would run together in it.
+        if (launches.size() > 1 && !options.record_file.empty()) {
+            err << "shiftbot: --record: a script with \"# restart\" lines is several launches; record them one by one\n";
+            code = 2;
+        }
+        for (size_t k = 0; k < launches.size() && code == 0; ++k)
+            code = run_engine(options, folders, Launch{&launches[k]}, files, recorder, out, err);
+    }
     // A run whose record is incomplete fails whatever else happened (but a bad argument).
     if (!close_outputs(options, files, recorder, err) && code != 2) return kExitOutputFailed;
     return code;
 }
 
 namespace {
-int run_engine(const Options& options, const RunFolders& folders, OutputFiles& files, InputRecorder& recorder,
-               std::ostream& out, std::ostream& err) {
+int run_engine(const Options& options, const RunFolders& folders, const Launch& launch, OutputFiles& files,
+               InputRecorder& recorder, std::ostream& out, std::ostream& err) {
     Engine engine(options.fps);
     engine.log().echo_to_stderr(true, false);  // errors only; --log has every line
     if (files.log.is_open()) engine.log().write_to(files.log);
@@ -395,6 +442,7 @@ int run_engine(const Options& options, const RunFolders& folders, OutputFiles& f
     bool windowed = false;
     if (!options.headless) {
         WindowOptions window_options;
+        window_options.icon_file = (fs::path(dev.assets_dir) / "icon.png").string();
         if (options.screen_width) {
             window_options.width = *options.screen_width;
             window_options.height = *options.screen_height;
@@ -405,8 +453,8 @@ int run_engine(const Options& options, const RunFolders& folders, OutputFiles& f
         } else if (!(windowed = window.open(engine, window_options, options.fps, error))) {
             // On a display the player expects a window: a launch that can't show one fails
             // rather than play on unseen.
-            err << "shiftbot: cannot open the window: " << message_text(error, 200)
-                << " (--headless runs without one)\n";
+            if (error.rfind("cannot open the window", 0) != 0) error = "cannot open the window: " + error;
+            err << "shiftbot: " << message_text(error, 200) << " (--headless runs without one)\n";
             return 1;
         }
         // The game's sounds are made for a window only: headless, what plays is just recorded.
@@ -482,7 +530,7 @@ int run_engine(const Options& options, const RunFolders& folders, OutputFiles& f
         });
         while (!dev.quit_requested() && window.begin_frame()) engine.step();
     } else if (!options.script_file.empty()) {
-        result = runner.run_file(options.script_file);
+        result = runner.run(*launch.script);
     } else if (options.dump_scene) {
         result = runner.run("frames 1\n");
     } else {

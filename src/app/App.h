@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "app/Options.h"
 
@@ -32,6 +33,11 @@ int move_old_picture_cache(const std::string& data_dir, const std::string& cache
 // number up (shiftbot.log.1 is the run before; kRunLogs in all). Returns the new log's path.
 constexpr int kRunLogs = 5;
 std::string rotate_run_logs(const std::string& state_dir);
+
+// The launches of an input script, split at its "# restart" lines: each a new launch of the
+// program on the same folders. Each keeps the script's line numbers (the other launches'
+// lines are left blank), so an error names the line in the whole script.
+std::vector<std::string> script_launches(const std::string& text);
 
 // The shipped-files folder to use when none is given: PREFIX/share/games/shiftbot next to an
 // installed program (in PREFIX/games or PREFIX/bin), else the source tree's assets/.

@@ -300,6 +300,34 @@ TEST_F(E2eProgram, RunsWithoutAPlayerLeaveThePlayersFoldersAlone) {
     EXPECT_EQ(again.exit_code, 0) << again.err;
 }
 
+TEST_F(E2eProgram, ARestartLineInAScriptIsANewLaunchOnTheSameFolders) {
+    // The README's example of later launches, as one --script.
+    const ProgramRun later = run_shiftbot(
+        {"--headless", "--data-dir", data(), "--script", std::string(SHIFTBOT_E2E_DIR) + "/consent_later_launches.script"},
+        tmp.path());
+    EXPECT_EQ(later.exit_code, 0) << later.err;
+
+    // Without --data-dir the launches share one temporary folder: what the first stores, the
+    // second finds; a failing line is named by its place in the whole script.
+    const std::string text = "set Cash 7\n# restart\nexpect setting Cash 7\n# restart\nexpect setting Cash 8\n";
+    const ProgramRun run = run_shiftbot({"--headless", "--script", script("launches.script", text)}, tmp.path());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err.rfind("shiftbot: script line 5: ", 0), 0u) << run.err;
+
+    // A launch that fails starts no later one.
+    const ProgramRun stops = run_shiftbot(
+        {"--headless", "--script", script("stops.script", "expect setting Cash 1\n# restart\nexpect setting Cash 2\n")},
+        tmp.path());
+    EXPECT_EQ(stops.exit_code, 1);
+    EXPECT_EQ(stops.err.rfind("shiftbot: script line 1: ", 0), 0u) << stops.err;
+    EXPECT_EQ(std::count(stops.err.begin(), stops.err.end(), '\n'), 1) << stops.err;
+
+    const ProgramRun recorded = run_shiftbot(
+        {"--headless", "--record", file("rec.script"), "--script", script("launches.script", text)}, tmp.path());
+    EXPECT_EQ(recorded.exit_code, 2);
+    EXPECT_EQ(recorded.err.rfind("shiftbot: --record: ", 0), 0u) << recorded.err;
+}
+
 TEST_F(E2eProgram, AWindowThatCannotOpenOnADisplayIsAnError) {
     // A display that is named but not there: the launch fails in one line rather than run
     // the demo unseen; --headless still runs.

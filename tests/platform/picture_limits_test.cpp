@@ -13,12 +13,31 @@
 
 namespace {
 
-// The first bytes of a PNG file: its signature and a header claiming width x height.
+// The CRC of a PNG chunk (over its type and data), which a decoder checks.
+uint32_t png_crc(const unsigned char* bytes, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// The first bytes of a PNG file: its signature, a sound header claiming width x height and
+// the start of its pixels.
 std::vector<unsigned char> png_header(uint32_t width, uint32_t height) {
     std::vector<unsigned char> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    for (uint32_t v : {width, height})
+    auto put = [&](uint32_t v) {
         for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<unsigned char>(v >> shift));
-    for (unsigned char b : {8, 6, 0, 0, 0, 0, 0, 0, 0}) bytes.push_back(b);  // depth, RGBA, ... and a CRC
+    };
+    put(width);
+    put(height);
+    for (unsigned char b : {8, 6, 0, 0, 0}) bytes.push_back(b);  // depth, RGBA, compression, filter, interlace
+    put(png_crc(bytes.data() + 12, bytes.size() - 12));
+    // An empty data chunk ends the header: the decoder has read all it needs to know the size.
+    const size_t data = bytes.size();
+    for (unsigned char b : {0, 0, 0, 0, 0x49, 0x44, 0x41, 0x54}) bytes.push_back(b);  // 0 bytes of IDAT
+    put(png_crc(bytes.data() + data + 4, 4));
     return bytes;
 }
 
@@ -27,8 +46,9 @@ TEST(PictureLimits, APictureClaimingTooManyPixelsIsRefusedByItsHeader) {
         uint32_t width, height;
         bool refused_by_size;
     };
-    for (const Case& c : {Case{4097, 4096, true}, Case{30000, 30000, true}, Case{1, 16777217, true},
-                          Case{4096, 4096, false}}) {
+    // (A side over a million pixels the decoder refuses on its own, as a corrupt header.)
+    for (const Case& c : {Case{4097, 4096, true}, Case{30000, 30000, true}, Case{2048, 8193, true},
+                          Case{4096, 4096, false}, Case{1, 16777217, false}}) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         std::string error;
         EXPECT_EQ(decode_picture(png_header(c.width, c.height), error), nullptr);
@@ -37,18 +57,21 @@ TEST(PictureLimits, APictureClaimingTooManyPixelsIsRefusedByItsHeader) {
     }
 }
 
-// The pictures fuzzing found: each once wrote past the decoder's tables, decoded to a picture
-// without pixels, or overflowed the size of a format the game never uses (now not read). Each is refused with its reason; sound pictures still decode.
+// The pictures fuzzing found in an earlier decoder: each once wrote past its tables, decoded
+// to a picture without pixels, overflowed the size of a format the game never uses (not
+// read), or copied from a null buffer on an empty chunk. Each is refused with its reason;
+// sound pictures still decode.
 TEST(PictureLimits, PicturesThatBrokeTheDecoderAreRefusedAndSoundOnesDecode) {
     struct Case {
         const char* file;
         const char* reason;  // "" : decodes
     };
     const Case cases[] = {
-        {"fuzz/corpus/picture/found_huffman_table_over_256_codes.jpg", "more than 256 codes"},
-        {"fuzz/corpus/picture/found_fill_before_start.jpg", "more than 256 codes"},
+        {"fuzz/corpus/picture/found_huffman_table_over_256_codes.jpg", "corrupt JPEG"},
+        {"fuzz/corpus/picture/found_fill_before_start.jpg", "not a picture"},
         {"fuzz/corpus/picture/found_picture_without_pixels", "not a picture"},
-        {"fuzz/corpus/picture/found_pnm_size_overflow", "not a picture"},
+        {"fuzz/corpus/picture/found_pnm_size_overflow", "neither PNG nor JPEG"},
+        {"fuzz/corpus/picture/found_empty_png_chunk.png", "corrupt PNG"},
         {"assets/shiftbot/ConsentS1.jpg", ""},
         {"assets/menu/lock.png", ""},
     };

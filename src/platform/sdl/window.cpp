@@ -10,6 +10,7 @@
 
 #include "platform/scene/engine.h"
 #include "platform/systems/control_binding.h"
+#include "platform/systems/pictures.h"
 #include "platform/systems/ui.h"
 
 namespace {
@@ -34,6 +35,21 @@ void keep_gl_driver_loaded() {
 
 Window::~Window() { close(); }
 
+void Window::set_icon(const std::string& path) {
+    // A missing icon is not worth a failed launch: the desktop entry's icon still shows.
+    std::string error;
+    const std::shared_ptr<Texture2D> icon = load_picture_file(path, error);
+    if (!icon) {
+        std::fprintf(stderr, "shiftbot: window icon: %s\n", error.c_str());
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->rgba.data(), icon->width, icon->height, 32,
+                                                              icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);  // SDL keeps its own copy
+    SDL_FreeSurface(surface);
+}
+
 bool Window::display_available() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -47,6 +63,11 @@ bool Window::open(Engine& engine, const WindowOptions& options, std::string& err
     // The first window of the process picks the video driver; later ones share it.
     if (offscreen_ && !SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Touch screens also send mouse events; we read the fingers ourselves.
+    // SDL reads the class from the environment when the video starts; one the user set wins.
+    if (!options.app_id.empty()) {
+        setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
+    }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
@@ -75,6 +96,7 @@ bool Window::open(Engine& engine, const WindowOptions& options, std::string& err
         close();
         return false;
     }
+    if (!offscreen_ && !options.icon_file.empty()) set_icon(options.icon_file);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();

@@ -20,6 +20,10 @@ struct WindowOptions {
     bool fullscreen = false;
     bool sound_off_screen = false;  // an off-screen window opens the sound too (measurements)
     std::string title = "Shiftbot";
+    // The window's class (X11 WM_CLASS, Wayland app id): the desktop entry's StartupWMClass
+    // names the same, so docks match the window to its launcher.
+    std::string app_id = "dev.shiftbot.shiftbot";
+    std::string icon_file;  // a PNG the window shows as its icon; "" : none
 };
 
 class Window {
@@ -37,6 +41,8 @@ public:
     bool open(Engine& engine, const WindowOptions& options, std::string& error);
     void close();
     bool is_open() const { return window_ != nullptr; }
+    // Shows the PNG at path as the window's icon; a picture that can't be read is one line.
+    void set_icon(const std::string& path);
     bool offscreen() const { return offscreen_; }
     // Whether swapping waits for the display's refresh.
     bool vsync() const { return vsync_; }

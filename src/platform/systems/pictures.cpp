@@ -1,54 +1,108 @@
 #include "platform/systems/pictures.h"
 
+#include <algorithm>
 #include <climits>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 
 #include "platform/core/log.h"
 
-// The decoder stays private to this file, like the font rasteriser and the PNG writer.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-// Only the two formats the game's pictures come in: every other reader of the decoder is code
-// that outside files could reach and nothing needs.
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include <csetjmp>
+#include <cstdio>
+
+// Pictures come from outside (downloads), so they are decoded by the distribution's libpng
+// and libjpeg-turbo, which get its security updates.
+#include <jpeglib.h>
+#include <png.h>
 
 namespace {
 
-// The JPEG decoder this is built with trusts the sizes of a Huffman table: a table that claims
-// more than 256 codes writes past the decoder's arrays. Pictures come from outside, so before
-// a JPEG is decoded every Huffman segment it could read is checked. The decoder reads one
-// wherever it meets the marker bytes FF C4, and reads its tables one after another while the
-// segment's length lasts, so every FF C4 in the file is checked that way. (Valid pictures
-// hold no other FF C4: the coded data stuffs every FF byte.) Returns "" when all are sound.
-std::string unsound_jpeg_tables(const std::vector<unsigned char>& b) {
-    // The decoder takes a file for a JPEG when it starts FF D8, with any more FF before D8.
-    size_t start = 0;
-    while (start < b.size() && b[start] == 0xFF) ++start;
-    if (start == 0 || start >= b.size() || b[start] != 0xD8) return "";
-    const size_t size = b.size();
-    // Past the end the decoder reads zeros, which claim no codes.
-    auto byte = [&](size_t i) -> unsigned { return i < size ? b[i] : 0u; };
-    for (size_t marker = start + 1; marker + 1 < size; ++marker) {
-        if (b[marker] != 0xFF || b[marker + 1] != 0xC4) continue;
-        size_t at = marker + 2;
-        const long length = static_cast<long>(byte(at) << 8 | byte(at + 1));
-        at += 2;
-        for (long left = length - 2; left > 0 && at < size;) {
-            unsigned codes = 0;
-            for (size_t i = 1; i <= 16; ++i) codes += byte(at + i);
-            if (codes > 256) return "a Huffman table of more than 256 codes";
-            at += 17 + codes;
-            left -= 17 + static_cast<long>(codes);
-        }
+bool starts_with(const std::vector<unsigned char>& bytes, std::initializer_list<unsigned char> prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+std::string too_large(long long width, long long height) {
+    return "picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
+}
+
+bool decode_png(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& rgba, int& width, int& height,
+                std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        error = std::string("not a picture: corrupt PNG (") + image.message + ")";
+        png_image_free(&image);
+        return false;
     }
-    return "";
+    // The header says how large the picture is before any pixel memory is taken.
+    if (static_cast<long long>(image.width) * image.height > kMaxPicturePixels) {
+        error = too_large(image.width, image.height);
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        error = std::string("not a picture: corrupt PNG (") + image.message + ")";
+        png_image_free(&image);
+        return false;
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return true;
+}
+
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back
+// to the decoder's start with the message kept.
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr info) {
+    JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+void jpeg_quiet(j_common_ptr, int) {}  // warnings (a short file, stray bytes) are not lines
+
+// Only plain data lives in this frame across the jump: rgba belongs to the caller.
+bool decode_jpeg(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& rgba, int& width, int& height,
+                 std::string& error) {
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpeg_fail;
+    errors.manager.emit_message = jpeg_quiet;
+    errors.message[0] = '\0';
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        error = std::string("not a picture: corrupt JPEG (") + errors.message + ")";
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (static_cast<long long>(info.image_width) * info.image_height > kMaxPicturePixels) {
+        error = too_large(info.image_width, info.image_height);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    const size_t row = static_cast<size_t>(info.output_width) * 4;
+    rgba.resize(row * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW line = rgba.data() + row * info.output_scanline;
+        jpeg_read_scanlines(&info, &line, 1);
+    }
+    width = static_cast<int>(info.output_width);
+    height = static_cast<int>(info.output_height);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
 }
 
 }  // namespace
@@ -58,37 +112,26 @@ std::shared_ptr<Texture2D> decode_picture(const std::vector<unsigned char>& byte
         error = "no bytes";
         return nullptr;
     }
-    if (const std::string unsound = unsound_jpeg_tables(bytes); !unsound.empty()) {
-        error = "not a picture: corrupt JPEG (" + unsound + ")";
+    std::vector<unsigned char> rgba;
+    int width = 0, height = 0;
+    bool decoded = false;
+    if (starts_with(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'})) {
+        decoded = decode_png(bytes, rgba, width, height, error);
+    } else if (starts_with(bytes, {0xFF, 0xD8})) {
+        decoded = decode_jpeg(bytes, rgba, width, height, error);
+    } else {
+        error = "not a picture: neither PNG nor JPEG";
         return nullptr;
     }
-    int width = 0, height = 0, channels = 0;
-    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
-        error = "too many bytes for a picture";
-        return nullptr;
-    }
-    // The header says how large the picture is before any pixel memory is taken.
-    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) &&
-        static_cast<long long>(width) * height > kMaxPicturePixels) {
-        error = "picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
-        return nullptr;
-    }
-    unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
-                                                  &channels, 4);
-    if (!pixels) {
-        error = std::string("not a picture: ") + stbi_failure_reason();
-        return nullptr;
-    }
+    if (!decoded) return nullptr;
     if (width <= 0 || height <= 0) {
-        stbi_image_free(pixels);
-        error = "picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels has no pixels";
+        error = "not a picture: " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
         return nullptr;
     }
     auto texture = std::make_shared<Texture2D>();
     texture->width = width;
     texture->height = height;
-    texture->rgba.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    stbi_image_free(pixels);
+    texture->rgba = std::move(rgba);
     return texture;
 }
 
