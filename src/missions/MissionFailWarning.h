@@ -24,7 +24,7 @@ public:
     Ref<GameObject> warning;   // shown while the edge is near
     Ref<AudioSource> audio;
     const AudioClip* beep = nullptr;
-    float warnSeconds = 5.0f;    // at the present speed
+    float warnSeconds = 4.0f;    // at the present speed
     float warnDistance = 15.0f;  // metres, however slow
     float blinkSeconds = 0.5f;   // shown, then dimmed, for so long each
 

@@ -216,7 +216,7 @@ TEST_F(FailZoneTest, TheEdgeWarnsAFormHeadingIntoItInTimeAndOnlyThat) {
         bool warned;
     } cases[] = {
         {"far off and still", {0.0f, 0.0f, 200.0f}, {0.0f, 0.0f, 0.0f}, false},
-        {"heading in fast, 5 s off at the start", {0.0f, 0.0f, 265.0f}, {0.0f, 0.0f, -60.0f}, true},
+        {"heading in fast, under 4 s off", {0.0f, 0.0f, 250.0f}, {0.0f, 0.0f, -60.0f}, true},
         {"heading in slowly, far off", {0.0f, 0.0f, 200.0f}, {0.0f, 0.0f, -10.0f}, false},
         {"close by, standing", {0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, true},
         {"going away from it fast", {0.0f, 0.0f, 40.0f}, {0.0f, 0.0f, 60.0f}, false},
