@@ -33,6 +33,8 @@
 #include "content/sounds.h"
 #include "menus/AdsConsentFirstController.h"
 #include "scenes/BuildList.h"
+#include "scenes/SettingsPanel.h"
+#include "platform/systems/control_binding.h"
 #include "state/RunState.h"
 #include "state/SceneList.h"
 #include "state/StoredKeys.h"
@@ -445,12 +447,18 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
     engine.service<Configuration>().load(dev.config_file, options.config_file.empty() ? folders.player_config : "",
                                          &engine.log());
     if (options.level) RunState::of(engine).level.CurrLevelIndex = *options.level;
+    apply_player_settings(engine);
 
     // The window, unless headless was asked for or there is no display to show it on.
     WindowSession window;
     bool windowed = false;
     if (!options.headless) {
         WindowOptions window_options;
+        const StoredWindow stored = stored_window();
+        window_options.width = stored.width;
+        window_options.height = stored.height;
+        window_options.fullscreen = stored.fullscreen;
+        window_options.vsync = stored.vsync;
         window_options.icon_file = (fs::path(dev.assets_dir) / "icon.png").string();
         if (options.screen_width) {
             window_options.width = *options.screen_width;
@@ -468,6 +476,8 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
         }
         // The game's sounds are made for a window only: headless, what plays is just recorded.
         if (windowed) synthesize_game_clips(engine.service<AudioSystem>());
+        // Keys are shown by the names the player's keyboard layout gives them.
+        if (windowed) engine.service<ControlKeys>().key_label = [](KeyCode key) { return DeviceInput::label_of(key); };
     }
 
     // A replay lays out the UI on the same screen the session had.

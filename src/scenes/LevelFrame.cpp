@@ -27,6 +27,7 @@
 #include "camera/SmoothFollow.h"
 #include "scenes/LevelLayout.h"
 #include "scenes/SceneAds.h"
+#include "scenes/SettingsPanel.h"
 #include "state/RunState.h"
 #include "state/Tags.h"
 
@@ -350,6 +351,13 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
             if (RoboTransformControler* c = controller.get()) c->RestoreFormControls();
         });
     }
+    // The settings screen from the pause dialog, over it.
+    Button* pauseSettings = ui_button("btn_pause_settings", box, {1.0f, 0.0f}, {-16.0f, 16.0f}, {150.0f, 48.0f}, "Settings");
+    SettingsPanel* settingsPanel = build_settings_panel();
+    Ref<SettingsPanel> settingsRef = settingsPanel;
+    pauseSettings->add_listener([settingsRef] {
+        if (SettingsPanel* s = settingsRef.get()) s->Open();
+    });
     box = level_panel("HealthPanel", "More health?", &frame.healthPanel);
     panel_buttons(box, dialogs, {{"btn_health_resume", "Yes", &D::GameResume, nullptr},
                                  {"btn_health_decline", "No", &D::cross, nullptr, {}, true}});

@@ -29,6 +29,7 @@
 #include "scenes/PromotionScenes.h"
 #include "scenes/SceneAds.h"
 #include "scenes/SceneUi.h"
+#include "scenes/SettingsPanel.h"
 #include "state/SceneList.h"
 
 void MenuTurntable::update() { transform()->rotate({0.0f, degrees_per_second * Time::delta_time(), 0.0f}, Space::World); }
@@ -270,6 +271,7 @@ void build_main_menu() {
     exitStyle.tint = kRed;
     exitStyle.caption_size = 24;
     Button* exit = menu_button("btn_exit", nullptr, {1.0f, 0.0f}, {-100.0f, 50.0f}, {150.0f, 56.0f}, "Exit", exitStyle);
+    Button* settingsButton = menu_button("btn_settings", mainPanel, {0.0f, 1.0f}, {130.0f, -185.0f}, {200.0f, 56.0f}, "Settings", small);
     // The cross-promotion icon, under the exit button: it hides with the menu.
     build_promotion_icon(mainPanel);
 
@@ -343,6 +345,10 @@ void build_main_menu() {
         if (GameObject* p = panelRef.get()) p->set_active(false);
     });
 
+    // The settings screen, over everything the menu has.
+    SettingsPanel* settingsPanel = build_settings_panel();
+    on_click(settingsButton, settingsPanel, &SettingsPanel::Open);
+
     // The behaviour, its sound and the privacy panel's keeper.
     GameObject* menuLogic = logic("MenuLogic");
     auto* menu = menuLogic->add_component<MainMenu_KRQ>();
@@ -375,7 +381,7 @@ void build_main_menu() {
     // panels' switches, so a panel shown from the start withdraws nothing it never showed.
     GameObject* banner = GameObject::create("MenuBanner");
     std::vector<OnEnableDisableBanner*> switches;
-    for (GameObject* cover : {dialog, view, panel}) switches.push_back(cover->add_component<OnEnableDisableBanner>());
+    for (GameObject* cover : {dialog, view, panel, settingsPanel->game_object()}) switches.push_back(cover->add_component<OnEnableDisableBanner>());
     SelectionSceneAds* menuAds = screen_banner(banner, ScenePlacements::MainMenu);
     for (OnEnableDisableBanner* s : switches) s->OtherPanelBanner = menuAds;
     GameObject::create("MenuAds")->add_component<BackToMainMenuAd>()->sceneIndex = ScenePlacements::MainMenu;

@@ -13,5 +13,13 @@ inline constexpr const char* ConsentAd = "ConsentAd";        // int: 1 once the 
 inline constexpr const char* ConsentAnswered = "ConsentAnswered";  // int: 1 once the player declined them
 inline constexpr const char* GameId = "GameId";              // text: the asset folder id
 inline constexpr const char* PrivacyPolicy = "PrivacyPolicy";  // int: 1 once the policy was accepted
+// The settings screen's: kept for the next launch (command-line options win for their run).
+inline constexpr const char* SettingsVolume = "SettingsVolume";          // int: effects volume, 0 to 10
+inline constexpr const char* SettingsMute = "SettingsMute";              // int: 1 muted
+inline constexpr const char* SettingsFullScreen = "SettingsFullScreen";  // int: 1 full screen
+inline constexpr const char* SettingsWindowSize = "SettingsWindowSize";  // int: index of the window size
+inline constexpr const char* SettingsVsync = "SettingsVsync";            // int: 0 off (default on)
+inline constexpr const char* SettingsFrameCounter = "SettingsFrameCounter";  // int: 1 shown
+inline constexpr const char* SettingsKeys = "SettingsKeys";              // text: the player's own keys
 inline constexpr const char* Cash = "Cash";                  // int: coin balance, only ever logged
 }  // namespace StoredKeys

@@ -254,4 +254,38 @@ TEST(ControlTable, NoKeyDoesTwoThingsExceptTheControllersAInADialog) {
     EXPECT_EQ(key_standing_for(KeyCode::Space), KeyCode::None);
 }
 
+TEST_F(ControlsTest, ARowReboundByThePlayerTakesItsNewKeyAndIsStoredAndReadBack) {
+    Button* fire = nullptr;
+    engine.build([&] {
+        fire = journal.button("fire");
+        bind_control(fire->game_object(), DeviceAction::Fire);
+        // Being played (a pedal is shown): a key no control takes presses no menu button.
+        bind_control(journal.button("go")->game_object(), DeviceAction::DriveForward);
+    });
+    ControlKeys& keys = engine.service<ControlKeys>();
+    EXPECT_TRUE(keys.rebind(DeviceAction::Fire, false, 0, KeyCode::G));
+    tap(KeyCode::G);
+    tap(KeyCode::Space);
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"fire.click"}) << "G fires, Space no longer";
+    // A controller button is no keyboard key, and a row has only the slots it has.
+    EXPECT_FALSE(keys.rebind(DeviceAction::Fire, false, 0, KeyCode::PadX));
+    EXPECT_FALSE(keys.rebind(DeviceAction::Fire, true, 0, KeyCode::H));
+    EXPECT_FALSE(keys.rebind(DeviceAction::Fire, false, 3, KeyCode::H));
+    // Within a row two slots never hold one key: they swap.
+    EXPECT_TRUE(keys.rebind(DeviceAction::Weapon, false, 1, KeyCode::F));
+    const std::string saved = keys.saved();
+    EXPECT_EQ(saved, "1.key.0=g 2.key.0=ctrl 2.key.1=f");
+
+    ControlKeys other;
+    std::string error;
+    EXPECT_TRUE(other.load(saved, error)) << error;
+    EXPECT_EQ(other.saved(), saved);
+    // Words it can't use are named and skipped; the rest still count.
+    EXPECT_FALSE(other.load("1.key.0=g 99.key.0=h 1.pad.0=q nonsense", error));
+    EXPECT_EQ(error, "99.key.0=h, 1.pad.0=q, nonsense");
+    EXPECT_EQ(other.saved(), "1.key.0=g");
+    EXPECT_TRUE(other.load("", error));
+    EXPECT_EQ(other.saved(), "");
+}
+
 }  // namespace

@@ -159,6 +159,56 @@ TEST(DeviceInput, EveryDeviceEventBecomesTheScriptCommandOfTheSameInput) {
     }
 }
 
+TEST(DeviceInput, AFrenchKeyboardsKeysInWasdsPlacesSteerAsWasdDoes) {
+    // On a French (AZERTY) keyboard the keys where W, A, S, D sit type z, q, s, d. The game
+    // reads the keys' places, so they steer as WASD do on any other keyboard.
+    struct Key {
+        SDL_Scancode place;
+        SDL_Keycode typed;
+        const char* command;
+        Vector2 steer;
+    };
+    const Key keys[] = {{SDL_SCANCODE_W, SDLK_z, "key w down", {0.0f, 1.0f}},
+                        {SDL_SCANCODE_A, SDLK_q, "key a down", {-1.0f, 0.0f}},
+                        {SDL_SCANCODE_S, SDLK_s, "key s down", {0.0f, -1.0f}},
+                        {SDL_SCANCODE_D, SDLK_d, "key d down", {1.0f, 0.0f}}};
+    Engine engine(60);
+    GameObject* stick = nullptr;
+    engine.build([&] {
+        stick = GameObject::create("Stick");
+        stick->add_component<RectTransform>();
+        stick->add_component<Joystick>()->joystick_name = "Stick";
+        bind_control(stick, DeviceAction::Steer);
+    });
+    const Vector2 size{1280.0f, 720.0f};
+    DeviceInput device;
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.command);
+        for (bool down : {true, false}) {
+            SDL_Event e{};
+            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.keysym.scancode = k.place;
+            e.key.keysym.sym = k.typed;
+            CommandPacer pacer;
+            device.handle(e, size, size, pacer);
+            const std::optional<InputCommand> command = pacer.begin_frame(engine);
+            ASSERT_TRUE(command);
+            if (down) {
+                EXPECT_EQ(command->script_line(), k.command);
+            }
+            engine.step();
+            float h = 0.0f, v = 0.0f;
+            const bool steering = engine.service<ControlSystem>().steering(stick, h, v);
+            EXPECT_EQ(steering, down);
+            if (down) {
+                EXPECT_EQ(Vector2(h, v), k.steer);
+            }
+        }
+    }
+    // The typed symbol alone, where the event gives no place, still names the key.
+    EXPECT_EQ(DeviceInput::key_of(SDL_Keysym{SDL_SCANCODE_UNKNOWN, SDLK_w, 0, 0}), KeyCode::W);
+}
+
 TEST(CommandPacer, DeliversOneCommandPerFrameAndLetsKeysUpTheFrameAfter) {
     Engine engine(60);
     engine.build(build_scene);

@@ -1,5 +1,7 @@
 #include "platform/systems/audio.h"
 
+#include <algorithm>
+
 #include "platform/scene/engine.h"
 
 namespace {
@@ -73,5 +75,13 @@ void AudioSystem::record(AudioEvent event, const AudioClip* clip) {
     if (it == counts_.end()) it = counts_.emplace(event.clip, std::array<uint64_t, 4>{}).first;
     ++it->second[static_cast<size_t>(event.kind)];
     events_.push(std::move(event));
-    if (backend_) backend_->play(events_.back(), clip);
+    if (!backend_) return;
+    AudioEvent heard = events_.back();
+    heard.volume *= muted_ ? 0.0f : effects_volume_;
+    backend_->play(heard, clip);
+}
+
+void AudioSystem::set_effects_volume(float volume, bool muted) {
+    effects_volume_ = std::clamp(volume, 0.0f, 1.0f);
+    muted_ = muted;
 }

@@ -82,6 +82,11 @@ public:
     // Keeps event and hands it to the backend, if one is set.
     void record(AudioEvent event, const AudioClip* clip);
     void set_backend(AudioBackend* backend) { backend_ = backend; }
+    // The player's effects volume (0..1) and mute: what the backend plays is scaled by them;
+    // the events keep the volumes the game asked for.
+    void set_effects_volume(float volume, bool muted);
+    float effects_volume() const { return effects_volume_; }
+    bool muted() const { return muted_; }
 
 private:
     std::vector<std::unique_ptr<AudioClip>> clips_;
@@ -89,4 +94,6 @@ private:
     // Events by clip name ("" for none) and kind; clip names are as few as the clips.
     std::unordered_map<std::string, std::array<uint64_t, 4>> counts_;
     AudioBackend* backend_ = nullptr;
+    float effects_volume_ = 1.0f;
+    bool muted_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/systems/control_binding.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -97,6 +98,24 @@ bool ControlKeys::rebind(DeviceAction action, bool controller, size_t slot, KeyC
         return true;
     }
     return false;
+}
+
+std::string ControlKeys::label_of(KeyCode key) const {
+    static const std::pair<KeyCode, const char*> kPad[] = {
+        {KeyCode::PadA, "A"}, {KeyCode::PadB, "B"}, {KeyCode::PadX, "X"}, {KeyCode::PadY, "Y"},
+        {KeyCode::PadBack, "Back"}, {KeyCode::PadStart, "Start"}, {KeyCode::PadUp, "D-pad up"},
+        {KeyCode::PadDown, "D-pad down"}, {KeyCode::PadLeft, "D-pad left"}, {KeyCode::PadRight, "D-pad right"},
+        {KeyCode::PadLeftShoulder, "LB"}, {KeyCode::PadRightShoulder, "RB"}, {KeyCode::PadLeftStick, "L3"},
+        {KeyCode::PadRightStick, "R3"}};
+    for (const auto& [pad, name] : kPad)
+        if (pad == key) return name;
+    if (key_label) {
+        const std::string label = key_label(key);
+        if (!label.empty()) return label;
+    }
+    std::string name = key_name(key);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
 }
 
 std::string ControlKeys::saved() const {

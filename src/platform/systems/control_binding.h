@@ -75,6 +75,11 @@ public:
     std::string saved() const;
     bool load(const std::string& text, std::string& error);
 
+    // The name a key is shown by: the window gives the player's keyboard layout's ("Z" for the
+    // key in W's place on a French keyboard); without one, the key's own name in capitals.
+    std::function<std::string(KeyCode)> key_label;
+    std::string label_of(KeyCode key) const;
+
 private:
     std::vector<ControlRow> table_ = control_table();
 };

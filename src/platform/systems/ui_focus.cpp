@@ -160,6 +160,7 @@ void UiFocus::choose(Button* button) {
 }
 
 void UiFocus::take_moves(const InputSystem& input, std::vector<KeyCode>& used) {
+    if (suspended_) return;
     refresh();
     Button* from = current_.get();
     if (!from) return;
@@ -218,6 +219,7 @@ void UiFocus::take_moves(const InputSystem& input, std::vector<KeyCode>& used) {
 }
 
 void UiFocus::take_presses(const InputSystem& input, std::vector<KeyCode>& used) {
+    if (suspended_) return;
     Button* chosen = focused();
     if (!chosen) return;
     const std::vector<ControlRow>& table = engine()->service<ControlKeys>().table();

@@ -36,6 +36,9 @@ public:
     Button* focused();
     // Chooses button (a click of the mouse chooses what it clicked, too).
     void choose(Button* button);
+    // While suspended (a settings screen waits for the key to bind) the keys move and press
+    // nothing.
+    void set_suspended(bool suspended) { suspended_ = suspended; }
     // The buttons the choice moves among now, in drawing order.
     std::vector<Button*> candidates() const;
 
@@ -57,4 +60,5 @@ private:
     std::vector<Remembered> memory_;
     Ref<Button> current_;
     bool moved_ = false;
+    bool suspended_ = false;
 };
