@@ -26,9 +26,17 @@
 
 namespace {
 
-constexpr void (MissionSetScreen::*kButtons[])() = {
-    &MissionSetScreen::OnBtnLevel1, &MissionSetScreen::OnBtnLevel2, &MissionSetScreen::OnBtnLevel3,
-    &MissionSetScreen::OnBtnLevel4, &MissionSetScreen::OnBtnLevel5, &MissionSetScreen::OnBtnLevel6};
+// Button slot 0..5 of a level screen, as its listener calls it.
+void pressButton(MissionSetScreen& screen, size_t slot) {
+    switch (slot) {
+        case 0: return screen.OnBtnLevel1();
+        case 1: return screen.OnBtnLevel2();
+        case 2: return screen.OnBtnLevel3();
+        case 3: return screen.OnBtnLevel4();
+        case 4: return screen.OnBtnLevel5();
+        default: return screen.OnBtnLevel6();
+    }
+}
 
 struct LevelWalk {
     LevelWalk() { register_build_list(engine); }
@@ -54,7 +62,7 @@ struct LevelWalk {
         engine.step();
         MissionSetScreen* screen = engine.find_object_of_type<MissionSetScreen>();
         ASSERT_NE(screen, nullptr);
-        (screen->*kButtons[slot])();
+        pressButton(*screen, slot);
         for (int frame = 0; frame < 12 * engine.fps() && engine.active_scene_name() == set.screen; ++frame) engine.step();
         engine.step();  // the level's first frame
     }
