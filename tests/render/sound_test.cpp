@@ -105,6 +105,20 @@ TEST(SdlAudio, SourcesPlayStopAndLoopWhileOneShotsPlayOnceOverThem) {
     for (float s : mix(audio, 200)) ASSERT_TRUE(s >= -1.0f && s <= 1.0f);  // many at once never clip
 }
 
+TEST(Font, FontconfigChoosesTheGameFontAndStandsInForAMissingFamily) {
+    // The desktop's font configuration finds DejaVu Sans where the distribution put it.
+    const std::string dejavu = Font::match_font("DejaVu Sans");
+    ASSERT_FALSE(dejavu.empty()) << "install fonts-dejavu-core";
+    EXPECT_NE(dejavu.find("DejaVuSans"), std::string::npos) << dejavu;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dejavu));
+    // A family nobody has gets the configuration's stand-in, never nothing.
+    const std::string stand_in = Font::match_font("No Such Family Anywhere");
+    EXPECT_FALSE(stand_in.empty());
+    Font font;
+    std::string error;
+    EXPECT_TRUE(font.load(stand_in, error)) << error;
+}
+
 TEST(Font, ASystemFontIsFoundAndMeasuresText) {
     const std::string path = Font::find_system_font();
     ASSERT_FALSE(path.empty()) << "install fonts-dejavu-core";

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <fontconfig/fontconfig.h>
+
 // The implementation stays private to this file: other parts of the game may bring their own.
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -12,13 +14,11 @@
 
 namespace {
 
-const char* const kFontPaths[] = {
+// Where DejaVu Sans lies on the common distributions: used when fontconfig finds nothing.
+const char* const kFallbackFontPaths[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/TTF/DejaVuSans.ttf",
     "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-    "/usr/share/fonts/truetype/freefont/FreeSans.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
 };
 
 bool file_exists(const std::string& path) {
@@ -35,9 +35,41 @@ const FontAtlas::Glyph& FontAtlas::glyph(unsigned code_point) const {
 
 std::string Font::find_system_font() {
     if (const char* chosen = std::getenv("SHIFTBOT_FONT"); chosen && *chosen && file_exists(chosen)) return chosen;
-    for (const char* path : kFontPaths)
+    if (std::string matched = Font::match_font("DejaVu Sans"); !matched.empty()) return matched;
+    for (const char* path : kFallbackFontPaths)
         if (file_exists(path)) return path;
     return "";
+}
+
+std::string Font::match_font(const std::string& family) {
+    // The desktop's own font configuration decides: it knows where fonts are installed and
+    // which one stands in for a family that is missing. The matcher's caches are fontconfig's
+    // to keep for the process.
+    if (!FcInit()) return "";
+    std::string found;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return "";
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    // Outline fonts only: the rasteriser reads TrueType outlines, not bitmaps.
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* file = nullptr;
+        FcBool scalable = FcFalse;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
+            FcPatternGetBool(match, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
+            const std::string path(reinterpret_cast<const char*>(file));
+            const bool truetype = path.size() > 4 && (path.ends_with(".ttf") || path.ends_with(".TTF"));
+            if (truetype && file_exists(path)) found = path;
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return found;
 }
 
 bool Font::load(const std::string& path, std::string& error) {

@@ -38,9 +38,11 @@ struct FontAtlas {
 
 class Font {
 public:
-    // The first font file that exists among the usual system paths (SHIFTBOT_FONT first);
-    // "" if none.
+    // The game's font file: SHIFTBOT_FONT if it names a file, else what fontconfig matches
+    // for DejaVu Sans, else DejaVu Sans at its usual paths; "" if none.
     static std::string find_system_font();
+    // The TrueType file fontconfig chooses for a family (or its stand-in); "" if none.
+    static std::string match_font(const std::string& family);
     // Loads a TrueType file; false with a reason if it cannot be read or parsed.
     bool load(const std::string& path, std::string& error);
     bool loaded() const { return !data_.empty(); }
