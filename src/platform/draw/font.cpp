@@ -43,32 +43,36 @@ std::string Font::find_system_font() {
 
 std::string Font::match_font(const std::string& family) {
     // The desktop's own font configuration decides: it knows where fonts are installed and
-    // which one stands in for a family that is missing. The matcher's caches are fontconfig's
-    // to keep for the process.
-    if (!FcInit()) return "";
+    // which one stands in for a family that is missing. The game asks once per renderer, so a
+    // configuration of its own is loaded, used and released, with fontconfig's process-wide
+    // caches, rather than kept for the life of the process.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return "";
     std::string found;
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return "";
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    // Outline fonts only: the rasteriser reads TrueType outlines, not bitmaps.
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* file = nullptr;
-        FcBool scalable = FcFalse;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
-            FcPatternGetBool(match, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
-            const std::string path(reinterpret_cast<const char*>(file));
-            const bool truetype = path.size() > 4 && (path.ends_with(".ttf") || path.ends_with(".TTF"));
-            if (truetype && file_exists(path)) found = path;
+    if (FcPattern* pattern = FcPatternCreate()) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+        // Outline fonts only: the rasteriser reads TrueType outlines, not bitmaps.
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+            FcChar8* file = nullptr;
+            FcBool scalable = FcFalse;
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
+                FcPatternGetBool(match, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
+                const std::string path(reinterpret_cast<const char*>(file));
+                const bool truetype = path.ends_with(".ttf") || path.ends_with(".TTF");
+                if (truetype && file_exists(path)) found = path;
+            }
+            FcPatternDestroy(match);
         }
-        FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
     }
-    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    FcFini();
     return found;
 }
 
