@@ -78,6 +78,10 @@ StockBullet::StockBullet(BulletPhysics& game)
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        configuration_.get())) {
     world_->setGravity(game.world().getGravity());
+    // Bodies of one family (the copies keep the game's groups) pass through each other here
+    // too, by Bullet's own pair filter, as a game on stock Bullet would have it.
+    static bullet_parts::FamilyFilter family_filter;
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&family_filter);
     sync();
 }
 

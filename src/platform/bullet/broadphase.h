@@ -113,9 +113,7 @@ private:
 
     static bool may_stop(const btBroadphaseProxy* proxy, const btCollisionObject* body) {
         const btBroadphaseProxy* own = body->getBroadphaseHandle();
-        return static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse() &&
-               (proxy->m_collisionFilterGroup & own->m_collisionFilterMask) &&
-               (own->m_collisionFilterGroup & proxy->m_collisionFilterMask);
+        return static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse() && may_pair(proxy, own);
     }
 
     // A proxy's tree box or group changed: it joins the clear boxes of others it now overlaps,

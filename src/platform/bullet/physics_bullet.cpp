@@ -126,6 +126,8 @@ BulletPhysics::BulletPhysics(Engine& engine, const Vector3& gravity)
       statics_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get())) {
     world_->setGravity(to_bt(gravity));
     dispatcher_->setNearCallback(&near_callback);
+    static FamilyFilter family_filter;  // holds nothing: one for every world
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&family_filter);
     // Sleeping and static objects keep their bounds; moved ones are updated one by one.
     world_->setForceUpdateAllAabbs(false);
     touching_.reserve(256);
@@ -468,6 +470,8 @@ void BulletPhysics::apply_settings(BodyRecord& body) {
     Rigidbody& rb = *body.rigidbody;
     btRigidBody& b = *body.body;
     const bool kinematic_changed = body.kinematic != rb.is_kinematic;
+    const bool family_changed = body.family != rb.family;
+    body.family = rb.family;
 
     if (kinematic_changed || body.mass != rb.mass) {
         body.kinematic = rb.is_kinematic;
@@ -516,7 +520,8 @@ void BulletPhysics::apply_settings(BodyRecord& body) {
         b.setAngularFactor(rb.freeze_rotation ? 0.0f : 1.0f);
         if (rb.freeze_rotation) b.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
     }
-    if (kinematic_changed) refresh_proxy(body);  // kinematic bodies pair with other groups
+    // Kinematic bodies pair with other groups; a body of another family with other bodies.
+    if (kinematic_changed || family_changed) refresh_proxy(body);
 }
 
 void BulletPhysics::set_in_world(BodyRecord& body, bool in) {
@@ -544,10 +549,11 @@ void BulletPhysics::set_in_world(BodyRecord& body, bool in) {
     body.moved = false;
     const bool hollow = b.getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
     const int group = hollow ? 0 : (body.kinematic ? kKinematic : kDynamic);
+    const int proxy_group = group ? group | family_bits(body.family) : 0;
     if (body.added) {
-        unpark(b, group, hollow ? 0 : mask_of(group));
+        unpark(b, proxy_group, hollow ? 0 : mask_of(group));
     } else {
-        world_->addRigidBody(&b, group, hollow ? 0 : mask_of(group));
+        world_->addRigidBody(&b, proxy_group, hollow ? 0 : mask_of(group));
         body.added = true;
     }
     if (body.kinematic)
@@ -705,7 +711,8 @@ void BulletPhysics::sync_bodies() {
         const bool active = usable(body.object);
         if (active && body.shape_dirty) rebuild_shape(body);
         if (body.mass != rb->mass || body.kinematic != rb->is_kinematic || body.gravity != rb->use_gravity ||
-            body.drag != rb->drag || body.angular_drag != rb->angular_drag || body.freeze_rotation != rb->freeze_rotation)
+            body.drag != rb->drag || body.angular_drag != rb->angular_drag || body.freeze_rotation != rb->freeze_rotation ||
+            body.family != rb->family)
             apply_settings(body);
         if (active != body.in_world) set_in_world(body, active);
         if (!active) continue;
