@@ -824,8 +824,35 @@ bool BulletPhysics::raycast(const Vector3& origin, const Vector3& direction, Ray
             return r.m_hitFraction;
         }
     };
+    // Bullet's single ray test (btCollisionWorld::rayTest), walking only the trees of the
+    // groups the ray meets: never the static triggers'.
+    struct Walk : btBroadphaseRayCallback {
+        Callback* result;
+        btTransform from, to;
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (result->m_closestHitFraction == btScalar(0.0f)) return false;
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (result->needsCollision(object->getBroadphaseHandle()))
+                btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(), object->getWorldTransform(),
+                                                *result);
+            return true;
+        }
+    };
     Callback callback(this, ignore, to_bt(origin), to_bt(to));
-    world_->rayTest(to_bt(origin), to_bt(to), callback);
+    Walk walk;
+    walk.result = &callback;
+    walk.from.setIdentity();
+    walk.from.setOrigin(callback.from);
+    walk.to.setIdentity();
+    walk.to.setOrigin(callback.to);
+    btVector3 way = callback.to - callback.from;
+    way.normalize();
+    for (int i = 0; i < 3; ++i) {
+        walk.m_rayDirectionInverse[i] = way[i] == btScalar(0.0f) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0f) / way[i];
+        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0.0f;
+    }
+    walk.m_lambda_max = way.dot(callback.to - callback.from);
+    static_cast<TreeBroadphase*>(broadphase_.get())->ray_test(callback.from, callback.to, walk, callback.m_collisionFilterMask);
     if (!callback.found) return false;
     hit.collider = callback.found->collider;
     hit.game_object = callback.found->object;
