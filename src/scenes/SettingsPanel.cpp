@@ -50,7 +50,7 @@ void show_frame_counter(bool shown) {
         return;
     }
     if (counter) return;
-    counter = ui_element("FrameCounter", nullptr, {0.0f, 0.5f}, {8.0f, 0.0f}, {120.0f, 30.0f});
+    counter = ui_element("FrameCounter", nullptr, {0.0f, 1.0f}, {8.0f, -6.0f}, {120.0f, 30.0f});
     Text* label = counter->add_component<Text>();
     label->text = "- fps";
     label->font_size = 22;
