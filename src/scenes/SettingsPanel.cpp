@@ -345,8 +345,10 @@ SettingsPanel* build_settings_panel() {
             const int slot = slot_of(line, column);
             // A line with no second key leaves its place empty.
             if (column == 1 && slot < 0) continue;
-            const std::string id = std::string(column == 2 ? "btn_bind_pad_" : "btn_bind_key_") + action_id(line.action) + "_" +
-                                   (slot < 0 ? std::string("none") : std::to_string(slot));
+            // A place with no slot (the stick's directions, keys without a button) is named by its line.
+            const std::string id = slot < 0 ? "BindNone_" + std::to_string(l) + "_" + std::to_string(column)
+                                            : std::string(column == 2 ? "btn_bind_pad_" : "btn_bind_key_") +
+                                                  action_id(line.action) + "_" + std::to_string(slot);
             Button* b = ui_button(id, box, {0.5f, 0.0f}, {column == 2 ? pad_x : key_x[column], ry}, {110.0f, 27.0f}, "", 20);
             settings->slots.push_back({label_of(b), l, column});
             objects.push_back(b->game_object());
