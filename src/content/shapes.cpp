@@ -164,8 +164,8 @@ GameObject* road(GameObject* parent, const std::string& name, const Vector3& at,
 GameObject* road_lines(GameObject* parent, const std::string& name, const Vector3& at, float length, float width,
                        bool crossings) {
     GameObject* root = group(parent, name, at);
-    // A crossing and its stop line take the first and last 4.2 m of the stretch.
-    const float end = crossings ? 4.2f : 0.0f;
+    // A crossing takes the first and last 3 m of the stretch, and a gap after it.
+    const float end = crossings ? 3.6f : 0.0f;
     const float across = width / 12.0f;
     // The paint is drawn for 48 m: a longer stretch takes it in turns, so its dashes keep
     // their length.

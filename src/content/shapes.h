@@ -61,8 +61,7 @@ GameObject* horse(GameObject* parent, const std::string& name, const Vector3& lo
 GameObject* road(GameObject* parent, const std::string& name, const Vector3& local_position, float length,
                  float width);
 // The paint of a stretch of road from the origin along +Z, length long: a line along each
-// kerb, dashes down the middle and, with crossings, a zebra crossing and its stop line at
-// each end.
+// kerb, dashes down the middle and, with crossings, a zebra crossing at each end.
 GameObject* road_lines(GameObject* parent, const std::string& name, const Vector3& local_position, float length,
                        float width, bool crossings);
 // Water: a see-through blue sheet of width x depth.

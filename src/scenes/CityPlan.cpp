@@ -104,11 +104,6 @@ void build_park(GameObject* city, const Block& park) {
     const float hedgeLength = park.x1 - park.x0 - 3.0f;
     GameObject* hedge = shapes::prop(city, "hedge", "ParkHedge", {cx, 0.0f, park.z0 + 1.5f}, {hedgeLength / 10.0f, 1.0f, 1.0f});
     level_solid(hedge, {hedgeLength, 1.6f, 0.8f});
-    // Benches along the paths, facing the lawn.
-    for (int k = 0; k < 4; ++k)
-        shapes::prop(city, "bench", "ParkBench_" + std::to_string(k + 1),
-                     {park.x0 + (park.x1 - park.x0) * (0.2f + 0.2f * static_cast<float>(k)), 0.11f, park.z1 - 3.5f})
-            ->transform()->set_local_euler_angles({0.0f, 180.0f, 0.0f});
     for (int t = 0; t < 8; ++t)
         shapes::tree(city, "ParkTree_" + std::to_string(t + 1),
                      {park.x0 + 8.0f + static_cast<float>(t % 4) * (park.x1 - park.x0 - 16.0f) / 3.0f, 0.0f,
@@ -180,7 +175,7 @@ void build_roads(GameObject* city, const CityPlan& plan) {
             if (closed && r == plan.parkRow) continue;
             const float z0 = plan.streets[static_cast<size_t>(r)] + kStreetHalfWidth;
             const float z1 = plan.streets[static_cast<size_t>(r) + 1] - kStreetHalfWidth;
-            shapes::road_lines(city, name + "_lines_" + std::to_string(r), {x, 0.0f, z0}, z1 - z0, width, true);
+            shapes::road_lines(city, "Lines" + name + "_" + std::to_string(r), {x, 0.0f, z0}, z1 - z0, width, true);
         }
     }
     for (size_t i = 0; i < plan.streets.size(); ++i) {
@@ -192,7 +187,7 @@ void build_roads(GameObject* city, const CityPlan& plan) {
         for (int c = 0; c < columns; ++c) {
             const float x0 = plan.avenues[static_cast<size_t>(c)] + kStreetHalfWidth;
             const float x1 = plan.avenues[static_cast<size_t>(c) + 1] - kStreetHalfWidth;
-            shapes::road_lines(city, name + "_lines_" + std::to_string(c), {x0, 0.005f, z}, x1 - x0, width, true)
+            shapes::road_lines(city, "Lines" + name + "_" + std::to_string(c), {x0, 0.005f, z}, x1 - x0, width, true)
                 ->transform()->set_local_euler_angles({0.0f, 90.0f, 0.0f});
         }
     }

@@ -25,7 +25,7 @@ TEST(WorldModels, ReadKeepTheirBudgetsAndFaceOut) {
         {"building_tower", 400, true}, {"barn", 200, true},           {"road", 20, false},
         {"road_lines", 40, false},     {"crossing", 40, false},       {"pavement", 40, false},
         {"quay_edge", 20, false},      {"hedge", 60, false},          {"boat", 260, false},
-        {"fountain", 200, false},      {"lamp", 80, false},           {"bench", 80, false},
+        {"fountain", 200, false},      {"lamp", 80, false},
         {"tank", 320, false},          {"army_truck", 360, false},    {"jeep", 300, false},
         {"bridge", 200, false},        {"watchtower", 260, false},
     };
