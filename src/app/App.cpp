@@ -520,6 +520,9 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
         window_options.height = stored.height;
         window_options.fullscreen = stored.fullscreen;
         window_options.vsync = stored.vsync;
+        window_options.render_scale =
+            chosen_render_scale(options.render_scale, Settings::get_int(StoredKeys::SettingsRenderScale, 0),
+                                engine.service<Configuration>().get().render_scale, kDefaultRenderScale);
         window_options.icon_file = (fs::path(dev.assets_dir) / "icon.png").string();
         if (options.screen_width) {
             window_options.width = *options.screen_width;
