@@ -502,6 +502,9 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
         window_options.height = stored.height;
         window_options.fullscreen = stored.fullscreen;
         window_options.vsync = stored.vsync;
+        window_options.render_scale =
+            chosen_render_scale(options.render_scale, Settings::get_int(StoredKeys::SettingsRenderScale, 0),
+                                engine.service<Configuration>().get().render_scale, kDefaultRenderScale);
         window_options.icon_file = (fs::path(dev.assets_dir) / "icon.png").string();
         if (options.screen_width) {
             window_options.width = *options.screen_width;
@@ -521,6 +524,16 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
         if (windowed) synthesize_game_clips(engine.service<AudioSystem>());
         // Keys are shown by the names the player's keyboard layout gives them.
         if (windowed) engine.service<ControlKeys>().key_label = [](KeyCode key) { return DeviceInput::label_of(key); };
+        // The settings screen's window rows count at once; --screen keeps its size for the run.
+        if (windowed)
+            dev.apply_window = [&window, keep_size = options.screen_width.has_value()](bool fullscreen, int width, int height,
+                                                                                         bool vsync) {
+                Window& shown = window.window();
+                if (shown.fullscreen() != fullscreen) shown.toggle_fullscreen();
+                if (!fullscreen && !keep_size)
+                    if (SDL_Window* w = SDL_GL_GetCurrentWindow()) SDL_SetWindowSize(w, width, height);
+                window.set_vsync(vsync);
+            };
     }
 
     // A replay lays out the UI on the same screen the session had.
