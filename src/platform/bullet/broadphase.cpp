@@ -21,7 +21,11 @@ void TreeBroadphase::sort_into_tree(btBroadphaseProxy* handle) {
     auto* proxy = static_cast<btDbvtProxy*>(handle);
     const int group = proxy->m_collisionFilterGroup;
     if (group == 0) return;
-    clear_family_ = clear_.size() > 0 ? kMixed : kNoBoxes;  // its own box may be of another family now
+    // Its own clear box, if it has one, is of its new family now.
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const int own = object->getUserIndex2();
+    if (own >= 0 && own < clear_.size() && clear_[own].body == object && (group >> kFamilyShift) != clear_family_)
+        clear_family_ = kMixed;
     spoil_clear_boxes(proxy, true);  // a new group: new things it may stop, or be stopped by
     const int wanted = group == kStatic ? kSolids : group == kStaticTrigger ? kTriggers : kMoving;
     if (wanted == tree_of(proxy)) return;
