@@ -121,8 +121,8 @@ void GroundShadow::late_update() {
     const Vector3 above(to_world[3]);
     const Vector3 ahead = turned * math::kForward;
     const float heading = std::atan2(ahead.x, ahead.z) * 57.29578f;
-    // Above the pavements and lawns (a few centimetres over the ground), under any foot.
-    const Vector3 spot(above.x, ground_height + 0.08f, above.z);
+    // Above the pavements' slabs and the lawns on them (a few centimetres over the ground).
+    const Vector3 spot(above.x, ground_height + 0.13f, above.z);
     transform()->set_local_position(Vector3(glm::inverse(to_world) * glm::vec4(spot, 1.0f)));
     transform()->set_local_rotation(glm::inverse(turned) * math::euler({0.0f, heading, 0.0f}));
     const float height = std::max(0.0f, above.y - ground_height);
