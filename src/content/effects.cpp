@@ -107,13 +107,14 @@ void dress_wreck_piece(GameObject* piece, const std::string& name, float lifetim
 }
 
 void dress_sparks(GameObject* effect) {
-    MeshRenderer* flash = glowing(shapes::part(effect, "flash", PrimitiveMesh::Sphere, Vector3(0.0f), Vector3(0.9f), kSpark));
-    burst(flash->game_object(), 0.12f, 0.5f, 1.2f, 0.2f);
+    // Sized to be seen down the street: at 30 m the flash still covers a few pixels across.
+    MeshRenderer* flash = glowing(shapes::part(effect, "flash", PrimitiveMesh::Sphere, Vector3(0.0f), Vector3(1.5f), kSpark));
+    burst(flash->game_object(), 0.14f, 0.5f, 1.2f, 0.25f);
     // Eight sparks in a star, each flying out along its own way and dying.
     for (int i = 0; i < 8; ++i) {
         const float a = static_cast<float>(i) * 0.785398f;  // 45 degrees apart
         const Vector3 way{std::cos(a), 0.6f + 0.4f * std::sin(a * 3.0f), std::sin(a)};
-        MeshRenderer* spark = glowing(shapes::part(effect, "spark", PrimitiveMesh::Sphere, way * 0.2f, Vector3(0.28f), kSpark));
+        MeshRenderer* spark = glowing(shapes::part(effect, "spark", PrimitiveMesh::Sphere, way * 0.2f, Vector3(0.42f), kSpark));
         burst(spark->game_object(), kSparksLifetime, 1.0f, 0.4f, 0.5f, way * 6.0f);
     }
 }
