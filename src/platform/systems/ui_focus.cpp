@@ -70,8 +70,15 @@ void sort_reading(std::vector<Button*>& buttons) {
 void UiFocus::find_claimed_keys() {
     claimed_.clear();
     const std::vector<ControlRow>& table = engine()->service<ControlKeys>().table();
+    // Under a panel that holds the focus only the panel's own controls keep their keys: the
+    // stick left shown under the pause dialog takes no arrow from its menu.
+    const GameObject* layer = layer_root();
+    auto in_layer = [layer](const GameObject* object) {
+        while (object && object != layer) object = object->parent();
+        return object != nullptr;
+    };
     for (const ControlBinding* binding : engine()->components<ControlBinding>()) {
-        if (!binding->usable()) continue;
+        if (!binding->usable() || (layer && !in_layer(binding->game_object()))) continue;
         if (const ControlRow* row = row_of(table, steers(binding->action) ? DeviceAction::Steer : binding->action))
             for (const auto* list : {&row->keys, &row->buttons}) claimed_.insert(claimed_.end(), list->begin(), list->end());
     }
