@@ -32,6 +32,9 @@ size_t g_command_size = 0;
 std::atomic<const InputRecorder*> g_recorder{nullptr};
 std::atomic<int> g_log_fd{-1};
 std::atomic<bool> g_crashing{false};
+// What each signal did before (the default, or a sanitizer's report): it does so again after
+// the line.
+struct sigaction g_before[sizeof kSignals / sizeof kSignals[0]];
 
 // A line being built without allocating.
 struct Line {
@@ -98,8 +101,10 @@ void on_crash(int sig) {
         write_all(STDERR_FILENO, line.text, line.size);
         write_all(g_log_fd.load(), line.text, line.size);
     }
-    // The handler was reset on entry: the signal, raised again, ends the program as it
-    // would have (a core, the signal's exit status) once the handler returns.
+    // The signal, raised again, meets what it met before once the handler returns: the
+    // program ends as it would have (a core, the signal's exit status, a sanitizer's report).
+    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+        if (kSignals[i] == sig) sigaction(sig, &g_before[i], nullptr);
     raise(sig);
 }
 
@@ -113,9 +118,9 @@ void install() {
     sigaltstack(&stack, nullptr);
     struct sigaction action{};
     action.sa_handler = on_crash;
-    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (int sig : kSignals) sigaction(sig, &action, nullptr);
+    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) sigaction(kSignals[i], &action, &g_before[i]);
 }
 
 void arm(const InputRecorder& recorder, const std::string& command, int log_fd) {
