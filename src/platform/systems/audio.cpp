@@ -43,7 +43,15 @@ void AudioSource::awake() {
 
 void AudioSource::on_disable() { stop(); }
 
-AudioSystem::AudioSystem() = default;
+AudioSystem::AudioSystem() {
+    // Room for the names in every kept event from the start: the first sounds of a level
+    // (a weapon's at every shot) allocate nothing either.
+    constexpr size_t kNameRoom = 40;
+    events_.prepare_slots([](AudioEvent& event) {
+        event.clip.reserve(kNameRoom);
+        event.source.reserve(kNameRoom);
+    });
+}
 AudioSystem::~AudioSystem() = default;
 
 const AudioClip* AudioSystem::clip(const std::string& name) {
