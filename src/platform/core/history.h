@@ -55,7 +55,7 @@ public:
     void push(T value) { push_slot() = std::move(value); }
     // The place of a new entry, for the caller to fill in: once the ring is full, the oldest
     // entry's, whose storage (a string's buffer) the new one then reuses; before that, a
-    // prepared slot's, if there is one.
+    // prepared slot, if there is one.
     T& push_slot() {
         ++total_;
         if (size_ < capacity_) {
@@ -69,12 +69,12 @@ public:
         oldest_ = (oldest_ + 1) % capacity_;
         return slot;
     }
-    // Makes every slot at once, each given to prepare (to reserve room in it), so that filling
-    // the ring later allocates nothing. The slots hold no entries yet.
-    template <class Prepare>
-    void prepare_slots(Prepare prepare) {
+    // Makes every slot ahead of time, each by make() (a value with room reserved), so that
+    // entries written into them with push_slot never allocate; no entry is added.
+    template <typename Make>
+    void prepare(Make make) {
         slots_.reserve(capacity_);
-        while (slots_.size() < capacity_) prepare(slots_.emplace_back());
+        while (slots_.size() < capacity_) slots_.push_back(make());
     }
     // Forgets every entry (the slots' storage is given back).
     void clear() {
@@ -91,7 +91,7 @@ public:
     uint64_t total() const { return total_; }
 
     // Entry i of those kept, 0 being the oldest.
-    const T& operator[](size_t i) const { return slots_[(oldest_ + i) % capacity_]; }
+    const T& operator[](size_t i) const { return slots_[(oldest_ + i) % size_]; }
     const T& front() const { return (*this)[0]; }
     const T& back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return const_iterator(this, 0); }
@@ -109,9 +109,9 @@ public:
 
 private:
     size_t capacity_;
-    std::vector<T> slots_;  // prepared ones past size_ included
-    size_t size_ = 0;
-    size_t oldest_ = 0;  // the slot of the oldest entry, once the ring is full
+    std::vector<T> slots_;  // the entries, then any prepared slots
+    size_t size_ = 0;       // entries kept
+    size_t oldest_ = 0;     // the slot of the oldest entry, once the ring is full
     uint64_t total_ = 0;
 };
 

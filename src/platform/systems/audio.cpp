@@ -43,13 +43,18 @@ void AudioSource::awake() {
 
 void AudioSource::on_disable() { stop(); }
 
+namespace {
+// Room for a clip's or a source's name in every kept event, made once: a sound played every
+// shot then writes its names over an older event's without allocating.
+constexpr size_t kNameRoom = 32;
+}  // namespace
+
 AudioSystem::AudioSystem() {
-    // Room for the names in every kept event from the start: the first sounds of a level
-    // (a weapon's at every shot) allocate nothing either.
-    constexpr size_t kNameRoom = 40;
-    events_.prepare_slots([](AudioEvent& event) {
+    events_.prepare([] {
+        AudioEvent event{};
         event.clip.reserve(kNameRoom);
         event.source.reserve(kNameRoom);
+        return event;
     });
 }
 AudioSystem::~AudioSystem() = default;
