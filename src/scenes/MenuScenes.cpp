@@ -375,6 +375,14 @@ void build_main_menu() {
     on_click(viewLink, menu, &MainMenu_KRQ::PrivacyPolicy);
     on_click(policyLink, menu, &MainMenu_KRQ::PrivacyPolicy);
     on_click(btnAccept, keeper, &loadingscript::WaitforLoad);
+    // A link that is not configured leaves its button greyed.
+    const GameConfig& links = Config::get();
+    link_button(rate, StorePage());
+    link_button(more, links.more_apps_link);
+    link_button(viewLink, links.privacy_policy_link);
+    link_button(policyLink, links.privacy_policy_link);
+    link_button(rateUs, links.ads.rate_us_link);
+    link_button(moreGames, links.ads.more_apps_link);
 
     // Ads: the menu's banner gives way while a panel covers the menu; coming back to the menu
     // (from the second time on) shows an interstitial. The banner behaviour comes after the
