@@ -252,7 +252,7 @@ void build_main_menu() {
     GameObject* mainPanel = ui_full_screen("MAINPANEL");
     title(mainPanel, "SHIFTBOT", 40.0f)->font_size = 72;
     Text* tagline = ui_label("Tagline", mainPanel, {0.5f, 0.0f}, {0.0f, 110.0f}, {900.0f, 40.0f},
-                             "Robot, car, truck, leopard, bike, helicopter, plane", 24);
+                             "Robot, car, leopard, bike, helicopter, plane", 24);
     tagline->color = kWhite;
     ButtonStyle small;
     small.tint = kGrey;
