@@ -25,6 +25,7 @@ A description is a list of lines; '#' starts a comment.
   shadow RX RZ                      a soft dark blob on the ground, RX x RZ across
   clip NAME SECONDS [loop]          an animation; its lines follow:
     NODE rot AXIS T:DEG T:DEG ...   turn about the node's own x, y or z at these times
+    NODE turn T:RX,RY,RZ ...        turn by these angles (as a node's turn) at these times
     NODE move T:X,Y,Z ...           offset from the node's rest place
     NODE size T:S ...               scale (one factor, or X,Y,Z)
   Every part also gets a far mesh, drawn when the model is small on the screen: rounder shapes
@@ -388,6 +389,14 @@ def parse(name, text):
                         t, deg = key.split(":")
                         keys.append((float(t), quat_mul(node.rotation, quat_axis(axis, float(deg)))))
                     clip[3].append((node, "rotation", keys))
+                elif path == "turn":
+                    for key in rest[1:]:
+                        t, value = key.split(":")
+                        v = [float(x) for x in value.split(",")]
+                        if len(v) != 3:
+                            raise ModelError(where + ": turn takes RX,RY,RZ")
+                        keys.append((float(t), quat_mul(node.rotation, quat_euler(*v))))
+                    clip[3].append((node, "rotation", keys))
                 elif path in ("move", "size"):
                     for key in rest[1:]:
                         t, value = key.split(":")
@@ -400,7 +409,7 @@ def parse(name, text):
                             keys.append((float(t), tuple(v * 3 if len(v) == 1 else v)))
                     clip[3].append((node, "translation" if path == "move" else "scale", keys))
                 else:
-                    raise ModelError(where + ": rot, move or size, not " + path)
+                    raise ModelError(where + ": rot, turn, move or size, not " + path)
                 times = [t for t, _ in keys]
                 if not times or times != sorted(times) or times[0] < 0 or times[-1] > clip[1] + 1e-6:
                     raise ModelError(where + ": key times must rise within the clip")

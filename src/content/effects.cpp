@@ -149,6 +149,12 @@ void dress_splash(GameObject* effect, const AudioClip* sound) {
     }
 }
 
+void dress_transform_flash(GameObject* flash) {
+    glowing(shapes::part(flash, "core", PrimitiveMesh::Sphere, {0.0f, 0.9f, 0.0f}, Vector3(3.2f), {0.85f, 0.95f, 1.0f, 0.95f}));
+    glowing(shapes::part(flash, "halo", PrimitiveMesh::Sphere, {0.0f, 0.9f, 0.0f}, Vector3(5.5f), {0.4f, 0.8f, 1.0f, 0.35f}));
+    glowing(shapes::part(flash, "ring", PrimitiveMesh::Cylinder, {0.0f, 0.05f, 0.0f}, {9.0f, 0.08f, 9.0f}, {0.5f, 0.85f, 1.0f, 0.5f}));
+}
+
 }  // namespace effects
 
 void ImpactPuff::on_collision_enter(const Collision& collision) {

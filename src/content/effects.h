@@ -45,6 +45,10 @@ void dress_puff(GameObject* effect);
 // Where a form falls into the water: a ring of spray, a column thrown up and drops falling
 // back; sound plays with it.
 void dress_splash(GameObject* effect, const AudioClip* sound);
+// The light the transformation bursts with where the folded robot gives way to the form: a
+// white-blue core, a halo round it and a ring of light along the ground (its owner swells
+// and fades it).
+void dress_transform_flash(GameObject* flash);
 
 }  // namespace effects
 

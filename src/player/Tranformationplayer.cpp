@@ -2,6 +2,9 @@
 
 #include "platform/scene/facades.h"
 #include "platform/systems/model.h"
+#include "platform/systems/visuals.h"
+
+#include <algorithm>
 
 namespace {
 // Models are built so that their clip "assemble" builds them up from a core; played backwards
@@ -49,6 +52,7 @@ void Tranformationplayer::off_transformation() {
 void Tranformationplayer::update() {
     if (elapsed_ < 0.0f) return;
     elapsed_ += Time::delta_time();
+    show_flash(elapsed_ - kFormFrom);
     if (!formShown_ && elapsed_ >= kFormFrom) {
         formShown_ = true;
         auto found = formModels.find(into_);
@@ -66,9 +70,29 @@ void Tranformationplayer::on_disable() {
     reset_models();
 }
 
+// Swells fast and fades out; its parts keep their own colours, only their opacity falls.
+void Tranformationplayer::show_flash(float shown_for) {
+    GameObject* light = flash.get();
+    if (!light) return;
+    const bool on = shown_for >= 0.0f && shown_for < kFlashSeconds;
+    if (light->active_self() != on) light->set_active(on);
+    if (!on) return;
+    const float t = shown_for / kFlashSeconds;
+    const float swell = 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);
+    light->transform()->set_local_scale(Vector3(0.35f + 0.65f * swell));
+    const auto& parts = light->children();
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (MeshRenderer* mesh = parts[i]->get_component<MeshRenderer>()) {
+            if (flashAlpha_.size() <= i) flashAlpha_.resize(i + 1, -1.0f);
+            if (flashAlpha_[i] < 0.0f) flashAlpha_[i] = mesh->color.a;
+            mesh->color.a = flashAlpha_[i] * std::clamp(1.4f * (1.0f - t), 0.0f, 1.0f);
+        }
+}
+
 // The robot standing, every form hidden: how the next transformation begins.
 void Tranformationplayer::reset_models() {
     formShown_ = false;
+    show_flash(-1.0f);
     for (auto& [name, model] : formModels)
         if (GameObject* m = model.get()) m->set_active(false);
     if (GameObject* robot = robotModel.get()) {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/systems/animator.h"
 #include "platform/scene/behaviour.h"
@@ -21,22 +22,28 @@ public:
     // The models it shows: the folding robot, and per form name the form that comes out.
     Ref<GameObject> robotModel;
     std::map<std::string, Ref<GameObject>> formModels;
+    // A burst of light at the core, shown as the robot's folded parts give way to the form's
+    // (hidden until then): it swells and fades out over kFlashSeconds.
+    Ref<GameObject> flash;
 
     // Seconds of the sequence: the robot folds over kFoldSeconds; the form builds up from
     // kFormFrom on, for kFormSeconds (the sequence's effects flash at one second and it ends
     // at two and a half).
-    static constexpr float kFoldSeconds = 1.2f;
+    static constexpr float kFoldSeconds = 1.0f;
     static constexpr float kFormFrom = 1.0f;
     static constexpr float kFormSeconds = 1.5f;
+    static constexpr float kFlashSeconds = 0.6f;
 
 private:
     Animator* animator();
     void reset_models();
+    void show_flash(float shown_for);
 
     Ref<Animator> anim;
     std::string into_;
     float elapsed_ = -1.0f;  // below 0: not playing
     bool formShown_ = false;
+    std::vector<float> flashAlpha_;  // the flash's parts' own opacities, by child
 };
 
 // The form-to-form sequence's looks: the old form's model folds away over seconds (and stays

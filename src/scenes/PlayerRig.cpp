@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "content/effects.h"
 #include "missions/GameDialogs_KRQ.h"
 #include "player/HoverLamp.h"
 #include "platform/systems/animator.h"
@@ -212,7 +213,13 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
 
     rig.animrobot = GameObject::create("Animrobot");
     rig.animrobotAnimator = rig.animrobot->add_component<Animator>();
-    rig.animrobot->add_component<Tranformationplayer>();
+    auto* transformation = rig.animrobot->add_component<Tranformationplayer>();
+    GameObject* flash = GameObject::create("transformflash");
+    flash->transform()->set_parent(rig.animrobot->transform(), false);
+    flash->transform()->set_local_position({0.0f, -1.0f, 0.0f});  // at the feet, as the models
+    effects::dress_transform_flash(flash);
+    flash->set_active(false);
+    transformation->flash = flash;
     rig.animrobot->set_active(false);
     for (const char* name : {"transformeffect1", "transformeffect2"}) {
         GameObject* effect = GameObject::create(name);

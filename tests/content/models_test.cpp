@@ -139,6 +139,16 @@ float smallest_part_scale(const GameObject* model) {
     return smallest;
 }
 
+// How high above the model's own origin (its feet) the highest pivot of its parts stands.
+float highest_pivot(const GameObject* model, const GameObject* part = nullptr) {
+    float highest = -1e9f;
+    for (const GameObject* child : (part ? part : model)->children())
+        if (child->name() != "shadow")
+            highest = std::max({highest, child->transform()->position().y - model->transform()->position().y,
+                                highest_pivot(model, child)});
+    return highest;
+}
+
 struct FoldingFormsTest : ::testing::Test {
     void SetUp() override {
         register_build_list(engine);
@@ -163,12 +173,18 @@ TEST_F(FoldingFormsTest, TheRobotFoldsAwayAndTheCarBuildsUpOutOfItThenTheCarFold
     GameObject* car = find("Animrobot/into_car");
     ASSERT_NE(robot, nullptr);
     ASSERT_NE(car, nullptr);
+    const float standing = highest_pivot(robot);
     run("click btn_car\nseconds 0.6");
-    // Folding: the robot's parts shrink and turn towards its core; the car is not there yet.
+    // Folding: the robot's head sinks and its limbs fold in; the car is not there yet.
     EXPECT_TRUE(robot->active_in_hierarchy());
     EXPECT_LT(smallest_part_scale(robot), 0.9f);
     EXPECT_FALSE(car->active_in_hierarchy());
-    run("seconds 0.9");
+    // Folded just before the car comes out: lying low, a car's height, not shrunk in place.
+    run("seconds 0.35");
+    EXPECT_TRUE(robot->active_in_hierarchy());
+    EXPECT_GT(standing, 2.5f);
+    EXPECT_LT(highest_pivot(robot), 1.3f);
+    run("seconds 0.55");
     // The car's parts come out of the core, the robot gone.
     EXPECT_FALSE(robot->active_in_hierarchy());
     EXPECT_TRUE(car->active_in_hierarchy());
