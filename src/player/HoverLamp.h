@@ -13,10 +13,11 @@ public:
     Ref<Text> caption;
     Ref<Image> face;
     Color lit{0.95f, 0.68f, 0.12f, 0.95f};  // the face while hovering
+    Color lit_caption{0.1f, 0.08f, 0.04f, 1.0f};  // dark on the lit face
 
-    void start() override;   // takes the face's own colour as the one for off
+    void start() override;   // takes the face's and caption's own colours as the ones for off
     void update() override;
 
 private:
-    Color unlit_;
+    Color unlit_, unlit_caption_;
 };

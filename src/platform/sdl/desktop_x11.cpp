@@ -5,11 +5,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-bool manager_does_fullscreen(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-    Display* display = info.info.x11.display;
+namespace {
+
+bool announces_fullscreen(Display* display) {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
     const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", True);
@@ -46,6 +44,15 @@ bool manager_does_fullscreen(SDL_Window* window) {
     for (unsigned long i = 0; i < count && !found; ++i) found = reinterpret_cast<Atom*>(atoms)[i] == fullscreen;
     XFree(atoms);
     return found;
+}
+
+}  // namespace
+
+bool manager_does_fullscreen(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    return announces_fullscreen(info.info.x11.display);
 }
 
 
