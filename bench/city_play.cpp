@@ -10,6 +10,7 @@
 #include "app/ScriptRunner.h"
 #include "combat/DamageManager.h"
 #include "content/shapes.h"
+#include "platform/core/log.h"
 #include "missions/TimeController.h"
 #include "missions/TrafficSystem.h"
 #include "platform/bullet/physics_bullet.h"
@@ -101,6 +102,17 @@ bool RecordedPhysics::raycast(const Vector3& origin, const Vector3& direction, R
     return BulletPhysics::raycast(origin, direction, hit, max_distance, ignore);
 }
 
+bool RecordedPhysics::sphere_cast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                                  float max_distance, const GameObject* ignore, bool static_only) {
+    if (recording) sweeps.push_back({origin, radius, direction, max_distance, ignore, static_only});
+    return BulletPhysics::sphere_cast(origin, radius, direction, hit, max_distance, ignore, static_only);
+}
+
+void RecordedPhysics::overlap_sphere(const Vector3& center, float radius, std::vector<Collider*>& out) {
+    if (recording) overlaps.push_back({center, radius});
+    BulletPhysics::overlap_sphere(center, radius, out);
+}
+
 CityInPlay::CityInPlay(const CityLoad& load) {
     auto system = std::make_unique<RecordedPhysics>(engine);
     physics = system.get();
@@ -160,3 +172,5 @@ int CityInPlay::rockets_alive() const {
     for (const auto& o : engine.objects()) n += o->name() == "Rocket" && o->active_in_hierarchy() && !o->removal_pending();
     return n;
 }
+
+size_t CityInPlay::weapon_shots() { return engine.log().count("firebuttonin"); }

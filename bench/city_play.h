@@ -22,21 +22,28 @@ class Button;
 class TimeController;
 class TrafficSystem;
 
-// The game's Bullet system, telling a benchmark what it was asked to do: the fixed steps and
-// the rays, while recording is on. Off, it costs a branch a call.
+// The game's Bullet system, telling a benchmark what it was asked to do: the fixed steps, the
+// rays, the sphere sweeps and overlaps, while recording is on. Off, it costs a branch a call.
 class RecordedPhysics : public BulletPhysics {
 public:
     using BulletPhysics::BulletPhysics;
     void fixed_step(float dt) override;
     bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance,
                  const GameObject* ignore) override;
+    bool sphere_cast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                     float max_distance, const GameObject* ignore, bool static_only) override;
+    void overlap_sphere(const Vector3& center, float radius, std::vector<Collider*>& out) override;
 
     bool recording = false;
     std::vector<float> steps;  // dt of each fixed step since the record was emptied
     std::vector<CastRay> rays;
+    std::vector<CastSphere> sweeps;
+    std::vector<OverlapSphere> overlaps;
     void clear_record() {
         steps.clear();
         rays.clear();
+        sweeps.clear();
+        overlaps.clear();
     }
 };
 
@@ -68,6 +75,8 @@ public:
     uint64_t shots() const { return shots_; }
     uint64_t cars_destroyed() const { return cars_destroyed_; }
     int rockets_alive() const;
+    // Shots of the held weapon so far (its launchers' muzzle flashes).
+    size_t weapon_shots();
 
     Engine engine{kFps};
     RecordedPhysics* physics = nullptr;

@@ -5,7 +5,8 @@
 // combat_vs_idle: a frame with 10 rockets in flight and the weapon held over an idle frame of
 //   the same level before its first shot.
 // frame_vs_stock_bullet: the game's whole frame in that combat over stock Bullet stepping
-//   copies of the same bodies and casting the same rays (stock_bullet.h).
+//   copies of the same bodies and making the same queries: rays, sphere sweeps, overlaps
+//   (stock_bullet.h).
 // ray_vs_stock_bullet: the game's ray cast over stock Bullet's, the rays of that combat.
 // combat_allocs_first_20s: heap allocations (operator new and Bullet's) in the first 20 s of
 //   combat of a freshly loaded level.
@@ -90,15 +91,17 @@ SHIFTBOT_TARGET_CHECK(combat) {
 
     // Steady combat: frame cost and allocations.
     const uint64_t shots_before = city.shots(), hits_before = city.cars_destroyed();
+    const size_t weapon_shots_before = city.weapon_shots();
     const uint64_t combat_before = all_allocations();
     const double combat = frame_cost(city, r.windows, r.frames);
     const double combat_allocations_per_frame = double(all_allocations() - combat_before) / (r.windows * r.frames);
     const int rockets = city.rockets_alive();
+    const size_t weapon_shots = city.weapon_shots() - weapon_shots_before;
 
     // The same combat, frame by frame beside stock Bullet.
     StockBullet stock(*city.physics);
     double game_seconds = 0.0, stock_seconds = 0.0;
-    size_t steps = 0, rays = 0;
+    size_t steps = 0, rays = 0, sweeps = 0, overlaps = 0;
     std::vector<CastRay> all_rays;
     city.physics->recording = true;
     const int side_frames = smoke_mode() ? 60 : r.windows * r.frames / 2;
@@ -111,9 +114,13 @@ SHIFTBOT_TARGET_CHECK(combat) {
         from = thread_seconds();
         for (float dt : city.physics->steps) stock.step(dt);
         for (const CastRay& ray : city.physics->rays) stock.cast(ray);
+        for (const CastSphere& sweep : city.physics->sweeps) stock.cast(sweep);
+        for (const OverlapSphere& overlap : city.physics->overlaps) stock.overlap(overlap);
         stock_seconds += thread_seconds() - from;
         steps += city.physics->steps.size();
         rays += city.physics->rays.size();
+        sweeps += city.physics->sweeps.size();
+        overlaps += city.physics->overlaps.size();
         if (all_rays.size() < 20000) all_rays.insert(all_rays.end(), city.physics->rays.begin(), city.physics->rays.end());
     }
     city.physics->recording = false;
@@ -145,12 +152,12 @@ SHIFTBOT_TARGET_CHECK(combat) {
     const bool played = city.in_play();
 
     std::printf("city combat: idle frame %.2f us before combat; %d rockets in flight and the weapon held %.2f us; "
-                "%llu rockets fired, %llu cars destroyed; %.2f allocations a frame\n",
-                idle * 1e6, rockets, combat * 1e6, (unsigned long long)(city.shots() - shots_before),
+                "%llu rockets and %zu weapon shots fired, %llu cars destroyed; %.2f allocations a frame\n",
+                idle * 1e6, rockets, combat * 1e6, (unsigned long long)(city.shots() - shots_before), weapon_shots,
                 (unsigned long long)(city.cars_destroyed() - hits_before), combat_allocations_per_frame);
-    std::printf("city combat beside stock Bullet (%d frames, %zu fixed steps, %zu rays, %d objects): the game's "
-                "frame %.2f us, stock Bullet's step and rays %.2f us\n",
-                side_frames, steps, rays, stock.objects(), game_seconds / side_frames * 1e6,
+    std::printf("city combat beside stock Bullet (%d frames, %zu fixed steps, %zu rays, %zu sphere sweeps, %zu "
+                "overlaps, %d objects): the game's frame %.2f us, stock Bullet's steps and queries %.2f us\n",
+                side_frames, steps, rays, sweeps, overlaps, stock.objects(), game_seconds / side_frames * 1e6,
                 stock_seconds / side_frames * 1e6);
     std::printf("ray cast over the city in combat (%zu rays, %d and %d hits): the game's %.3f us, stock Bullet's %.3f us\n",
                 all_rays.size(), game_hits, stock_hits, median(game_rays) * 1e6, median(stock_rays) * 1e6);

@@ -2,6 +2,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+
+#include "platform/bullet/bullet_common.h"
 #include "platform/bullet/physics_bullet.h"
 #include "platform/scene/game_object.h"
 
@@ -75,6 +78,10 @@ StockBullet::StockBullet(BulletPhysics& game)
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        configuration_.get())) {
     world_->setGravity(game.world().getGravity());
+    // Bodies of one family (the copies keep the game's groups) pass through each other here
+    // too, by Bullet's own pair filter, as a game on stock Bullet would have it.
+    static bullet_parts::FamilyFilter family_filter;
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&family_filter);
     sync();
 }
 
@@ -224,4 +231,73 @@ bool StockBullet::cast(const CastRay& ray) {
     Callback callback(from, to, ray.ignore);
     world_->rayTest(from, to, callback);
     return callback.hasHit();
+}
+
+bool StockBullet::cast(const CastSphere& sphere) {
+    const float length = glm::length(sphere.direction);
+    if (length < 1e-6f || !(sphere.max_distance > 0.0f) || !(sphere.radius > 0.0f)) return false;
+    const Vector3 end = sphere.origin + sphere.direction / length * std::min(sphere.max_distance, 1e5f);
+    const btTransform from(btQuaternion::getIdentity(), btVector3(sphere.origin.x, sphere.origin.y, sphere.origin.z));
+    const btTransform to(btQuaternion::getIdentity(), btVector3(end.x, end.y, end.z));
+
+    // Bullet's closest-hit sweep, with the shooter's colliders and triggers passed through and
+    // the same groups asked as the game asks.
+    struct Callback : btCollisionWorld::ClosestConvexResultCallback {
+        const GameObject* ignore;
+        Callback(const btTransform& f, const btTransform& t, const GameObject* i, bool statics)
+            : ClosestConvexResultCallback(f.getOrigin(), t.getOrigin()), ignore(i) {
+            m_collisionFilterGroup = bullet_parts::kDynamic;
+            m_collisionFilterMask = statics ? int(bullet_parts::kStatic)
+                                            : bullet_parts::kDynamic | bullet_parts::kKinematic | bullet_parts::kStatic;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return ClosestConvexResultCallback::needsCollision(proxy) &&
+                   static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse();
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normal_in_world) override {
+            if (ignore) {
+                const auto* copy = static_cast<const Copy*>(result.m_hitCollisionObject->getUserPointer());
+                const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+                const size_t part = child >= 0 && size_t(child) < copy->owners.size() ? size_t(child) : 0;
+                if (under(copy->owners[part], ignore)) return m_closestHitFraction;
+            }
+            return ClosestConvexResultCallback::addSingleResult(result, normal_in_world);
+        }
+    };
+    btSphereShape shape(sphere.radius);
+    Callback callback(from, to, sphere.ignore, sphere.static_only);
+    world_->convexSweepTest(&shape, from, to, callback);
+    return callback.hasHit();
+}
+
+int StockBullet::overlap(const OverlapSphere& sphere) {
+    if (!(sphere.radius > 0.0f)) return 0;
+    btSphereShape shape(sphere.radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(sphere.center.x, sphere.center.y, sphere.center.z)));
+
+    // Every solid object touching the probe, each once.
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        const btCollisionObject* probe;
+        std::vector<const btCollisionObject*> found;
+        explicit Callback(const btCollisionObject* p) : probe(p) {
+            m_collisionFilterGroup = bullet_parts::kDynamic;
+            m_collisionFilterMask = bullet_parts::kDynamic | bullet_parts::kKinematic | bullet_parts::kStatic;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return ContactResultCallback::needsCollision(proxy) &&
+                   static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse();
+        }
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper* b, int, int) override {
+            if (point.getDistance() > 0.0f) return 0.0f;
+            const btCollisionObject* other = a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
+            if (std::find(found.begin(), found.end(), other) == found.end()) found.push_back(other);
+            return 0.0f;
+        }
+    };
+    Callback callback(&probe);
+    world_->contactTest(&probe, callback);
+    return int(callback.found.size());
 }

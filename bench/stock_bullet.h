@@ -32,6 +32,20 @@ struct CastRay {
     const GameObject* ignore;
 };
 
+// A sphere the game swept, and one it asked what touches.
+struct CastSphere {
+    Vector3 origin;
+    float radius;
+    Vector3 direction;
+    float max_distance;
+    const GameObject* ignore;
+    bool static_only;
+};
+struct OverlapSphere {
+    Vector3 center;
+    float radius;
+};
+
 class StockBullet {
 public:
     explicit StockBullet(BulletPhysics& game);
@@ -47,6 +61,11 @@ public:
     // The ray as the game casts it: nearest hit, passing through ignore's colliders. True if
     // something was hit.
     bool cast(const CastRay& ray);
+    // The sweep as the game's sphere_cast: nearest hit, passing through ignore's colliders,
+    // static colliders only when asked. True if something was hit.
+    bool cast(const CastSphere& sphere);
+    // What touches the sphere, as the game's overlap_sphere; how many objects.
+    int overlap(const OverlapSphere& sphere);
 
     int objects() const;
 

@@ -3,16 +3,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <memory>
 
+#include "app/CrashReplay.h"
 #include "app/InputRecorder.h"
 #include "app/SceneDump.h"
 #include "app/ScriptRunner.h"
@@ -95,6 +98,16 @@ expect text TotalCarstext "5/5"
 expect active SuccessPanel on
 )";
 std::string quote_arg(const std::string& text) { return join_script_words({{text, false}}); }
+
+// text as one word of a shell's command line.
+std::string shell_word(const std::string& text) {
+    const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789_./-+=:,@%") == std::string::npos;
+    if (plain) return text;
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
 
 // One line on where the demo ended: scene, hit count and the success dialog.
 std::string demo_summary(Engine& engine) {
@@ -240,6 +253,7 @@ bool close_outputs(const Options& options, OutputFiles& files, InputRecorder& re
         err << "shiftbot: " << option << ": writing " << message_text(path) << " failed (" << file.error()
             << "); the file is incomplete\n";
     };
+    crash_replay::disarm();
     recorder.close();
     for (OutputFile* file : {&files.log, &files.events, &files.ads, &files.links}) file->close();
     check(options.log_file, "--log", files.log);
@@ -309,6 +323,32 @@ std::string rotate_run_logs(const std::string& state_dir) {
     for (int n = kRunLogs - 2; n >= 1; --n) fs::rename(numbered(n), numbered(n + 1), ec);
     fs::rename(log, numbered(1), ec);
     return log.string();
+}
+
+std::string new_session_recording(const std::string& state_dir, std::string& error) {
+    const fs::path folder = fs::path(state_dir) / "sessions";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        error = "cannot make the folder " + folder.string() + (ec ? ": " + ec.message() : ": not a folder");
+        return "";
+    }
+    // The names start with the time, so they sort oldest first; nothing but recordings is
+    // touched, and a link is removed itself, never what it points to.
+    std::vector<fs::path> recordings;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("session-", 0) == 0 && it->path().extension() == ".script") recordings.push_back(it->path());
+    }
+    std::sort(recordings.begin(), recordings.end());
+    for (size_t i = 0; i + kSessionRecordings <= recordings.size(); ++i) fs::remove(recordings[i], ec);
+
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    return (folder / ("session-" + std::string(stamp) + "-" + std::to_string(getpid()) + ".script")).string();
 }
 
 std::string default_assets_dir() {
@@ -481,6 +521,16 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
         if (windowed) synthesize_game_clips(engine.service<AudioSystem>());
         // Keys are shown by the names the player's keyboard layout gives them.
         if (windowed) engine.service<ControlKeys>().key_label = [](KeyCode key) { return DeviceInput::label_of(key); };
+        // The settings screen's window rows count at once; --screen keeps its size for the run.
+        if (windowed)
+            dev.apply_window = [&window, keep_size = options.screen_width.has_value()](bool fullscreen, int width, int height,
+                                                                                         bool vsync) {
+                Window& shown = window.window();
+                if (shown.fullscreen() != fullscreen) shown.toggle_fullscreen();
+                if (!fullscreen && !keep_size)
+                    if (SDL_Window* w = SDL_GL_GetCurrentWindow()) SDL_SetWindowSize(w, width, height);
+                window.set_vsync(vsync);
+            };
     }
 
     // A replay lays out the UI on the same screen the session had.
@@ -493,6 +543,24 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
         !open_sink(recorder.open(options.record_file, replay_args(recorded)), "--record", recorder.file(), err))
         return 2;
 
+    // Full-screen ads wait for the player to close them only when a player drives the window;
+    // a script or a headless run never meets one, so it stays frame-exact.
+    const bool player_drives = windowed && options.script_file.empty() && !options.dump_scene;
+    // The player's session is recorded in the state folder (unless --record names a file),
+    // so that a crash leaves its replay.
+    if (player_drives && options.record_file.empty() && !folders.state.empty()) {
+        std::string error;
+        const std::string path = new_session_recording(folders.state, error);
+        // "x": a name that exists (a link planted there) is not written through.
+        if (!path.empty() && !recorder.open(path, replay_args(recorded), "wx", kSessionRecordingBytes))
+            error = "cannot write " + path + ": " + recorder.file().error();
+        if (!error.empty()) engine.log().error("the session is not recorded: " + error);
+    }
+    if (player_drives && recorder.file().is_open())
+        crash_replay::arm(recorder,
+                          "shiftbot --script " + shell_word(recorder.file().path()) + " --headless " + replay_args(recorded),
+                          files.log.descriptor());
+
     register_build_list(engine);
     const int start = resolve_start_scene(engine, options.start_scene);
     if (start < 0) {
@@ -500,9 +568,6 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
         return 2;
     }
 
-    // Full-screen ads wait for the player to close them only when a player drives the window;
-    // a script or a headless run never meets one, so it stays frame-exact.
-    const bool player_drives = windowed && options.script_file.empty() && !options.dump_scene;
     engine.service<UiSystem>().set_modal_panels_allowed(player_drives);
 
     engine.load_scene_now(start);
@@ -586,6 +651,7 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
 }  // namespace
 
 int shiftbot_main(int argc, const char* const* argv) {
+    crash_replay::install();
     Options options;
     const int code = parse_options(argc, argv, options, std::cout, std::cerr);
     if (code >= 0) return code;

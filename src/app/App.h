@@ -34,6 +34,14 @@ int move_old_picture_cache(const std::string& data_dir, const std::string& cache
 constexpr int kRunLogs = 5;
 std::string rotate_run_logs(const std::string& state_dir);
 
+// A window session's input is recorded in the state folder's sessions/ folder, a script
+// that replays it headless (what a crash says to run). The last kSessionRecordings are kept,
+// each at most kSessionRecordingBytes. Makes the folder, removes the oldest recordings so
+// that a new one keeps that count, and returns the new one's path ("" with error set).
+constexpr int kSessionRecordings = 5;
+constexpr unsigned long long kSessionRecordingBytes = 8ull << 20;
+std::string new_session_recording(const std::string& state_dir, std::string& error);
+
 // The launches of an input script, split at its "# restart" lines: each a new launch of the
 // program on the same folders. Each keeps the script's line numbers (the other launches'
 // lines are left blank), so an error names the line in the whole script.

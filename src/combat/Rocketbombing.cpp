@@ -9,5 +9,9 @@ void Rocketbombing::onfirerocket() {
     const Transform* at = muzzle->transform();
     GameObject* rocket = instantiate(*bullet, at->position(), at->rotation());
     if (!rocket) return;
-    if (Rigidbody* body = rocket->get_component<Rigidbody>()) body->set_velocity(at->forward() * speed);
+    if (Rigidbody* body = rocket->get_component<Rigidbody>()) {
+        if (family_ == 0) family_ = Physics::new_family();
+        body->family = family_;
+        body->set_velocity(at->forward() * speed);
+    }
 }

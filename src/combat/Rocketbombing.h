@@ -3,6 +3,8 @@
 // the muzzle and sends it off along the muzzle's forward axis. The rocket then flies under
 // physics; its RocketColisionChecker handles what it touches.
 
+#include <cstdint>
+
 #include "platform/systems/audio.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/engine.h"
@@ -17,4 +19,8 @@ public:
 
     // Launches one rocket.
     void onfirerocket();
+
+private:
+    // Its rockets fly one behind the other and never touch each other: one family of bodies.
+    uint32_t family_ = 0;
 };

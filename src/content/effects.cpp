@@ -107,13 +107,14 @@ void dress_wreck_piece(GameObject* piece, const std::string& name, float lifetim
 }
 
 void dress_sparks(GameObject* effect) {
-    MeshRenderer* flash = glowing(shapes::part(effect, "flash", PrimitiveMesh::Sphere, Vector3(0.0f), Vector3(0.9f), kSpark));
-    burst(flash->game_object(), 0.12f, 0.5f, 1.2f, 0.2f);
+    // Sized to be seen down the street: at 30 m the flash still covers a few pixels across.
+    MeshRenderer* flash = glowing(shapes::part(effect, "flash", PrimitiveMesh::Sphere, Vector3(0.0f), Vector3(1.5f), kSpark));
+    burst(flash->game_object(), 0.14f, 0.5f, 1.2f, 0.25f);
     // Eight sparks in a star, each flying out along its own way and dying.
     for (int i = 0; i < 8; ++i) {
         const float a = static_cast<float>(i) * 0.785398f;  // 45 degrees apart
         const Vector3 way{std::cos(a), 0.6f + 0.4f * std::sin(a * 3.0f), std::sin(a)};
-        MeshRenderer* spark = glowing(shapes::part(effect, "spark", PrimitiveMesh::Sphere, way * 0.2f, Vector3(0.28f), kSpark));
+        MeshRenderer* spark = glowing(shapes::part(effect, "spark", PrimitiveMesh::Sphere, way * 0.2f, Vector3(0.42f), kSpark));
         burst(spark->game_object(), kSparksLifetime, 1.0f, 0.4f, 0.5f, way * 6.0f);
     }
 }
@@ -130,17 +131,37 @@ void dress_puff(GameObject* effect) {
 }
 
 void dress_splash(GameObject* effect, const AudioClip* sound) {
+    // The effect stands just over the water (a hand's breadth): the foam and rings lie on it.
+    const float water = -0.04f;
     const Color spray{kSplash.r, kSplash.g, kSplash.b, 0.8f};
+    const Color foam{1.0f, 1.0f, 1.0f, 0.95f};
+    // Foam spreads where the form went in and stays a while on the water.
+    MeshRenderer* patch = glowing(shapes::part(effect, "foam", PrimitiveMesh::Cylinder, {0.0f, water, 0.0f}, {5.0f, 0.06f, 5.0f}, foam));
+    burst(patch->game_object(), kSplashLifetime * 1.6f, 0.4f, 1.5f, 0.45f);
     MeshRenderer* ring = glowing(shapes::part(effect, "spray", PrimitiveMesh::Cylinder, Vector3(0.0f), {6.0f, 0.3f, 6.0f}, spray));
     burst(ring->game_object(), kSplashLifetime, 0.3f, 1.6f, 0.3f);
     MeshRenderer* column =
         glowing(shapes::part(effect, "column", PrimitiveMesh::Cylinder, {0.0f, 1.8f, 0.0f}, {1.5f, 3.6f, 1.5f}, spray));
     burst(column->game_object(), kSplashLifetime * 0.7f, 0.4f, 1.3f, 0.3f, {0.0f, 3.0f, 0.0f});
-    for (int i = 0; i < 6; ++i) {
-        const float a = static_cast<float>(i) * 1.047198f;
-        const Vector3 way{2.5f * std::cos(a), 4.0f, 2.5f * std::sin(a)};
-        MeshRenderer* drop = glowing(shapes::part(effect, "drop", PrimitiveMesh::Sphere, {0.0f, 1.0f, 0.0f}, Vector3(0.7f), kSplash));
-        burst(drop->game_object(), kSplashLifetime, 1.0f, 0.5f, 0.5f, way);
+    // A crown of spray round the column, thrown up and out.
+    for (int i = 0; i < 12; ++i) {
+        const float a = static_cast<float>(i) * 0.523599f;  // 30 degrees apart
+        const float lift = i % 2 ? 5.5f : 3.5f;
+        const Vector3 way{3.2f * std::cos(a), lift, 3.2f * std::sin(a)};
+        MeshRenderer* drop = glowing(shapes::part(effect, "drop", PrimitiveMesh::Sphere, {0.6f * std::cos(a), 0.8f, 0.6f * std::sin(a)},
+                                                  Vector3(i % 2 ? 0.55f : 0.8f), kSplash));
+        burst(drop->game_object(), kSplashLifetime, 1.0f, 0.4f, 0.5f, way);
+    }
+    // Two rings of foam running out over the water, the second slower behind the first.
+    for (int r = 0; r < 2; ++r) {
+        const float radius = r ? 1.6f : 2.4f, speed = r ? 2.2f : 3.6f;
+        for (int i = 0; i < 16; ++i) {
+            const float a = (static_cast<float>(i) + 0.5f * static_cast<float>(r)) * 0.392699f;  // 22.5 degrees apart
+            const Vector3 out{std::cos(a), 0.0f, std::sin(a)};
+            MeshRenderer* bead = glowing(shapes::part(effect, "ripple", PrimitiveMesh::Sphere, out * radius + Vector3(0.0f, water, 0.0f),
+                                                      {1.0f, 0.12f, 1.0f}, foam));
+            burst(bead->game_object(), kSplashLifetime * 1.5f, 0.7f, 1.2f, 0.5f, out * speed);
+        }
     }
     if (sound) {
         auto* source = effect->add_component<AudioSource>();

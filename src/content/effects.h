@@ -42,8 +42,8 @@ void dress_wreck_piece(GameObject* piece, const std::string& name, float lifetim
 void dress_sparks(GameObject* effect);
 // Where a rocket glances off a wall or the street: a puff of grey dust with a flash in it.
 void dress_puff(GameObject* effect);
-// Where a form falls into the water: a ring of spray, a column thrown up and drops falling
-// back; sound plays with it.
+// Where a form falls into the water: a column and a crown of spray thrown up, foam spreading
+// on the water and two rings of it running out; sound plays with it.
 void dress_splash(GameObject* effect, const AudioClip* sound);
 // The light the transformation bursts with where the folded robot gives way to the form: a
 // white-blue core, a halo round it and a ring of light along the ground (its owner swells

@@ -1,5 +1,7 @@
 #include "missions/MissionFail.h"
 
+#include <algorithm>
+
 #include "missions/GameDialogs_KRQ.h"
 #include "platform/core/log.h"
 #include "platform/scene/facades.h"
@@ -41,7 +43,15 @@ void Sinking::start() {
 
 void Sinking::update() {
     if (sunk_ >= depth) return;
-    const float step = std::min(speed * Time::delta_time(), depth - sunk_);
+    // It settles in slowly, then goes down faster, leaning over as the water takes it.
+    elapsed_ += Time::delta_time();
+    const float pace = speed * std::min(0.35f + elapsed_ / 0.6f, 1.0f);
+    const float step = std::min(pace * Time::delta_time(), depth - sunk_);
     sunk_ += step;
     transform()->translate({0.0f, -step, 0.0f}, Space::World);
+    const float lean = std::min(lean_degrees, lean_degrees * elapsed_ / 1.0f) - leaned_;
+    if (lean > 0.0f) {
+        transform()->rotate({lean, 0.0f, lean * 0.5f}, Space::Self);
+        leaned_ += lean;
+    }
 }

@@ -39,10 +39,13 @@ class Sinking : public Behaviour {
 public:
     float speed = 3.5f;   // metres per second downwards: under before the panel opens
     float depth = 6.0f;   // metres below where it went in, where it stays
+    float lean_degrees = 24.0f;  // how far it tips forward going down
 
     void start() override;
     void update() override;
 
 private:
     float sunk_ = 0.0f;
+    float elapsed_ = 0.0f;
+    float leaned_ = 0.0f;
 };

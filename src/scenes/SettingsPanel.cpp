@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/core/log.h"
+#include "platform/io/device.h"
 #include "platform/io/settings.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/facades.h"
@@ -49,7 +50,7 @@ void show_frame_counter(bool shown) {
         return;
     }
     if (counter) return;
-    counter = ui_element("FrameCounter", nullptr, {0.0f, 0.5f}, {8.0f, 0.0f}, {120.0f, 30.0f});
+    counter = ui_element("FrameCounter", nullptr, {0.0f, 1.0f}, {8.0f, -6.0f}, {120.0f, 30.0f});
     Text* label = counter->add_component<Text>();
     label->text = "- fps";
     label->font_size = 22;
@@ -60,34 +61,84 @@ void show_frame_counter(bool shown) {
 
 bool flag(const char* key, bool fallback) { return Settings::get_int(key, fallback ? 1 : 0) != 0; }
 
-// What each row of the key table is called on the screen.
-const char* short_name(DeviceAction action) {
-    switch (action) {
-        case DeviceAction::Steer: return "Steer forward";
-        case DeviceAction::Fire: return "Fire a rocket";
-        case DeviceAction::Weapon: return "Fire the weapon";
-        case DeviceAction::ChangeWeapon: return "Change the weapon";
-        case DeviceAction::Form: return "Robot (form 1)";
-        case DeviceAction::TakeOff: return "Take off / land";
-        case DeviceAction::Hover: return "Hover";
-        case DeviceAction::Pause: return "Pause / resume";
-        case DeviceAction::Confirm: return "Start, Next, Retry";
-        case DeviceAction::Back: return "Back";
-        case DeviceAction::FullScreen: return "Full screen";
-        case DeviceAction::MenuMove: return "Menu: up";
-        case DeviceAction::MenuPress: return "Menu: press";
-        case DeviceAction::MenuBack: return "Menu: back";
-        default: return "";
-    }
+const ControlRow* row_of(DeviceAction action) {
+    for (const ControlRow& row : Engine::current().service<ControlKeys>().table())
+        if (row.action == action) return &row;
+    return nullptr;
 }
 
-std::string slot_label(const ControlRow& row, bool controller) {
-    const std::vector<KeyCode>& list = controller ? row.buttons : row.keys;
-    if (list.empty()) return "-";
-    return Engine::current().service<ControlKeys>().label_of(list.front());
+// The slot a line's column shows: its list and the place in it; -1 for none.
+int slot_of(const ControlLine& line, int column) {
+    return column == 0 ? line.key_slot : column == 1 ? line.second_key_slot : line.pad_slot;
+}
+
+KeyCode key_in(const ControlLine& line, int column) {
+    const ControlRow* row = row_of(line.action);
+    const int slot = slot_of(line, column);
+    if (!row || slot < 0) return KeyCode::None;
+    const std::vector<KeyCode>& list = column == 2 ? row->buttons : row->keys;
+    return static_cast<size_t>(slot) < list.size() ? list[static_cast<size_t>(slot)] : KeyCode::None;
+}
+
+std::string slot_caption(const ControlLine& line, int column) {
+    const KeyCode key = key_in(line, column);
+    if (key != KeyCode::None) return Engine::current().service<ControlKeys>().label_of(key);
+    // The directions also come from the controller's left stick, which is not a button.
+    if (column == 2 && line.action == DeviceAction::Steer) return "Left stick";
+    return "-";
+}
+
+// What else key does, as the screen's lines name it: "" if nothing but line.
+std::string other_uses(KeyCode key, size_t line) {
+    const std::vector<ControlLine>& lines = control_lines();
+    std::string uses;
+    for (size_t l = 0; l < lines.size(); ++l)
+        for (int column = 0; column < 3; ++column)
+            if (l != line && key_in(lines[l], column) == key && uses.find(lines[l].name) == std::string::npos)
+                uses += std::string(uses.empty() ? "" : ", ") + lines[l].name;
+    return uses;
+}
+
+void change_window() {
+    Device& device = Engine::current().service<Device>();
+    if (!device.apply_window) return;
+    const StoredWindow window = stored_window();
+    device.apply_window(window.fullscreen, window.width, window.height, window.vsync);
 }
 
 }  // namespace
+
+const std::vector<ControlLine>& control_lines() {
+    using A = DeviceAction;
+    static const std::vector<ControlLine> lines = {
+        {A::Steer, "Forward", 0, 4, -1, 0},
+        {A::Steer, "Reverse", 1, 5, -1, 0},
+        {A::Steer, "Left", 2, 6, -1, 0},
+        {A::Steer, "Right", 3, 7, -1, 0},
+        {A::Fire, "Fire a rocket", 0, -1, 0, 0},
+        {A::Weapon, "Fire the weapon", 0, 1, 0, 0},
+        {A::ChangeWeapon, "Change the weapon", 0, -1, 0, 0},
+        {A::Form, "Robot", 0, -1, 0, 0},
+        {A::Form, "Car or leopard", 1, -1, 1, 0},
+        {A::Form, "Bike", 2, -1, 2, 0},
+        {A::Form, "Helicopter", 3, -1, 3, 0},
+        {A::Form, "Plane", 4, -1, 4, 0},
+        {A::TakeOff, "Take off / land", 0, -1, 0, 0},
+        {A::Hover, "Hover", 0, -1, 0, 0},
+        {A::Pause, "Pause / resume", 0, -1, 0, 1},
+        {A::Confirm, "Start, Next, Retry", 0, -1, 0, 1},
+        {A::Back, "Back (Escape too)", 0, -1, 0, 1},
+        {A::FullScreen, "Full screen", 0, -1, -1, 1},
+        {A::MenuMove, "Menu: up", 0, -1, 0, 1},
+        {A::MenuMove, "Menu: down", 1, -1, 1, 1},
+        {A::MenuMove, "Menu: left", 2, -1, 2, 1},
+        {A::MenuMove, "Menu: right", 3, -1, 3, 1},
+        {A::MenuMove, "Menu: next", 4, -1, -1, 1},
+        {A::MenuPress, "Menu: press", 0, 1, 0, 1},
+        {A::MenuBack, "Menu: back", 0, -1, 0, 1},
+    };
+    return lines;
+}
 
 const std::vector<WindowSizeChoice>& window_size_choices() {
     static const std::vector<WindowSizeChoice> sizes = {{1280, 720}, {1600, 900}, {1920, 1080}, {960, 540}};
@@ -117,45 +168,59 @@ void apply_player_settings(Engine& engine) {
 
 void SettingsPanel::Open() {
     if (GameObject* p = panel.get()) p->set_active(true);
-    refresh();
+    note_.clear();
+    show_page(0);
 }
 
 void SettingsPanel::Close() {
-    binding_ = false;
-    engine().service<UiFocus>().set_suspended(false);
+    stop_binding();
     if (GameObject* p = panel.get()) p->set_active(false);
 }
 
-void SettingsPanel::start_binding(size_t row, bool controller) {
+void SettingsPanel::on_disable() { stop_binding(); }
+
+void SettingsPanel::stop_binding() {
+    if (binding_ && Engine::exists()) engine().service<ControlSystem>().cancel_capture();
+    binding_ = false;
+}
+
+void SettingsPanel::show_page(int page) {
+    page_ = pages.empty() ? 0 : page % static_cast<int>(pages.size());
+    for (size_t p = 0; p < pages.size(); ++p)
+        for (const Ref<GameObject>& object : pages[p])
+            if (GameObject* o = object.get()) o->set_active(static_cast<int>(p) == page_);
+    refresh();
+}
+
+void SettingsPanel::start_binding(size_t line, int column) {
+    const std::vector<ControlLine>& lines = control_lines();
+    if (line >= lines.size() || slot_of(lines[line], column) < 0) return;
     binding_ = true;
-    row_ = row;
-    controller_ = controller;
+    line_ = line;
+    column_ = column;
     frames_waiting_ = 0;
-    engine().service<UiFocus>().set_suspended(true);
+    note_ = std::string(column == 2 ? "Press a controller button for " : "Press a key for ") + lines[line].name +
+            " (Escape gives up)";
+    engine().service<ControlSystem>().capture(column == 2);
     refresh();
 }
 
 void SettingsPanel::update() {
-    const bool shown = panel && panel->active_in_hierarchy();
-    if (!binding_ || !shown) return;
-    const InputSystem& input = engine().service<InputSystem>();
-    // The first frame is the press that asked for the binding.
-    if (++frames_waiting_ == 1) return;
+    if (!binding_) return;
+    ControlSystem& controls = engine().service<ControlSystem>();
+    const KeyCode pressed = controls.captured();
+    if (pressed == KeyCode::None && controls.capturing() && ++frames_waiting_ <= kBindTimeoutFrames) return;
+    stop_binding();
+    note_.clear();
+    const ControlLine& line = control_lines()[line_];
+    // Escape, or no key in time: nothing changes.
     ControlKeys& keys = engine().service<ControlKeys>();
-    KeyCode pressed = KeyCode::None;
-    for (int k = static_cast<int>(KeyCode::None) + 1; k <= static_cast<int>(KeyCode::PadRightStick); ++k)
-        if (input.key_down(static_cast<KeyCode>(k))) {
-            pressed = static_cast<KeyCode>(k);
-            break;
-        }
-    const bool give_up = pressed == KeyCode::Escape || frames_waiting_ > kBindTimeoutFrames;
-    if (pressed == KeyCode::None && !give_up) return;
-    if (!give_up && row_ < keys.table().size() && keys.rebind(keys.table()[row_].action, controller_, 0, pressed)) {
+    if (pressed != KeyCode::None && pressed != KeyCode::Escape &&
+        keys.rebind(line.action, column_ == 2, static_cast<size_t>(slot_of(line, column_)), pressed)) {
         Settings::set_string(StoredKeys::SettingsKeys, keys.saved());
+        const std::string also = other_uses(pressed, line_);
+        if (!also.empty()) note_ = keys.label_of(pressed) + " also does: " + also;
     }
-    // A key of the wrong kind, or Escape: nothing changes.
-    binding_ = false;
-    engine().service<UiFocus>().set_suspended(false);
     refresh();
 }
 
@@ -172,12 +237,15 @@ void SettingsPanel::refresh() {
     set(3, "Window: " + std::to_string(window.width) + " x " + std::to_string(window.height));
     set(4, window.vsync ? "Vertical sync: on" : "Vertical sync: off");
     set(5, flag(StoredKeys::SettingsFrameCounter, false) ? "Frame counter: on" : "Frame counter: off");
-    const std::vector<ControlRow>& table = engine().service<ControlKeys>().table();
-    for (size_t r = 0; r < table.size(); ++r) {
-        const bool waiting = binding_ && r == row_;
-        set(6 + 2 * r, waiting && !controller_ ? "Press a key" : slot_label(table[r], false));
-        set(7 + 2 * r, waiting && controller_ ? "Press a button" : slot_label(table[r], true));
+    const std::vector<ControlLine>& lines = control_lines();
+    for (const SlotLabel& slot : slots) {
+        Text* text = slot.text.get();
+        if (!text || slot.line >= lines.size()) continue;
+        const bool waiting = binding_ && slot.line == line_ && slot.column == column_;
+        text->text = waiting ? "Press..." : slot_caption(lines[slot.line], slot.column);
     }
+    if (Text* t = page_label.get()) t->text = page_ == 0 ? "< Controls in play (1/2) >" : "< Menus and dialogs (2/2) >";
+    if (Text* t = note.get()) t->text = note_;
 }
 
 SettingsPanel* build_settings_panel() {
@@ -237,6 +305,7 @@ SettingsPanel* build_settings_panel() {
             b->add_listener([ref] {
                 const int n = static_cast<int>(window_size_choices().size());
                 Settings::set_int(StoredKeys::SettingsWindowSize, (Settings::get_int(StoredKeys::SettingsWindowSize, 0) + 1) % n);
+                change_window();
                 if (SettingsPanel* s = ref.get()) s->refresh();
             });
         } else if (t.key == StoredKeys::SettingsMute) {
@@ -244,34 +313,53 @@ SettingsPanel* build_settings_panel() {
         } else if (t.key == StoredKeys::SettingsFrameCounter) {
             b->add_listener(toggle(t.key, t.fallback, [](bool on) { show_frame_counter(on); }));
         } else {
-            b->add_listener(toggle(t.key, t.fallback));
+            b->add_listener(toggle(t.key, t.fallback, [](bool) { change_window(); }));
         }
         y += step;
     }
-    Text* note = ui_label("SettingsNote", box, {0.5f, 0.0f}, {left, y}, {420.0f, 60.0f},
-                          "The window's settings take effect at the next launch.", 22);
-    note->color = {0.8f, 0.82f, 0.88f, 1.0f};
 
-    // The controls down the right: each row's key and controller button; press one, then the
-    // key or button to bind.
-    const std::vector<ControlRow>& table = Engine::current().service<ControlKeys>().table();
-    const float row_top = 70.0f, row_step = 29.0f, name_x = 110.0f, key_x = 340.0f, pad_x = 480.0f;
-    for (size_t r = 0; r < table.size(); ++r) {
-        const float ry = row_top + row_step * static_cast<float>(r);
-        ui_label("BindName" + std::to_string(r), box, {0.5f, 0.0f}, {name_x, ry}, {260.0f, 27.0f}, short_name(table[r].action), 22)
-            ->color = {0.92f, 0.93f, 0.96f, 1.0f};
-        for (int kind = 0; kind < 2; ++kind) {
-            const bool pad = kind == 1;
-            Button* b = ui_button(std::string(pad ? "btn_bind_pad_" : "btn_bind_key_") + std::to_string(r), box, {0.5f, 0.0f},
-                                  {pad ? pad_x : key_x, ry}, {130.0f, 27.0f}, "", 22);
-            settings->labels.push_back(label_of(b));
-            const bool bindable = pad ? !table[r].buttons.empty() : !table[r].keys.empty();
-            b->interactable = bindable;
-            b->add_listener([ref, r, pad] {
-                if (SettingsPanel* s = ref.get()) s->start_binding(r, pad);
+    // The controls down the right, on two pages: a line's keyboard keys and controller
+    // button; press one, then the key or button to bind.
+    settings->pages.resize(2);
+    Button* page = ui_button("btn_settings_page", box, {0.5f, 0.0f}, {300.0f, 66.0f}, {420.0f, 34.0f}, "", 22);
+    settings->page_label = label_of(page);
+    page->add_listener([ref] {
+        if (SettingsPanel* s = ref.get()) s->show_page(s->page() + 1);
+    });
+    const float row_top = 106.0f, row_step = 29.0f, name_x = 70.0f, pad_x = 520.0f;
+    const float key_x[] = {280.0f, 400.0f};
+    for (const float x : {key_x[0], key_x[1], pad_x}) {
+        const char* head = x == pad_x ? "Controller" : x == key_x[0] ? "Key" : "Other key";
+        ui_label(std::string("BindHead") + head, box, {0.5f, 0.0f}, {x, row_top - 4.0f}, {120.0f, 24.0f}, head, 18)->color = {0.7f, 0.74f, 0.82f, 1.0f};
+    }
+    const std::vector<ControlLine>& lines = control_lines();
+    int on_page[2] = {0, 0};
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const ControlLine& line = lines[l];
+        const float ry = row_top + 22.0f + row_step * static_cast<float>(on_page[line.page]++);
+        std::vector<Ref<GameObject>>& objects = settings->pages[static_cast<size_t>(line.page)];
+        Text* name = ui_label("BindName_" + std::to_string(l), box, {0.5f, 0.0f}, {name_x, ry}, {290.0f, 27.0f}, line.name, 22);
+        name->color = {0.92f, 0.93f, 0.96f, 1.0f};
+        objects.push_back(name->game_object());
+        for (int column = 0; column < 3; ++column) {
+            const int slot = slot_of(line, column);
+            // A line with no second key leaves its place empty.
+            if (column == 1 && slot < 0) continue;
+            // A place with no slot (the stick's directions, keys without a button) is named by its line.
+            const std::string id = slot < 0 ? "BindNone_" + std::to_string(l) + "_" + std::to_string(column)
+                                            : std::string(column == 2 ? "btn_bind_pad_" : "btn_bind_key_") +
+                                                  action_id(line.action) + "_" + std::to_string(slot);
+            Button* b = ui_button(id, box, {0.5f, 0.0f}, {column == 2 ? pad_x : key_x[column], ry}, {110.0f, 27.0f}, "", 20);
+            settings->slots.push_back({label_of(b), l, column});
+            objects.push_back(b->game_object());
+            b->interactable = slot >= 0;
+            b->add_listener([ref, l, column] {
+                if (SettingsPanel* s = ref.get()) s->start_binding(l, column);
             });
         }
     }
+    settings->note = ui_label("SettingsBindNote", box, {0.5f, 1.0f}, {300.0f, -88.0f}, {600.0f, 26.0f}, "", 20);
+    settings->note->color = {1.0f, 0.85f, 0.45f, 1.0f};
 
     Button* reset = ui_button("btn_settings_reset", box, {0.5f, 1.0f}, {-150.0f, -30.0f}, {260.0f, 52.0f}, "Default keys", 22);
     reset->add_listener([ref] {

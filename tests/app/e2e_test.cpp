@@ -615,4 +615,23 @@ TEST_F(E2eProgram, ADeclinedConsentStartsTheAdsWithoutIt) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "init consent=0"), 1);
 }
 
+TEST_F(E2eProgram, TwoPausesWithinTheIntervalShowOneInterstitialAndSkipTheOther) {
+    // The pause dialog asks for an interstitial each time it opens; the second, 20 s after
+    // the first (less than [ads] interstitial_min_interval_seconds), is skipped.
+    const ProgramRun run = run_shiftbot(
+        {"--headless", "--data-dir", data(), "--start-scene", "The City KRQ", "--level", "0", "--ads", file("ads.txt"),
+         "--script",
+         script("a.script", "seconds 3\nclick btn_StartMission\nseconds 1\nclick btn_Paused\nframes 1\n"
+                            "expect active PausePanel on\nclick btn_pause_resume\nseconds 20\nkey p\nframes 1\n"
+                            "expect active PausePanel on\nkey p\nframes 1\nexpect active PausePanel off\n")},
+        tmp.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::vector<std::string> interstitials;
+    for (const std::string& line : file_lines(file("ads.txt")))
+        if (line.rfind("interstitial.", 0) == 0) interstitials.push_back(line);
+    ASSERT_EQ(interstitials.size(), 2u) << read_file(file("ads.txt"));
+    EXPECT_EQ(interstitials[0].find("skipped"), std::string::npos) << interstitials[0];
+    EXPECT_EQ(interstitials[1], interstitials[0] + " skipped");
+}
+
 }  // namespace

@@ -111,4 +111,27 @@ TEST_F(FullDiskTest, AReadOnlyDataFolderStillShowsTheStoredProgressAndSaysOnceIt
     EXPECT_NE(run.err.find("the stored progress is shown, but nothing new will be saved"), std::string::npos) << run.err;
 }
 
+TEST_F(FullDiskTest, AFullDiskAtLaunchStillShowsTheStoredProgressAndSaysOnceItCantSave) {
+    if (!namespaces_available()) GTEST_SKIP() << "needs root to mount a small disk in a namespace of its own";
+    // Progress saved on a small disk, the disk then filled to the last byte, and a launch on it.
+    const std::string save = script("set Tank1 4\nset Name \"Robo\"\n");
+    const std::string check = (dir_ / "check.script").string();
+    std::ofstream(check) << "expect setting Tank1 4\nexpect setting Name \"Robo\"\nset Tank1 5\nframes 2\n"
+                            "expect setting Tank1 5\n";
+    const std::string command =
+        "mount -t tmpfs -o size=1m none \"$0\" || exit 99; \"$1\" --headless --data-dir \"$0/data\" --script \"$2\" "
+        "2>/dev/null || exit 98; dd if=/dev/zero of=\"$0/fill\" bs=4096 2>/dev/null; "
+        "\"$1\" --headless --data-dir \"$0/data\" --script \"$3\"; code=$?; ls -A \"$0/data\" >\"" +
+        (dir_ / "listing").string() + "\"; exit $code";
+    const ProgramRun run = run_program({"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c", command,
+                                        disk(), SHIFTBOT_BINARY, save, check},
+                                       environment(), "/dev/null", (dir_ / "out").string(), (dir_ / "err").string());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("the stored progress is shown, but nothing new will be saved"), std::string::npos) << run.err;
+    // The store is not taken for a damaged one: it stays where it was, not moved aside.
+    EXPECT_NE(listing().find("settings.db\n"), std::string::npos) << listing();
+    EXPECT_EQ(listing().find("corrupt"), std::string::npos) << listing();
+}
+
 }  // namespace

@@ -186,6 +186,8 @@ TEST_F(FailZoneTest, WaterSplashesAndSinksTheFormBeforeThePanelOpens) {
     engine.run_frames(static_cast<int>(water->sinkSeconds * 60.0f) - 5);
     EXPECT_FALSE(level.failed->active_self());
     EXPECT_LT(visitor->transform()->position().y, entered - 2.0f) << "it went down";
+    const Vector3 up = visitor->transform()->rotation() * Vector3(0.0f, 1.0f, 0.0f);
+    EXPECT_LT(up.y, 0.96f) << "it tipped over going down";
     // Going in again while it sinks neither splashes nor fails twice.
     enterZone();
     engine.run_frames(10);

@@ -249,9 +249,9 @@ TEST(ControlTable, NoKeyDoesTwoThingsExceptTheControllersAInADialog) {
     for (const auto& [key, actions] : menu_rows_of) EXPECT_EQ(actions.size(), 1u) << key_name(key);
     EXPECT_TRUE(key_does(KeyCode::F11, DeviceAction::FullScreen));
     EXPECT_FALSE(key_does(KeyCode::F11, DeviceAction::Pause));
-    EXPECT_EQ(key_standing_for(KeyCode::PadBack), KeyCode::Escape);
-    EXPECT_EQ(key_standing_for(KeyCode::Escape), KeyCode::None);
-    EXPECT_EQ(key_standing_for(KeyCode::Space), KeyCode::None);
+    EXPECT_EQ(key_standing_for(control_table(), KeyCode::PadBack), KeyCode::Escape);
+    EXPECT_EQ(key_standing_for(control_table(), KeyCode::Escape), KeyCode::None);
+    EXPECT_EQ(key_standing_for(control_table(), KeyCode::Space), KeyCode::None);
 }
 
 TEST_F(ControlsTest, ARowReboundByThePlayerTakesItsNewKeyAndIsStoredAndReadBack) {
@@ -274,18 +274,88 @@ TEST_F(ControlsTest, ARowReboundByThePlayerTakesItsNewKeyAndIsStoredAndReadBack)
     // Within a row two slots never hold one key: they swap.
     EXPECT_TRUE(keys.rebind(DeviceAction::Weapon, false, 1, KeyCode::F));
     const std::string saved = keys.saved();
-    EXPECT_EQ(saved, "1.key.0=g 2.key.0=ctrl 2.key.1=f");
+    EXPECT_EQ(saved, "fire.key.0=g weapon.key.0=ctrl weapon.key.1=f");
 
     ControlKeys other;
     std::string error;
     EXPECT_TRUE(other.load(saved, error)) << error;
     EXPECT_EQ(other.saved(), saved);
     // Words it can't use are named and skipped; the rest still count.
-    EXPECT_FALSE(other.load("1.key.0=g 99.key.0=h 1.pad.0=q nonsense", error));
-    EXPECT_EQ(error, "99.key.0=h, 1.pad.0=q, nonsense");
-    EXPECT_EQ(other.saved(), "1.key.0=g");
+    EXPECT_FALSE(other.load("1.key.0=g 99.key.0=h 1.pad.0=q nonsense fire.key.x=h jump.key.0=h hover.key.0=", error));
+    EXPECT_EQ(error, "99.key.0=h, 1.pad.0=q, nonsense, fire.key.x=h, jump.key.0=h, hover.key.0=");
+    EXPECT_EQ(other.saved(), "fire.key.0=g") << "a row is also named by its place in the table";
     EXPECT_TRUE(other.load("", error));
     EXPECT_EQ(other.saved(), "");
+}
+
+TEST_F(ControlsTest, EverySlotOfEveryRowCanBeReboundAndTheGameTakesTheNewKey) {
+    // Each slot in turn to a key no row has (a controller slot to the right stick's click):
+    // the new key does what the old one did, the old one nothing.
+    ControlKeys& keys = engine.service<ControlKeys>();
+    for (const ControlRow& row : control_table())
+        for (int kind = 0; kind < 2; ++kind)
+            for (size_t slot = 0; slot < (kind ? row.buttons : row.keys).size(); ++slot) {
+                SCOPED_TRACE(std::string(action_id(row.action)) + (kind ? ".pad." : ".key.") + std::to_string(slot));
+                keys.reset();
+                const KeyCode fresh = kind ? KeyCode::PadRightStick : KeyCode::Z;
+                ASSERT_TRUE(keys.rebind(row.action, kind == 1, slot, fresh));
+                const ControlRow& now = keys.table()[static_cast<size_t>(&row - control_table().data())];
+                EXPECT_EQ((kind ? now.buttons : now.keys)[slot], fresh);
+                std::string error;
+                ControlKeys later;
+                EXPECT_TRUE(later.load(keys.saved(), error)) << error;
+                EXPECT_EQ(later.saved(), keys.saved());
+            }
+    keys.reset();
+    // The back row's own key stands for the back key, which the game reads; Escape stays one.
+    ASSERT_TRUE(keys.rebind(DeviceAction::Back, false, 0, KeyCode::B));
+    ASSERT_TRUE(keys.rebind(DeviceAction::Back, true, 0, KeyCode::PadY));
+    for (const KeyCode key : {KeyCode::B, KeyCode::PadY, KeyCode::Escape}) {
+        SCOPED_TRACE(key_name(key));
+        press(key);
+        EXPECT_TRUE(input().key_down(KeyCode::Escape));
+        let_go(key);
+    }
+    press(KeyCode::PadBack);
+    EXPECT_FALSE(input().key(KeyCode::Escape)) << "the controller's Back no longer";
+    let_go(KeyCode::PadBack);
+    // The window's full-screen key follows the table in force.
+    ASSERT_TRUE(keys.rebind(DeviceAction::FullScreen, false, 0, KeyCode::Alpha0));
+    EXPECT_TRUE(key_does(KeyCode::Alpha0, DeviceAction::FullScreen));
+    EXPECT_FALSE(key_does(KeyCode::F11, DeviceAction::FullScreen));
+}
+
+TEST_F(ControlsTest, AKeyBeingCapturedForBindingDoesNothingElse) {
+    Button *fire = nullptr, *menu = nullptr;
+    engine.build([&] {
+        fire = journal.button("fire");
+        bind_control(fire->game_object(), DeviceAction::Fire);
+        bind_control(journal.button("weapon")->game_object(), DeviceAction::Weapon);
+        menu = journal.button("menu");
+    });
+    ControlSystem& controls = engine.service<ControlSystem>();
+    press(KeyCode::F);
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"weapon.press"});
+    // Listening lets go of what was held; a controller button is no key for a keyboard slot.
+    controls.capture(false);
+    tap(KeyCode::PadA);
+    EXPECT_TRUE(controls.capturing());
+    let_go(KeyCode::F);
+    tap(KeyCode::Space);
+    EXPECT_FALSE(controls.capturing());
+    EXPECT_EQ(controls.captured(), KeyCode::Space);
+    EXPECT_EQ(controls.captured(), KeyCode::None) << "given once";
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"weapon.release"}) << "Space fired nothing, A nothing";
+    // Escape ends a wait for a controller button too; a cancelled wait gives nothing.
+    controls.capture(true);
+    tap(KeyCode::Return);
+    tap(KeyCode::Escape);
+    EXPECT_EQ(controls.captured(), KeyCode::Escape);
+    controls.capture(true);
+    controls.cancel_capture();
+    tap(KeyCode::PadA);
+    EXPECT_EQ(controls.captured(), KeyCode::None);
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"fire.click"}) << "and the keys work again";
 }
 
 }  // namespace

@@ -181,6 +181,52 @@ TEST(PhysicsPairs, EveryMovingKindAgainstEveryStillKind) {
     }
 }
 
+// Bodies of one family pass through each other, slow or swept, and still meet everything
+// else: another family, a body of none, a static collider.
+TEST(PhysicsPairs, BodiesOfOneFamilyPassThroughEachOther) {
+    const uint32_t one = Physics::new_family(), other = Physics::new_family();
+    struct Case {
+        Mover mover;
+        uint32_t mover_family, still_family;
+        bool still_is_body;
+        Told_ told;
+    };
+    const Case cases[] = {
+        {Mover::Dynamic, one, one, true, Told_::Nothing},
+        {Mover::Fast, one, one, true, Told_::Nothing},
+        {Mover::Dynamic, one, other, true, Told_::Collision},
+        {Mover::Fast, one, other, true, Told_::Collision},
+        {Mover::Fast, one, 0, true, Told_::Collision},
+        {Mover::Fast, 0, 0, true, Told_::Collision},
+        {Mover::Fast, one, 0, false, Told_::Collision},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(name_of(c.mover)) + " of family " + std::to_string(c.mover_family) + " into " +
+                     (c.still_is_body ? "a body of family " + std::to_string(c.still_family) : "a static collider"));
+        Engine engine(kFps);
+        engine.set_physics(std::make_unique<BulletPhysics>(engine));
+        Told *mover_told = nullptr, *still_told = nullptr;
+        GameObject* mover = nullptr;
+        engine.build([&] {
+            GameObject* still = make_still(c.still_is_body ? Still::RestingBody : Still::Static);
+            if (c.still_is_body) still->get_component<Rigidbody>()->family = c.still_family;
+            still_told = still->add_component<Told>();
+            mover = make_mover(c.mover);
+            mover->get_component<Rigidbody>()->family = c.mover_family;
+            mover_told = mover->add_component<Told>();
+        });
+        const float speed = mover->get_component<Rigidbody>()->velocity().x;
+        for (int frame = 0; frame < 60; ++frame) engine.step();
+        EXPECT_STREQ(name_of(what(*mover_told)), name_of(c.told));
+        EXPECT_STREQ(name_of(what(*still_told)), name_of(c.told));
+        // Passed through: on its way at its own speed, past the other.
+        if (c.told == Told_::Nothing) {
+            EXPECT_FLOAT_EQ(mover->get_component<Rigidbody>()->velocity().x, speed);
+            EXPECT_GT(mover->transform()->position().x, 2.0f);
+        }
+    }
+}
+
 TEST(PhysicsBackend, RunsOnlyOnTheBulletItWasWrittenFor) {
     EXPECT_EQ(bullet_parts::bullet_version_problem(BT_BULLET_VERSION, btGetVersion()), "");
     EXPECT_EQ(bullet_parts::bullet_version_problem(324, 325),

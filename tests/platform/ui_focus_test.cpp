@@ -176,6 +176,25 @@ TEST_F(FocusTest, AScreenBeingPlayedHasNoChoiceAndTheArrowsSteer) {
     EXPECT_TRUE(clicks.take().empty());
 }
 
+TEST_F(FocusTest, APanelOverAPlayedScreenTakesTheArrowsTheControlsUnderItHad) {
+    // The pause dialog over a level whose steering stays shown under it.
+    engine.build([&] {
+        GameObject* screen = full_screen("Screen");
+        bind_control(clicks.button("go", screen, {300.0f, 100.0f})->game_object(), DeviceAction::DriveForward);
+        GameObject* dialog = full_screen("Pause");
+        dialog->add_component<UiPanel>();
+        clicks.button("settings", dialog, {600.0f, 100.0f});
+        clicks.button("resume", dialog, {600.0f, 400.0f})->game_object()->add_component<UiDefaultFocus>();
+        bind_control(dialog->find_child("resume"), DeviceAction::Pause);
+    });
+    engine.step();
+    EXPECT_EQ(chosen(), "resume");
+    tap(KeyCode::Up);
+    EXPECT_EQ(chosen(), "settings");
+    tap(KeyCode::P);
+    EXPECT_EQ(clicks.take(), std::vector<std::string>{"resume"}) << "the panel's own control keeps its key";
+}
+
 TEST(ButtonLooks, AHoveredFaceStaysReadableAndASeeThroughHotSpotStaysSeeThrough) {
     struct Case {
         const char* what;

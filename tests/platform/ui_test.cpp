@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,77 @@ TEST_F(UiButtonsTest, ListenersMayChangeTheListenersOrDestroyTheButton) {
     engine.step();  // the click queued inside is dropped: the button is gone
     EXPECT_EQ(ran, (std::vector<std::string>{"a"}));
     EXPECT_EQ(engine.service<UiSystem>().button_at({150, 150}), b);
+}
+
+// ---- Drawing order ------------------------------------------------------------------------
+
+// The roots in drawing order worked out from scratch: every object scanned, panels last by
+// layer. The kept order must agree with it after every kind of change.
+std::vector<std::string> order_from_scratch(Engine& engine) {
+    std::vector<std::string> roots;
+    std::vector<std::pair<int, std::string>> panels;
+    for (const auto& object : engine.objects()) {
+        if (object->parent()) continue;
+        if (const UiPanel* panel = object->get_component<UiPanel>()) panels.emplace_back(panel->layer, object->name());
+        else roots.push_back(object->name());
+    }
+    std::stable_sort(panels.begin(), panels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& panel : panels) roots.push_back(panel.second);
+    return roots;
+}
+
+std::vector<std::string> kept_order(Engine& engine) {
+    std::vector<std::string> names;
+    for (GameObject* root : engine.service<UiSystem>().roots_in_order()) names.push_back(root->name());
+    return names;
+}
+
+TEST(UiOrder, TheKeptDrawingOrderFollowsRootsPanelsAndLayers) {
+    Engine engine(60);
+    GameObject *a = nullptr, *b = nullptr, *child = nullptr, *top = nullptr, *dialog = nullptr;
+    UiPanel* dialog_panel = nullptr;
+    engine.build([&] {
+        a = GameObject::create("A");
+        top = GameObject::create("Top");
+        top->add_component<UiPanel>()->layer = 1;
+        b = GameObject::create("B");
+        child = GameObject::create("Child", a);
+        dialog = GameObject::create("Dialog");
+        dialog_panel = dialog->add_component<UiPanel>();
+    });
+    UiSystem& ui = engine.service<UiSystem>();
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        std::vector<std::string> want;
+    };
+    const Step steps[] = {
+        {"as built", [] {}, {"A", "B", "Dialog", "Top"}},
+        {"a layer raised", [&] { dialog_panel->layer = 2; }, {"A", "B", "Top", "Dialog"}},
+        {"a child detached", [&] { child->transform()->detach(); }, {"A", "B", "Child", "Top", "Dialog"}},
+        {"a root put under another", [&] { b->transform()->set_parent(a->transform()); }, {"A", "Child", "Top", "Dialog"}},
+        {"a root made a panel", [&] { a->add_component<UiPanel>(); }, {"Child", "A", "Top", "Dialog"}},
+        {"a new root", [&] { engine.build([] { GameObject::create("Late"); }); }, {"Child", "Late", "A", "Top", "Dialog"}},
+        {"a panel removed", [&] { engine.destroy(top); engine.step(); }, {"Child", "Late", "A", "Dialog"}},
+        {"a panel taken off", [&] { engine.destroy(dialog_panel); engine.step(); }, {"Child", "Dialog", "Late", "A"}},
+        {"a panel root removed with its subtree",
+         [&] {
+             child->transform()->set_parent(b->transform());
+             engine.destroy(a);
+             engine.step();
+         },
+         {"Dialog", "Late"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make();
+        EXPECT_EQ(kept_order(engine), step.want);
+        EXPECT_EQ(kept_order(engine), order_from_scratch(engine));
+        const auto plain = std::count_if(step.want.begin(), step.want.end(), [&](const std::string& name) {
+            return !engine.find_object(name)->get_component<UiPanel>();
+        });
+        EXPECT_EQ(ui.roots_before_panels(), static_cast<size_t>(plain));
+    }
 }
 
 // ---- Sliders ------------------------------------------------------------------------------

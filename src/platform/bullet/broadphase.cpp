@@ -174,6 +174,20 @@ void TreeBroadphase::rayTest(const btVector3& from, const btVector3& to, btBroad
                                 callback.m_lambda_max, aabb_min, aabb_max, stack.nodes, visit);
 }
 
+void TreeBroadphase::ray_test(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback, int mask) {
+    struct Visit : btDbvt::ICollide {
+        btBroadphaseRayCallback* callback;
+        void Process(const btDbvtNode* leaf) override { callback->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    } visit;
+    visit.callback = &callback;
+    const btVector3 none(0.0f, 0.0f, 0.0f);
+    Stack stack(*this);
+    for (int t = 0; t < kTrees; ++t)
+        if (t == kMoving || (mask & group_of_tree(t)))
+            tree(t).rayTestInternal(tree(t).m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs,
+                                    callback.m_lambda_max, none, none, stack.nodes, visit);
+}
+
 void TreeBroadphase::aabbTest(const btVector3& aabb_min, const btVector3& aabb_max,
     btBroadphaseAabbCallback& callback) {
     struct Visit : btDbvt::ICollide {

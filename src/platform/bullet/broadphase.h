@@ -75,6 +75,9 @@ public:
 
     void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
         const btVector3& aabb_min, const btVector3& aabb_max) override;
+    // The same for a ray that meets only the groups of mask: a tree that holds none of them
+    // (the static triggers', for a ray that passes through triggers) is not walked.
+    void ray_test(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback, int mask);
 
     void aabbTest(const btVector3& aabb_min, const btVector3& aabb_max, btBroadphaseAabbCallback& callback) override;
 
@@ -113,9 +116,7 @@ private:
 
     static bool may_stop(const btBroadphaseProxy* proxy, const btCollisionObject* body) {
         const btBroadphaseProxy* own = body->getBroadphaseHandle();
-        return static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse() &&
-               (proxy->m_collisionFilterGroup & own->m_collisionFilterMask) &&
-               (own->m_collisionFilterGroup & proxy->m_collisionFilterMask);
+        return static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse() && may_pair(proxy, own);
     }
 
     // A proxy's tree box or group changed: it joins the clear boxes of others it now overlaps,

@@ -10,6 +10,7 @@
 // against another one stops here, and a program that loads another library at run time
 // refuses to start its physics (bullet_version_problem).
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -49,6 +50,28 @@ inline int mask_of(int group) {
         default: return 0;
     }
 }
+
+// A body's proxy carries its family (Rigidbody::family) above the group bits; masks never have
+// those bits, so Bullet's own group test reads only the kinds.
+constexpr int kFamilyShift = 8;
+constexpr uint32_t kFamilyBits = 0x7fffffu;
+inline int family_bits(uint32_t family) { return int((family & kFamilyBits) << kFamilyShift); }
+
+// Whether two proxies may pair: their groups and masks meet, and they are not of one family.
+inline bool may_pair(int group0, int mask0, int group1, int mask1) {
+    const int family0 = group0 >> kFamilyShift, family1 = group1 >> kFamilyShift;
+    return (group0 & mask1) && (group1 & mask0) && (family0 == 0 || family0 != family1);
+}
+inline bool may_pair(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+    return may_pair(a->m_collisionFilterGroup, a->m_collisionFilterMask, b->m_collisionFilterGroup,
+                    b->m_collisionFilterMask);
+}
+
+// Bullet's pair test with families: the pair cache's filter, so that neither the broadphase
+// nor a fast body's sweeps pair two bodies of one family.
+struct FamilyFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override { return may_pair(a, b); }
+};
 
 // What a Bullet collision object's user pointer points at.
 enum UserKind : int { kNone = 0, kBodyObject = 1, kSoloObject = 2 };

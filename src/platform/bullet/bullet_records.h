@@ -93,6 +93,7 @@ struct BulletPhysics::BodyRecord final : PhysicsRecord, TransformWatcher {
     bool kinematic = false;
     bool gravity = true;
     bool freeze_rotation = false;
+    uint32_t family = 0;
     // The local pose last given to the transform, and, when the step wrote it, the pose of
     // Bullet's body it came from: the same pose again needs no writing.
     bool written = false;

@@ -126,6 +126,8 @@ BulletPhysics::BulletPhysics(Engine& engine, const Vector3& gravity)
       statics_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get())) {
     world_->setGravity(to_bt(gravity));
     dispatcher_->setNearCallback(&near_callback);
+    static FamilyFilter family_filter;  // holds nothing: one for every world
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&family_filter);
     // Sleeping and static objects keep their bounds; moved ones are updated one by one.
     world_->setForceUpdateAllAabbs(false);
     touching_.reserve(256);
@@ -468,6 +470,8 @@ void BulletPhysics::apply_settings(BodyRecord& body) {
     Rigidbody& rb = *body.rigidbody;
     btRigidBody& b = *body.body;
     const bool kinematic_changed = body.kinematic != rb.is_kinematic;
+    const bool family_changed = body.family != rb.family;
+    body.family = rb.family;
 
     if (kinematic_changed || body.mass != rb.mass) {
         body.kinematic = rb.is_kinematic;
@@ -516,7 +520,8 @@ void BulletPhysics::apply_settings(BodyRecord& body) {
         b.setAngularFactor(rb.freeze_rotation ? 0.0f : 1.0f);
         if (rb.freeze_rotation) b.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
     }
-    if (kinematic_changed) refresh_proxy(body);  // kinematic bodies pair with other groups
+    // Kinematic bodies pair with other groups; a body of another family with other bodies.
+    if (kinematic_changed || family_changed) refresh_proxy(body);
 }
 
 void BulletPhysics::set_in_world(BodyRecord& body, bool in) {
@@ -544,10 +549,11 @@ void BulletPhysics::set_in_world(BodyRecord& body, bool in) {
     body.moved = false;
     const bool hollow = b.getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
     const int group = hollow ? 0 : (body.kinematic ? kKinematic : kDynamic);
+    const int proxy_group = group ? group | family_bits(body.family) : 0;
     if (body.added) {
-        unpark(b, group, hollow ? 0 : mask_of(group));
+        unpark(b, proxy_group, hollow ? 0 : mask_of(group));
     } else {
-        world_->addRigidBody(&b, group, hollow ? 0 : mask_of(group));
+        world_->addRigidBody(&b, proxy_group, hollow ? 0 : mask_of(group));
         body.added = true;
     }
     if (body.kinematic)
@@ -705,7 +711,8 @@ void BulletPhysics::sync_bodies() {
         const bool active = usable(body.object);
         if (active && body.shape_dirty) rebuild_shape(body);
         if (body.mass != rb->mass || body.kinematic != rb->is_kinematic || body.gravity != rb->use_gravity ||
-            body.drag != rb->drag || body.angular_drag != rb->angular_drag || body.freeze_rotation != rb->freeze_rotation)
+            body.drag != rb->drag || body.angular_drag != rb->angular_drag || body.freeze_rotation != rb->freeze_rotation ||
+            body.family != rb->family)
             apply_settings(body);
         if (active != body.in_world) set_in_world(body, active);
         if (!active) continue;
@@ -817,8 +824,35 @@ bool BulletPhysics::raycast(const Vector3& origin, const Vector3& direction, Ray
             return r.m_hitFraction;
         }
     };
+    // Bullet's single ray test (btCollisionWorld::rayTest), walking only the trees of the
+    // groups the ray meets: never the static triggers'.
+    struct Walk : btBroadphaseRayCallback {
+        Callback* result;
+        btTransform from, to;
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (result->m_closestHitFraction == btScalar(0.0f)) return false;
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (result->needsCollision(object->getBroadphaseHandle()))
+                btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(), object->getWorldTransform(),
+                                                *result);
+            return true;
+        }
+    };
     Callback callback(this, ignore, to_bt(origin), to_bt(to));
-    world_->rayTest(to_bt(origin), to_bt(to), callback);
+    Walk walk;
+    walk.result = &callback;
+    walk.from.setIdentity();
+    walk.from.setOrigin(callback.from);
+    walk.to.setIdentity();
+    walk.to.setOrigin(callback.to);
+    btVector3 way = callback.to - callback.from;
+    way.normalize();
+    for (int i = 0; i < 3; ++i) {
+        walk.m_rayDirectionInverse[i] = way[i] == btScalar(0.0f) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0f) / way[i];
+        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0.0f;
+    }
+    walk.m_lambda_max = way.dot(callback.to - callback.from);
+    static_cast<TreeBroadphase*>(broadphase_.get())->ray_test(callback.from, callback.to, walk, callback.m_collisionFilterMask);
     if (!callback.found) return false;
     hit.collider = callback.found->collider;
     hit.game_object = callback.found->object;

@@ -21,7 +21,9 @@
 // (three: what moves, static solids, static triggers), so sweeps, rays and overlaps visit only
 // what is near them, and static colliders are kept apart from the dynamics world's own loops,
 // so a step does not grow with their number. A fast body's sweep is left out when nothing it
-// could stop at is near its path, which is most steps of a rocket in flight.
+// could stop at is near its path, which is most steps of a rocket in flight. A body's family
+// rides in its proxy's group above the kinds' bits, and the pair cache's filter keeps bodies
+// of one family from pairing, so neither the broadphase nor the sweeps look at them together.
 //
 // Receivers: the enabled behaviours of the collider's object, and of the body's object when
 // that is another one. Disabled behaviours and inactive objects get nothing, and a pair

@@ -61,6 +61,15 @@ public:
         slots_[oldest_] = std::move(value);
         oldest_ = (oldest_ + 1) % capacity_;
     }
+    // The place of a new entry, for the caller to fill in: once the ring is full, the oldest
+    // entry's, whose storage (a string's buffer) the new one then reuses.
+    T& push_slot() {
+        ++total_;
+        if (slots_.size() < capacity_) return slots_.emplace_back();
+        T& slot = slots_[oldest_];
+        oldest_ = (oldest_ + 1) % capacity_;
+        return slot;
+    }
     // Forgets every entry (the slots' storage is given back).
     void clear() {
         std::vector<T>().swap(slots_);

@@ -28,6 +28,9 @@ public:
     bool close();
 
     bool is_open() const { return file_ != nullptr; }
+    // The open file's descriptor (-1 if none): every complete line has reached it, so a
+    // crash handler may append to it with write().
+    int descriptor() const { return file_ ? fileno(file_) : -1; }
     const std::string& path() const { return path_; }
     // "" while every write has reached the file; otherwise why it stopped ("No space left
     // on device") or why it could not be opened. Kept after close, until the next open.

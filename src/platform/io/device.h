@@ -41,6 +41,9 @@ public:
     // The platform's own way to open a link, which the program sets (SDL's); when set it
     // is used instead of opener. False with a reason when the link could not be handed on.
     std::function<bool(const std::string& url, std::string& error)> system_opener;
+    // Puts the player's window settings in force at once; the program sets it where a window
+    // shows the game (empty: they count from the next launch).
+    std::function<void(bool fullscreen, int width, int height, bool vsync)> apply_window;
 
     Device() = default;
     ~Device() override;

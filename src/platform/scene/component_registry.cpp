@@ -21,6 +21,7 @@ void ComponentRegistry::remove(Component* component) {
     List& list = *lists_[component->list_];
     if (list.holes) list.compact();  // so the place it remembers is right
     list.erase_place(component->list_index_);
+    ++list.revision;
     component->list_ = kUnlisted;
 }
 
@@ -29,6 +30,7 @@ void ComponentRegistry::remove_later(Component* component) {
     List& list = *lists_[component->list_];
     list.clear_place(component->list_index_);
     list.holes = true;
+    ++list.revision;
     component->list_ = kUnlisted;
 }
 

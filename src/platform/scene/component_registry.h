@@ -32,6 +32,13 @@ public:
         return none;
     }
 
+    // A number that changes whenever a component joins or leaves the list of T.
+    template <class T>
+    uint64_t revision() const {
+        const size_t id = list_id<T>();
+        return id < lists_.size() && lists_[id] ? lists_[id]->revision : 0;
+    }
+
     // Appends to out the components listed as T since the last call that are still attached.
     // The first call only starts the record: what came before is in list<T>().
     template <class T>
@@ -53,6 +60,7 @@ public:
         Typed<T>& typed = typed_list<T>();
         place(component, list_id<T>(), typed.items.size());
         typed.items.push_back(component);
+        ++typed.revision;
         if (typed.records_new) typed.fresh.emplace_back(component);
     }
     // Takes a listed component off its list at once.
@@ -72,6 +80,7 @@ private:
         virtual void erase_place(size_t index) = 0;
         virtual void compact() = 0;
         bool holes = false;
+        uint64_t revision = 0;
     };
     template <class T>
     struct Typed : List {

@@ -372,6 +372,7 @@ void Engine::tear_down(const std::vector<GameObject*>& roots) {
         if (root && root->parent_) {
             std::erase(root->parent_->children_, root);
             root->parent_ = nullptr;
+            store_.root_joined(root);
         }
     removed_this_frame_ = removed_this_frame_ || !doomed.empty();
     doomed_.swap(doomed);

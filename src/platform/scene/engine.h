@@ -173,6 +173,9 @@ public:
     void dont_destroy_on_load(GameObject* object);
     // Every live scene object in creation order, active or not.
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return store_.all(); }
+    // The objects without a parent in creation order, and a number that changes with that list.
+    const std::vector<GameObject*>& roots() const { return store_.roots(); }
+    uint64_t roots_revision() const { return store_.roots_revision(); }
     // The first active object named name, or nullptr.
     GameObject* find_object(const std::string& name) const;
     // The first active object with the tag; its active objects in creation order (into out,

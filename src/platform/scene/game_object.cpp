@@ -233,7 +233,14 @@ void GameObject::set_parent_object(GameObject* new_parent) {
         if (watched) parent_->transform_.add_watched(-watched);
         std::erase(parent_->children_, this);
     }
+    const bool was_root = parent_ == nullptr;
     parent_ = new_parent;
+    if (was_root != (parent_ == nullptr)) {
+        if (was_root)
+            engine_->store_.root_left(this);
+        else
+            engine_->store_.root_joined(this);
+    }
     if (parent_) {
         parent_->children_.push_back(this);
         if (watched) parent_->transform_.add_watched(watched);

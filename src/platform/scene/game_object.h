@@ -149,6 +149,8 @@ public:
     void set_active(bool active);
 
     GameObject* parent() const { return parent_; }
+    // Its place in the order objects were made in (a reused object's is that of its new life).
+    uint64_t creation_order() const { return creation_order_; }
     const std::vector<GameObject*>& children() const { return children_; }
     // A direct child by name, inactive children included.
     GameObject* find_child(const std::string& name) const;

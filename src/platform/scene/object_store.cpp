@@ -12,7 +12,24 @@ GameObject* ObjectStore::add(std::unique_ptr<GameObject> object) {
     GameObject* raw = object.get();
     raw->creation_order_ = next_order_++;
     objects_.push_back(std::move(object));
+    if (!raw->parent_) root_joined(raw);
     return raw;
+}
+
+void ObjectStore::root_joined(GameObject* object) {
+    // Mostly a new object: then it goes at the end.
+    const auto at = std::upper_bound(roots_.begin(), roots_.end(), object,
+                                     [](const GameObject* a, const GameObject* b) { return a->creation_order_ < b->creation_order_; });
+    roots_.insert(at, object);
+    ++roots_revision_;
+}
+
+void ObjectStore::root_left(GameObject* object) {
+    // Mostly an object just made under its parent: the last one.
+    const auto at = std::find(roots_.rbegin(), roots_.rend(), object);
+    if (at == roots_.rend()) return;
+    roots_.erase(std::next(at).base());
+    ++roots_revision_;
 }
 
 // ---- Removal ----------------------------------------------------------------------------
@@ -64,6 +81,7 @@ bool ObjectStore::free_removed(ComponentRegistry& registry) {
         if (object->removal_pending_) graveyard_.push_back(std::move(object));
     if (graveyard_.empty()) return false;
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+    if (std::erase_if(roots_, [](const GameObject* o) { return o->removal_pending_; }) > 0) ++roots_revision_;
     mark_removed_tags();
     for (const auto& object : graveyard_)
         for (const auto& component : object->components_) registry.remove_later(component.get());
@@ -106,6 +124,8 @@ void ObjectStore::free_all(ComponentRegistry& registry) {
     }
     graveyard_.swap(objects_);
     graveyard_.clear();
+    roots_.clear();
+    ++roots_revision_;
     pools_.clear();
     delayed_removals_.clear();
     removals_.clear();

@@ -41,6 +41,10 @@ public:
     GameObject* add(std::unique_ptr<GameObject> object);
     // Every live object in creation order, active or not.
     const std::vector<std::unique_ptr<GameObject>>& all() const { return objects_; }
+    // The live objects without a parent, in creation order (removed ones until freed), and a
+    // number that changes whenever that list does, so a caller can keep what it derives.
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    uint64_t roots_revision() const { return roots_revision_; }
     HandleTable& handles() { return handles_; }
 
     // ---- Removal ------------------------------------------------------------------------
@@ -79,6 +83,9 @@ public:
     void retag(GameObject* object, const std::string& tag);
     // object was counted before (counted_before) and may not be now, or the other way round.
     static void count_changed(GameObject* object, bool counted_before);
+    // object lost its parent (is a root now), or gained one.
+    void root_joined(GameObject* object);
+    void root_left(GameObject* object);
 
 private:
     void mark_removed_tags();
@@ -86,6 +93,8 @@ private:
     HandleTable& handles_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;  // freed at the end of free_removed
+    std::vector<GameObject*> roots_;
+    uint64_t roots_revision_ = 0;
     uint64_t next_order_ = 1;
 
     struct DelayedRemoval {

@@ -15,13 +15,7 @@ float controller_axis(Sint16 raw) {
 
 // Keys the game may do something with: any it has a name for (the player can bind any of
 // them), but the window's own (full screen), which it keeps to itself.
-bool game_key(KeyCode key) {
-    if (key == KeyCode::None) return false;
-    for (const ControlRow& row : control_table())
-        if (row.action == DeviceAction::FullScreen && std::find(row.keys.begin(), row.keys.end(), key) != row.keys.end())
-            return false;
-    return true;
-}
+bool game_key(KeyCode key) { return key != KeyCode::None && !key_does(key, DeviceAction::FullScreen); }
 
 }  // namespace
 

@@ -16,7 +16,8 @@ bool WindowSession::open(Engine& engine, const WindowOptions& options, int fps, 
     fps_ = fps > 0 ? fps : 60;
     if (!window_.open(engine, options, error)) return false;
     // Vsync holds the frame rate only when the display refreshes at it; otherwise we wait.
-    if (window_.vsync() && window_.refresh_rate() != fps_) SDL_GL_SetSwapInterval(0);
+    vsync_ = window_.vsync() && window_.refresh_rate() == fps_;
+    if (window_.vsync() && !vsync_) SDL_GL_SetSwapInterval(0);
     paced_ = !window_.offscreen();
     // A window on screen must not stall on the network; an off-screen one stays replayable.
     engine.service<WebRequests>().set_deterministic(!paced_);
@@ -28,6 +29,13 @@ bool WindowSession::open(Engine& engine, const WindowOptions& options, int fps, 
     engine.set_presenter(this);
     next_frame_due_ = 0;
     return true;
+}
+
+void WindowSession::set_vsync(bool on) {
+    if (!window_.is_open() || window_.offscreen()) return;
+    vsync_ = on && window_.refresh_rate() == fps_ && SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsync_) SDL_GL_SetSwapInterval(0);
+    next_frame_due_ = 0;
 }
 
 void WindowSession::take_sound() {
@@ -76,7 +84,7 @@ void WindowSession::present() {
     window_.present();
     take_sound();
     if (!paced_) return;
-    const bool vsync_holds_rate = window_.vsync() && window_.refresh_rate() == fps_;
+    const bool vsync_holds_rate = vsync_;
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     const uint64_t frame = frequency / static_cast<uint64_t>(fps_);
     const uint64_t now = SDL_GetPerformanceCounter();

@@ -46,6 +46,9 @@ public:
     Window& window() { return window_; }
     CommandPacer& commands() { return commands_; }
     SdlAudio& audio() { return audio_; }
+    // Turns waiting for the display's refresh on or off from the next frame (where the driver
+    // offers it and the display refreshes at the frame rate; otherwise the session waits).
+    void set_vsync(bool on);
     // Off-screen sessions draw every frame at once, without waiting.
     void set_paced(bool paced) { paced_ = paced; }
 
@@ -60,6 +63,7 @@ private:
     FrameInput frame_input_;
     int fps_ = 60;
     bool paced_ = true;
+    bool vsync_ = false;  // swapping waits for the display, which refreshes at the frame rate
     bool polled_ = false;  // begin_frame read the device for this frame
     bool audio_pending_ = false;  // the sound is being opened in the background
     uint64_t next_frame_due_ = 0;  // performance-counter ticks

@@ -6,22 +6,12 @@
 
 namespace {
 
-AudioEvent make_event(const Engine& engine, AudioEventKind kind, const AudioClip* clip, std::string source,
-                      float volume, bool loop) {
-    AudioEvent event;
-    event.kind = kind;
-    event.clip = clip ? clip->name : "";
-    event.source = std::move(source);
-    event.volume = volume;
-    event.loop = loop;
-    event.frame = engine.frame_count();
-    event.time = engine.time();
-    return event;
+void record(Engine& engine, AudioEventKind kind, const AudioClip* clip, const std::string& source, float volume,
+            bool loop) {
+    engine.service<AudioSystem>().record(kind, clip, source, volume, loop, engine.frame_count(), engine.time());
 }
 
-void record(Engine& engine, AudioEventKind kind, const AudioClip* clip, std::string source, float volume, bool loop) {
-    engine.service<AudioSystem>().record(make_event(engine, kind, clip, std::move(source), volume, loop), clip);
-}
+const std::string kNoName;
 
 }  // namespace
 
@@ -44,7 +34,7 @@ void AudioSource::play_one_shot(const AudioClip* one_shot, float volume_scale) {
 
 void AudioSource::play_clip_at_point(const AudioClip* clip, const Vector3& /*point*/, float volume) {
     if (!clip || !Engine::exists()) return;
-    record(Engine::current(), AudioEventKind::AtPoint, clip, "", volume, false);
+    record(Engine::current(), AudioEventKind::AtPoint, clip, kNoName, volume, false);
 }
 
 void AudioSource::awake() {
@@ -71,14 +61,39 @@ size_t AudioSystem::count(AudioEventKind kind, const std::string& clip) const {
 }
 
 void AudioSystem::record(AudioEvent event, const AudioClip* clip) {
-    auto it = counts_.find(event.clip);
-    if (it == counts_.end()) it = counts_.emplace(event.clip, std::array<uint64_t, 4>{}).first;
-    ++it->second[static_cast<size_t>(event.kind)];
-    events_.push(std::move(event));
+    AudioEvent& kept = events_.push_slot();
+    kept = std::move(event);
+    auto it = counts_.find(kept.clip);
+    if (it == counts_.end()) it = counts_.emplace(kept.clip, std::array<uint64_t, 4>{}).first;
+    ++it->second[static_cast<size_t>(kept.kind)];
+    hand_to_backend(clip);
+}
+
+void AudioSystem::record(AudioEventKind kind, const AudioClip* clip, const std::string& source, float volume, bool loop,
+                         uint64_t frame, double time) {
+    AudioEvent& kept = events_.push_slot();
+    kept.kind = kind;
+    // Assigned, not built: the slot's strings keep their buffers.
+    if (clip)
+        kept.clip = clip->name;
+    else
+        kept.clip.clear();
+    kept.source = source;
+    kept.volume = volume;
+    kept.loop = loop;
+    kept.frame = frame;
+    kept.time = time;
+    auto it = counts_.find(kept.clip);
+    if (it == counts_.end()) it = counts_.emplace(kept.clip, std::array<uint64_t, 4>{}).first;
+    ++it->second[static_cast<size_t>(kind)];
+    hand_to_backend(clip);
+}
+
+void AudioSystem::hand_to_backend(const AudioClip* clip) {
     if (!backend_) return;
-    AudioEvent heard = events_.back();
-    heard.volume *= muted_ ? 0.0f : effects_volume_;
-    backend_->play(heard, clip);
+    heard_ = events_.back();
+    heard_.volume *= muted_ ? 0.0f : effects_volume_;
+    backend_->play(heard_, clip);
 }
 
 void AudioSystem::set_effects_volume(float volume, bool muted) {

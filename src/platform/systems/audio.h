@@ -81,6 +81,10 @@ public:
     size_t count(AudioEventKind kind, const std::string& clip) const;
     // Keeps event and hands it to the backend, if one is set.
     void record(AudioEvent event, const AudioClip* clip);
+    // The same, the event given by its fields: it is written over the oldest kept one, so a
+    // sound played every shot allocates nothing.
+    void record(AudioEventKind kind, const AudioClip* clip, const std::string& source, float volume, bool loop,
+                uint64_t frame, double time);
     void set_backend(AudioBackend* backend) { backend_ = backend; }
     // The player's effects volume (0..1) and mute: what the backend plays is scaled by them;
     // the events keep the volumes the game asked for.
@@ -94,6 +98,8 @@ private:
     // Events by clip name ("" for none) and kind; clip names are as few as the clips.
     std::unordered_map<std::string, std::array<uint64_t, 4>> counts_;
     AudioBackend* backend_ = nullptr;
+    AudioEvent heard_{};  // the event as the backend gets it, kept for its strings' storage
+    void hand_to_backend(const AudioClip* clip);
     float effects_volume_ = 1.0f;
     bool muted_ = false;
 };

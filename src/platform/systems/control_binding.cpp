@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/scene/engine.h"
 #include "platform/systems/ui_focus.h"
 
 namespace {
@@ -61,20 +62,43 @@ const std::vector<ControlRow>& control_table() {
     return table;
 }
 
-KeyCode key_standing_for(KeyCode key) {
-    // The back row's other keys are the back key itself, which the game reads as Escape.
-    for (const ControlRow& row : control_table()) {
-        if (row.action != DeviceAction::Back || row.keys.empty()) continue;
-        const KeyCode back = row.keys.front();
-        if (key == back) return KeyCode::None;
+const char* action_id(DeviceAction action) {
+    switch (action) {
+        case DeviceAction::Steer: return "steer";
+        case DeviceAction::DriveForward: return "drive_forward";
+        case DeviceAction::DriveBack: return "drive_back";
+        case DeviceAction::DriveLeft: return "drive_left";
+        case DeviceAction::DriveRight: return "drive_right";
+        case DeviceAction::Fire: return "fire";
+        case DeviceAction::Weapon: return "weapon";
+        case DeviceAction::ChangeWeapon: return "change_weapon";
+        case DeviceAction::Form: return "form";
+        case DeviceAction::TakeOff: return "take_off";
+        case DeviceAction::Hover: return "hover";
+        case DeviceAction::Pause: return "pause";
+        case DeviceAction::Confirm: return "confirm";
+        case DeviceAction::Back: return "back";
+        case DeviceAction::FullScreen: return "full_screen";
+        case DeviceAction::MenuMove: return "menu_move";
+        case DeviceAction::MenuPress: return "menu_press";
+        case DeviceAction::MenuBack: return "menu_back";
+    }
+    return "";
+}
+
+KeyCode key_standing_for(const std::vector<ControlRow>& table, KeyCode key) {
+    for (const ControlRow& row : table) {
+        if (row.action != DeviceAction::Back) continue;
+        if (key == KeyCode::Escape) return KeyCode::None;
         for (const auto* list : {&row.keys, &row.buttons})
-            if (std::find(list->begin(), list->end(), key) != list->end()) return back;
+            if (std::find(list->begin(), list->end(), key) != list->end()) return KeyCode::Escape;
     }
     return KeyCode::None;
 }
 
 bool key_does(KeyCode key, DeviceAction action) {
-    for (const ControlRow& row : control_table()) {
+    const std::vector<ControlRow>& table = Engine::exists() ? Engine::current().service<ControlKeys>().table() : control_table();
+    for (const ControlRow& row : table) {
         if (row.action != action) continue;
         if (std::find(row.keys.begin(), row.keys.end(), key) != row.keys.end()) return true;
         if (std::find(row.buttons.begin(), row.buttons.end(), key) != row.buttons.end()) return true;
@@ -128,7 +152,8 @@ std::string ControlKeys::saved() const {
             for (size_t slot = 0; slot < now.size() && slot < was.size(); ++slot)
                 if (now[slot] != was[slot]) {
                     if (!out.empty()) out += ' ';
-                    out += std::to_string(r) + (kind ? ".pad." : ".key.") + std::to_string(slot) + "=" + key_name(now[slot]);
+                    out += std::string(action_id(table_[r].action)) + (kind ? ".pad." : ".key.") + std::to_string(slot) + "=" +
+                           key_name(now[slot]);
                 }
         }
     return out;
@@ -139,14 +164,24 @@ bool ControlKeys::load(const std::string& text, std::string& error) {
     error.clear();
     std::istringstream words(text);
     for (std::string word; words >> word;) {
-        size_t row = 0, slot = 0;
-        char kind[4] = {};
-        char name[32] = {};
-        const bool read = std::sscanf(word.c_str(), "%zu.%3[a-z].%zu=%31s", &row, kind, &slot, name) == 4;
+        // row.kind.slot=name: the row by its name or its place in the table.
+        const size_t dot = word.find('.'), dot2 = dot == std::string::npos ? dot : word.find('.', dot + 1);
+        const size_t equals = dot2 == std::string::npos ? dot2 : word.find('=', dot2 + 1);
+        bool read = equals != std::string::npos;
+        size_t row = table_.size(), slot = 0;
+        std::string kind, name;
+        if (read) {
+            const std::string id = word.substr(0, dot), at = word.substr(dot2 + 1, equals - dot2 - 1);
+            kind = word.substr(dot + 1, dot2 - dot - 1);
+            name = word.substr(equals + 1);
+            for (size_t r = 0; r < table_.size(); ++r)
+                if (id == action_id(table_[r].action) || id == std::to_string(r)) row = r;
+            read = !at.empty() && at.size() < 4 && at.find_first_not_of("0123456789") == std::string::npos;
+            if (read) slot = std::stoul(at);
+        }
         const KeyCode key = read ? key_from_name(name) : KeyCode::None;
-        const bool pad = std::string(kind) == "pad";
-        if (!read || row >= table_.size() || (!pad && std::string(kind) != "key") ||
-            !rebind(table_[row].action, pad, slot, key)) {
+        const bool pad = kind == "pad";
+        if (!read || row >= table_.size() || (!pad && kind != "key") || !rebind(table_[row].action, pad, slot, key)) {
             if (!error.empty()) error += ", ";
             error += word;
         }
@@ -188,7 +223,30 @@ ControlBinding* bind_control(GameObject* object, DeviceAction action, int number
 
 // ---- The frame's controls ------------------------------------------------------------------
 
+void ControlSystem::capture(bool controller) {
+    capturing_ = true;
+    capture_controller_ = controller;
+    captured_ = KeyCode::None;
+}
+
+bool ControlSystem::take_capture(const InputSystem& input) {
+    if (!capturing_) return false;
+    // Nothing stays held while the keys are being listened to.
+    for (size_t slot = 0; slot < held_.size(); ++slot) hold(static_cast<Held>(slot), nullptr);
+    steered_ = nullptr;
+    direction_ = Vector2{0.0f};
+    for (int k = static_cast<int>(KeyCode::None) + 1; k <= static_cast<int>(KeyCode::PadRightStick); ++k) {
+        const KeyCode key = static_cast<KeyCode>(k);
+        if (!input.key_down(key) || (key != KeyCode::Escape && is_controller_key(key) != capture_controller_)) continue;
+        captured_ = key;
+        capturing_ = false;
+        break;
+    }
+    return true;
+}
+
 void ControlSystem::take_frame(const InputSystem& input) {
+    if (take_capture(input)) return;
     // The chosen button of a menu first: a key moving it is the menu's; then the control
     // table's clicks; then the press keys no control took press the chosen button.
     UiFocus& focus = engine()->service<UiFocus>();

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/behaviour.h"
@@ -53,6 +54,9 @@ struct ControlRow {
     bool left_stick = false;       // the controller's left stick does it too
 };
 
+// The name a row is stored by ("fire", "menu_press"): kept when rows are added or moved.
+const char* action_id(DeviceAction action);
+
 // The default table. Every row, in the order a key is offered to them: a key that appears in two rows (the
 // controller's A fires, and leads on in a dialog) does the first row's action when one of its
 // controls is shown, else the next one's.
@@ -70,8 +74,9 @@ public:
     bool rebind(DeviceAction action, bool controller, size_t slot, KeyCode key);
     void reset() { table_ = control_table(); }
     // The slots that differ from the defaults, as "row.kind.slot=name" words separated by
-    // spaces ("1.key.0=g"), for the stored settings; load reads them back, skipping words it
-    // can't use (and saying which in error). An empty text is the defaults.
+    // spaces ("fire.key.0=g"), for the stored settings; load reads them back (a row also by
+    // its place in the table), skipping words it can't use (and saying which in error). An
+    // empty text is the defaults.
     std::string saved() const;
     bool load(const std::string& text, std::string& error);
 
@@ -87,11 +92,13 @@ private:
 // Whether key is one of the controller's buttons.
 bool is_controller_key(KeyCode key);
 
-// The key that key also counts as (the controller's Back is the back key, Escape); None if it
+// The key that key also counts as in table: every key of the Back row is the back key, Escape,
+// which the game reads itself (and which stays the back key, as a device's is); None if it
 // counts only as itself.
-KeyCode key_standing_for(KeyCode key);
+KeyCode key_standing_for(const std::vector<ControlRow>& table, KeyCode key);
 
-// Whether key is bound to action in the table.
+// Whether key is bound to action in the table in force (that of the current engine, else the
+// defaults).
 bool key_does(KeyCode key, DeviceAction action);
 
 class ControlBinding : public Component {
@@ -124,11 +131,23 @@ public:
     // false otherwise.
     bool steering(const GameObject* stick, float& h, float& v) const;
 
+    // Waits for the key to bind (controller: a controller button) from the next frame on:
+    // until one goes down, the keys press, move and hold nothing, so the key to bind does
+    // nothing else. Escape ends the wait as well; captured() gives the key once.
+    void capture(bool controller);
+    void cancel_capture() { capturing_ = false; }
+    bool capturing() const { return capturing_; }
+    KeyCode captured() { return std::exchange(captured_, KeyCode::None); }
+
 private:
     enum Held { HeldWeapon, HeldForward, HeldBack, HeldLeft, HeldRight, HeldCount };
     void click_actions(const InputSystem& input, std::vector<KeyCode>& used);
     void hold(Held slot, Button* wanted);
 
+    bool take_capture(const InputSystem& input);
+
+    bool capturing_ = false, capture_controller_ = false;
+    KeyCode captured_ = KeyCode::None;
     Ref<GameObject> steered_;   // the joystick the directions work this frame
     Vector2 direction_{0.0f};
     std::array<Ref<Button>, HeldCount> held_;  // the buttons held down by keys now

@@ -112,7 +112,7 @@ void InputSystem::take_keys() {
         const bool held = contains(held_, event.key);
         if (event.down == held) continue;  // a repeat of the state it is in: nothing happens
         // A key that stands in for another (the controller's Back for the back key) moves it too.
-        const KeyCode same = key_standing_for(event.key);
+        const KeyCode same = engine() ? key_standing_for(engine()->service<ControlKeys>().table(), event.key) : KeyCode::None;
         for (KeyCode key : {event.key, same}) {
             if (key == KeyCode::None || (key != event.key && event.down == contains(held_, key))) continue;
             if (event.down) {

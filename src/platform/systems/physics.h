@@ -17,6 +17,9 @@
 //   - Contacts and trigger entries are reported once per touching pair of colliders, after
 //     the step that found them, to the enabled behaviours of active objects only (a
 //     disabled behaviour misses them; enabling it later does not replay them).
+//   - Bodies of one family (Rigidbody::family, when not 0) never touch one another: no
+//     contacts and no sweeps between them (the rockets of one launcher, flying one behind the
+//     other). They touch everything else as any body does.
 //   - Queries (ray casts, sphere overlaps) see the world as the last step left it: an object
 //     made or moved since is found where it is after the next step.
 
@@ -73,6 +76,7 @@ public:
     float drag = 0.0f;            // linear slow-down per second
     float angular_drag = 0.05f;   // angular slow-down per second
     bool freeze_rotation = false; // contacts and forces never turn it
+    uint32_t family = 0;          // bodies of the same family, other than 0, pass through each other
 
     // The velocity after the last step, or as set since.
     Vector3 velocity() const { return velocity_; }
@@ -167,6 +171,9 @@ bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, f
 std::vector<Collider*> overlap_sphere(const Vector3& center, float radius);
 bool sphere_cast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit, float max_distance,
                  const GameObject* ignore = nullptr, bool static_only = false);
+
+// A family no body has yet (for Rigidbody::family).
+uint32_t new_family();
 
 // The physics components attached to engine's objects since the last call, for its physics
 // system (the first call starts the record: the ones before are in its objects).

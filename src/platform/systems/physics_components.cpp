@@ -2,6 +2,8 @@
 
 #include "platform/systems/physics.h"
 
+#include <atomic>
+
 #include <glm/glm.hpp>
 
 #include "platform/scene/engine.h"
@@ -82,6 +84,13 @@ std::vector<Collider*> overlap_sphere(const Vector3& center, float radius) {
     std::vector<Collider*> found;
     if (Engine::exists()) overlap_sphere(Engine::current(), center, radius, found);
     return found;
+}
+
+uint32_t new_family() {
+    // 1 to 2^23 - 1, then round again: a physics system may keep only that many bits of one,
+    // and two launchers alive at once never come that far apart.
+    static std::atomic<uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) % 0x7fffffu + 1u;
 }
 
 void take_announced(Engine* engine, std::vector<PhysicsComponent*>& out) {

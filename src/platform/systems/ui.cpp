@@ -222,34 +222,80 @@ bool shown_root(const GameObject* object) { return object->active_in_hierarchy()
 
 }  // namespace
 
-std::vector<GameObject*> UiSystem::roots_in_order() const {
-    std::vector<GameObject*> roots;
-    if (!engine()) return roots;
-    std::vector<std::pair<int, GameObject*>> panels;
-    for (const auto& object : engine()->objects()) {
-        if (object->parent()) continue;
-        if (const UiPanel* panel = object->get_component<UiPanel>()) panels.emplace_back(panel->layer, object.get());
-        else roots.push_back(object.get());
+void UiSystem::refresh_order() const {
+    Engine& owner = *engine();
+    const uint64_t roots_revision = owner.roots_revision();
+    const uint64_t panels_revision = owner.component_registry().revision<UiPanel>();
+    bool same = roots_revision == roots_revision_ && panels_revision == panels_revision_;
+    for (size_t i = 0; same && i < panels_.size(); ++i) same = panels_[i].panel->layer == panels_[i].layer;
+    if (same) return;
+    roots_revision_ = roots_revision;
+    panels_revision_ = panels_revision;
+
+    // The panel roots, each with its first panel, in creation order: a few, sorted in place.
+    panels_.clear();
+    for (const UiPanel* panel : owner.components<UiPanel>()) {
+        GameObject* root = panel->game_object();
+        if (root->parent()) continue;
+        bool listed = false;
+        for (const PanelRoot& p : panels_) listed = listed || p.root == root;
+        if (!listed) panels_.push_back({root, panel, panel->layer});
     }
-    std::stable_sort(panels.begin(), panels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& panel : panels) roots.push_back(panel.second);
-    return roots;
+    auto insertion_sort = [](std::vector<PanelRoot>& list, auto before) {
+        for (size_t i = 1; i < list.size(); ++i)
+            for (size_t j = i; j > 0 && before(list[j], list[j - 1]); --j) std::swap(list[j], list[j - 1]);
+    };
+    insertion_sort(panels_, [](const PanelRoot& a, const PanelRoot& b) {
+        return a.root->creation_order() < b.root->creation_order();
+    });
+
+    // The other roots in creation order: both lists are in it, so one walk skips the panels.
+    roots_.clear();
+    size_t next_panel = 0;
+    for (GameObject* root : owner.roots()) {
+        while (next_panel < panels_.size() && panels_[next_panel].root->creation_order() < root->creation_order())
+            ++next_panel;
+        if (next_panel < panels_.size() && panels_[next_panel].root == root) continue;
+        roots_.push_back(root);
+    }
+    // Then the panels by layer, each layer in creation order (an insertion sort is stable).
+    insertion_sort(panels_, [](const PanelRoot& a, const PanelRoot& b) { return a.layer < b.layer; });
+    for (const PanelRoot& panel : panels_) roots_.push_back(panel.root);
+}
+
+const std::vector<GameObject*>& UiSystem::roots_in_order() const {
+    if (!engine()) {
+        static const std::vector<GameObject*> none;
+        return none;
+    }
+    refresh_order();
+    return roots_;
+}
+
+size_t UiSystem::roots_before_panels() const {
+    if (!engine()) return 0;
+    refresh_order();
+    return roots_.size() - panels_.size();
 }
 
 GameObject* UiSystem::top_panel() const {
+    if (!engine()) return nullptr;
+    refresh_order();
     GameObject* top = nullptr;
-    for (GameObject* root : roots_in_order())
-        if (const UiPanel* panel = root->get_component<UiPanel>(); panel && panel->holds_focus && shown_root(root))
-            top = root;
+    for (const PanelRoot& p : panels_)
+        if (p.panel->holds_focus && shown_root(p.root)) top = p.root;
     return top;
 }
 
 Button* UiSystem::button_at(const Vector2& screen_point) const {
     if (!engine()) return nullptr;
     Button* hit = nullptr;
-    for (GameObject* root : roots_in_order()) {
+    const std::vector<GameObject*>& roots = roots_in_order();
+    const size_t first_panel = roots.size() - panels_.size();
+    for (size_t i = 0; i < roots.size(); ++i) {
+        GameObject* root = roots[i];
         // A shown panel takes the pointer where it lies: what is under it is out of reach.
-        if (root->get_component<UiPanel>() && shown_root(root))
+        if (i >= first_panel && shown_root(root))
             if (const RectTransform* rt = root->get_component<RectTransform>(); rt && rt->screen_rect().contains(screen_point))
                 hit = nullptr;
         find_topmost(root, screen_point, hit);

@@ -13,6 +13,7 @@
 // different corners and edges only move apart on other sizes and shapes of screen. Without
 // a reference resolution one layout unit is one pixel.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,6 +88,7 @@ class UiBackdrop : public Component {};
 // and controller's chosen button (ui_focus.h) to its own buttons while it is shown.
 class UiPanel : public Component {
 public:
+    using ListedAs = UiPanel;
     int layer = 0;             // higher layers over lower ones: dialogs 0, banners 1, full-screen ads 2
     bool holds_focus = true;   // false for a strip that only covers its own place (a banner)
 };
@@ -187,8 +189,11 @@ public:
     Button* button_at(const Vector2& screen_point) const;
 
     // The roots of the UI in drawing order: backdrops and other roots in creation order, then
-    // the panels (UiPanel) by layer, each layer in creation order.
-    std::vector<GameObject*> roots_in_order() const;
+    // the panels (UiPanel) by layer, each layer in creation order. Kept between calls and
+    // made again only when the roots, the panels or their layers change; valid until then.
+    const std::vector<GameObject*>& roots_in_order() const;
+    // How many of roots_in_order() come before the panels.
+    size_t roots_before_panels() const;
     // The topmost shown panel that holds the focus, or nullptr.
     GameObject* top_panel() const;
 
@@ -249,7 +254,20 @@ private:
         Ref<Button> button;
         Action action;
     };
+    struct PanelRoot {
+        GameObject* root;
+        const UiPanel* panel;
+        int layer;
+    };
+    // Makes the kept order again if what it was made from changed.
+    void refresh_order() const;
+
     std::vector<Queued> queued_, dispatching_;
+    // The kept drawing order: roots_ (panels last, in panels_' order), and what it was made
+    // from: the engine's roots revision, its panel list's revision, the panels' layers.
+    mutable std::vector<GameObject*> roots_;
+    mutable std::vector<PanelRoot> panels_;
+    mutable uint64_t roots_revision_ = UINT64_MAX, panels_revision_ = UINT64_MAX;
     Ref<Button> pointer_button_;  // the button the pointer went down on
     std::vector<Ref<Button>> modals_;  // open modal panels' close buttons, latest last
     bool modal_allowed_ = false;

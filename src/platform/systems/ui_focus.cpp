@@ -67,15 +67,21 @@ void sort_reading(std::vector<Button*>& buttons) {
 
 }  // namespace
 
-std::vector<KeyCode> UiFocus::claimed_keys() const {
-    std::vector<KeyCode> claimed;
+void UiFocus::find_claimed_keys() {
+    claimed_.clear();
     const std::vector<ControlRow>& table = engine()->service<ControlKeys>().table();
+    // Under a panel that holds the focus only the panel's own controls keep their keys: the
+    // stick left shown under the pause dialog takes no arrow from its menu.
+    const GameObject* layer = layer_root();
+    auto in_layer = [layer](const GameObject* object) {
+        while (object && object != layer) object = object->parent();
+        return object != nullptr;
+    };
     for (const ControlBinding* binding : engine()->components<ControlBinding>()) {
-        if (!binding->usable()) continue;
+        if (!binding->usable() || (layer && !in_layer(binding->game_object()))) continue;
         if (const ControlRow* row = row_of(table, steers(binding->action) ? DeviceAction::Steer : binding->action))
-            for (const auto* list : {&row->keys, &row->buttons}) claimed.insert(claimed.end(), list->begin(), list->end());
+            for (const auto* list : {&row->keys, &row->buttons}) claimed_.insert(claimed_.end(), list->begin(), list->end());
     }
-    return claimed;
 }
 
 GameObject* UiFocus::layer_root() const { return engine()->service<UiSystem>().top_panel(); }
@@ -89,17 +95,24 @@ bool UiFocus::played() const {
 
 std::vector<Button*> UiFocus::candidates() const {
     std::vector<Button*> out;
-    if (!engine() || played()) return out;
-    if (GameObject* panel = layer_root()) {
-        collect(panel, out);
-        return out;
-    }
-    for (GameObject* root : engine()->service<UiSystem>().roots_in_order())
-        if (!root->get_component<UiPanel>()) collect(root, out);
+    collect_candidates(out);
     return out;
 }
 
-Button* UiFocus::pick_default(const std::vector<Button*>& buttons) const {
+void UiFocus::collect_candidates(std::vector<Button*>& out) const {
+    out.clear();
+    if (!engine() || played()) return;
+    if (GameObject* panel = layer_root()) {
+        collect(panel, out);
+        return;
+    }
+    const UiSystem& ui = engine()->service<UiSystem>();
+    const std::vector<GameObject*>& roots = ui.roots_in_order();
+    const size_t screen = ui.roots_before_panels();  // the panels come after
+    for (size_t i = 0; i < screen; ++i) collect(roots[i], out);
+}
+
+Button* UiFocus::pick_default(const std::vector<Button*>& buttons) {
     for (Button* button : buttons)
         if (button->get_component<UiDefaultFocus>()) return button;
     for (Button* button : buttons)
@@ -107,9 +120,9 @@ Button* UiFocus::pick_default(const std::vector<Button*>& buttons) const {
             if (const auto* binding = dynamic_cast<const ControlBinding*>(component.get());
                 binding && binding->action == DeviceAction::Confirm)
                 return button;
-    std::vector<Button*> reading = buttons;
-    sort_reading(reading);
-    return reading.empty() ? nullptr : reading.front();
+    reading_.assign(buttons.begin(), buttons.end());
+    sort_reading(reading_);
+    return reading_.empty() ? nullptr : reading_.front();
 }
 
 UiFocus::Remembered* UiFocus::memory_for(GameObject* layer) {
@@ -124,7 +137,8 @@ UiFocus::Remembered* UiFocus::memory_for(GameObject* layer) {
 }
 
 void UiFocus::refresh() {
-    const std::vector<Button*> buttons = candidates();
+    collect_candidates(buttons_);
+    const std::vector<Button*>& buttons = buttons_;
     if (buttons.empty()) {
         current_ = nullptr;
         return;
@@ -150,8 +164,8 @@ Button* UiFocus::focused() {
 
 void UiFocus::choose(Button* button) {
     if (!button) return;
-    const std::vector<Button*> buttons = candidates();
-    if (std::find(buttons.begin(), buttons.end(), button) == buttons.end()) return;
+    collect_candidates(buttons_);
+    if (std::find(buttons_.begin(), buttons_.end(), button) == buttons_.end()) return;
     Remembered* memory = memory_for(layer_root());
     memory->button = button;
     memory->moved = true;
@@ -167,9 +181,10 @@ void UiFocus::take_moves(const InputSystem& input, std::vector<KeyCode>& used) {
     const std::vector<ControlRow>& table = engine()->service<ControlKeys>().table();
     const ControlRow* move = row_of(table, DeviceAction::MenuMove);
     if (!move) return;
-    const std::vector<Button*> buttons = candidates();
+    const std::vector<Button*>& buttons = buttons_;  // as refresh found them
     // A key bound to a control shown here is the control's (the d-pad picks forms).
-    const std::vector<KeyCode> claimed = claimed_keys();
+    find_claimed_keys();
+    const std::vector<KeyCode>& claimed = claimed_;
     Button* to = nullptr;
     KeyCode key = KeyCode::None;
     // Slots 0..3: up, down, left, right; slot 4: the next in reading order.
@@ -199,7 +214,8 @@ void UiFocus::take_moves(const InputSystem& input, std::vector<KeyCode>& used) {
                 }
                 if (!to) to = from;  // nothing that way: the key is still the menu's
             } else {
-                std::vector<Button*> reading = buttons;
+                std::vector<Button*>& reading = reading_;
+                reading.assign(buttons.begin(), buttons.end());
                 sort_reading(reading);
                 const auto at = std::find(reading.begin(), reading.end(), from);
                 const ptrdiff_t n = static_cast<ptrdiff_t>(reading.size());
@@ -226,7 +242,9 @@ void UiFocus::take_presses(const InputSystem& input, std::vector<KeyCode>& used)
     UiSystem& ui = engine()->service<UiSystem>();
     // Until the player moves the choice, a key bound to a control shown on this screen is
     // that control's, even where the control can't be pressed now (a greyed Confirm).
-    const std::vector<KeyCode> claimed = moved_ ? std::vector<KeyCode>{} : claimed_keys();
+    static const std::vector<KeyCode> kNone;
+    if (!moved_) find_claimed_keys();
+    const std::vector<KeyCode>& claimed = moved_ ? kNone : claimed_;
     KeyCode key = KeyCode::None;
     if (const ControlRow* press = row_of(table, DeviceAction::MenuPress))
         for (const auto* list : {&press->keys, &press->buttons})
@@ -239,7 +257,7 @@ void UiFocus::take_presses(const InputSystem& input, std::vector<KeyCode>& used)
         for (const auto* list : {&back->keys, &back->buttons})
             if (went_down(input, *list, used, claimed, key)) {
                 used.push_back(key);
-                for (Button* b : candidates())
+                for (Button* b : buttons_)  // as focused() found them
                     if (b->get_component<UiCancel>()) {
                         ui.queue_click(b);
                         break;

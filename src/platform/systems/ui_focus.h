@@ -45,9 +45,12 @@ public:
 private:
     GameObject* layer_root() const;  // the panel the choice lives in; nullptr: the screen
     bool played() const;
-    // The keys of the rows whose controls are shown on this screen now.
-    std::vector<KeyCode> claimed_keys() const;
-    Button* pick_default(const std::vector<Button*>& buttons) const;
+    // The candidates into out (cleared first).
+    void collect_candidates(std::vector<Button*>& out) const;
+    // The keys of the rows whose controls are shown on this screen now, into claimed_.
+    void find_claimed_keys();
+    Button* pick_default(const std::vector<Button*>& buttons);
+    // Updates the choice; buttons_ holds the candidates after it.
     void refresh();
 
     struct Remembered {
@@ -61,4 +64,7 @@ private:
     Ref<Button> current_;
     bool moved_ = false;
     bool suspended_ = false;
+    // Kept between frames, so a frame allocates nothing.
+    std::vector<Button*> buttons_, reading_;
+    std::vector<KeyCode> claimed_;
 };
