@@ -114,6 +114,9 @@ TEST(FullScreen, F11WithoutAWindowManagerCoversTheDisplayAndComesBack) {
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    // No session bus comes with this display: the bus library's try at starting one for it
+    // keeps an allocation the leak checker reports.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 
     Engine engine(60);
     Window window;
