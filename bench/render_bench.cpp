@@ -1,7 +1,9 @@
 // The city level drawn as it is played, in combat: ten rockets in flight and the weapon held
 // (SDL's offscreen driver; on these machines Mesa's llvmpipe renders in software), every frame
-// counted by the wall clock once it is drawn. Each figure comes from a fresh child process,
-// since Mesa reads LP_NUM_THREADS once.
+// counted by the wall clock once it is drawn, at the game's default render scale (the 3D scene
+// at kDefaultRenderScale of the resolution, stretched; the UI at full size). Each figure comes
+// from a fresh child process, since Mesa reads LP_NUM_THREADS once; the one-thread rates are
+// the median of three children, as the machine may be shared.
 //
 // render_combat_fps_720p_one_thread, render_combat_fps_1080p_one_thread: frames per second
 //   with the rasteriser on one thread (LP_NUM_THREADS=1), at 1280 x 720 and 1920 x 1080.
@@ -105,7 +107,7 @@ void BM_CityCombatRender(benchmark::State& state) {
 BENCHMARK(BM_CityCombatRender)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The child's side: draws the combat and prints "fps triangles-mean triangles-max
-// ui-bytes-mean draw-calls-mean" for the parent.
+// ui-bytes-mean draw-calls-mean scene-height" for the parent.
 int render_combat_child() {
     int width, height;
     bench_size(width, height);
@@ -123,7 +125,8 @@ int render_combat_child() {
         draws += double(renderer.last_draw_calls());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%f %f %f %f %f\n", frames / seconds, triangles / frames, most, ui_bytes / frames, draws / frames);
+    std::printf("%f %f %f %f %f %d\n", frames / seconds, triangles / frames, most, ui_bytes / frames, draws / frames,
+                combat.window->renderer().last_scene_height());
     return 0;
 }
 [[maybe_unused]] const bool g_child = register_child_mode("--render-combat-child", &render_combat_child);
@@ -180,6 +183,7 @@ int first_frame_child() {
 
 struct CombatFigures {
     double fps = 0.0, triangles = 0.0, most_triangles = 0.0, ui_bytes = 0.0, draw_calls = 0.0;
+    int scene_height = 0;
     bool ok = false;
 };
 
@@ -187,19 +191,28 @@ CombatFigures combat_child(const char* size, const char* threads) {
     const std::string out =
         child_output("--render-combat-child", {{"SHIFTBOT_BENCH_SIZE", size}, {"LP_NUM_THREADS", threads}});
     CombatFigures f;
-    f.ok = std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf", &f.fps, &f.triangles, &f.most_triangles, &f.ui_bytes,
-                       &f.draw_calls) == 5;
+    f.ok = std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf %d", &f.fps, &f.triangles, &f.most_triangles, &f.ui_bytes,
+                       &f.draw_calls, &f.scene_height) == 6;
     return f;
 }
 
+// The run of median frame rate among a few (one in smoke mode).
+CombatFigures median_combat(const char* size, const char* threads) {
+    std::vector<CombatFigures> runs;
+    for (int i = 0; i < (smoke_mode() ? 1 : 3); ++i) runs.push_back(combat_child(size, threads));
+    std::sort(runs.begin(), runs.end(), [](const CombatFigures& a, const CombatFigures& b) { return a.fps < b.fps; });
+    return runs[runs.size() / 2];
+}
+
 SHIFTBOT_TARGET_CHECK(render_combat) {
-    const CombatFigures hd = combat_child("1280x720", "1");
-    const CombatFigures full_hd = combat_child("1920x1080", "1");
+    const CombatFigures hd = median_combat("1280x720", "1");
+    const CombatFigures full_hd = median_combat("1920x1080", "1");
     const CombatFigures every_core = combat_child("1280x720", nullptr);
-    std::printf("render combat at 720p on one thread: %.1f fps, %.0f triangles a frame (%.0f at most), %.1f draw "
-                "calls, %.0f UI bytes sent a frame; at 1080p %.1f fps; at 720p on %u cores %.1f fps\n",
-                hd.fps, hd.triangles, hd.most_triangles, hd.draw_calls, hd.ui_bytes, full_hd.fps,
-                std::thread::hardware_concurrency(), every_core.fps);
+    std::printf("render combat at 720p on one thread: %.1f fps, the scene %d pixels high, %.0f triangles a frame (%.0f "
+                "at most), %.1f draw calls, %.0f UI bytes sent a frame; at 1080p %.1f fps (scene %d high); at 720p on "
+                "%u cores %.1f fps\n",
+                hd.fps, hd.scene_height, hd.triangles, hd.most_triangles, hd.draw_calls, hd.ui_bytes, full_hd.fps,
+                full_hd.scene_height, std::thread::hardware_concurrency(), every_core.fps);
     report_target("render_combat_fps_720p_one_thread", hd.fps, 90.0, false);
     report_target("render_combat_fps_1080p_one_thread", full_hd.fps, 60.0, false);
     report_target("city_render_fps", every_core.fps, 60.0, false);

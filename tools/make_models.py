@@ -22,6 +22,9 @@ A description is a list of lines; '#' starts a comment.
                                     a low-poly ellipsoid of that size (8 faces around, 5 up)
     disc  CX CY CZ  D  AXIS SIDES  COLOUR
                                     a flat polygon facing along AXIS (x, -x, y, ...): hubcaps, eyes
+    panel CX CY CZ  SU SV  AXIS  COLOUR
+                                    a flat rectangle facing along AXIS, SU x SV across it (the
+                                    two other axes in x, y, z order): windows, doors, road paint
   shadow RX RZ                      a soft dark blob on the ground, RX x RZ across
   clip NAME SECONDS [loop]          an animation; its lines follow:
     NODE rot AXIS T:DEG T:DEG ...   turn about the node's own x, y or z at these times
@@ -299,6 +302,23 @@ def build_shape(mesh, head, rest, colour, far, where):
         if far and max(d, length) < FAR_DETAIL:
             return
         cylinder(mesh, c, d, length, rest[5], max(4, sides // 2) if far else sides, colour, tip=head == "cone")
+    elif head == "panel":
+        su, sv = numbers(rest[3:], 2, where)
+        if far and max(su, sv) < FAR_DETAIL:
+            return
+        axis = rest[5]
+        k = "xyz".index(axis.lstrip("-"))
+        u, v = [i for i in range(3) if i != k]
+        sign = -1.0 if axis.startswith("-") else 1.0
+        corners = []
+        for a, b in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+            p = list(c)
+            p[u] += a * su / 2
+            p[v] += b * sv / 2
+            corners.append(tuple(p))
+        behind = list(c)
+        behind[k] -= sign
+        outward(mesh, tuple(behind), corners, colour)
     elif head == "disc":
         d = numbers(rest[3:], 1, where)[0]
         if far:
@@ -353,7 +373,7 @@ def parse(name, text):
                 current = Node(rest[0], parent, at, turn)
                 model.nodes.append(current)
                 clip = None
-            elif head in ("box", "taper", "cyl", "cone", "ball", "disc"):
+            elif head in ("box", "taper", "cyl", "cone", "ball", "disc", "panel"):
                 if current is None or not indented:
                     raise ModelError(where + ": a shape belongs under a node")
                 colour = model.colours.get(rest[-1])

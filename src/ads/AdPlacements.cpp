@@ -51,11 +51,13 @@ void WQN_IconAd::on_destroy() {
 }
 
 Routine WQN_IconAd::RefreshIcon() {
-    co_await wait_seconds(8.0);
-    if (WQN_Ads* ads = WQN_Ads::Instance()) ads->HideAdIcon(game_object(), sceneIndex);
-    co_await wait_seconds(0.5);
-    if (WQN_Ads* ads = WQN_Ads::Instance()) ads->ShowAdIcon(game_object(), sceneIndex);
-    start_routine(RefreshIcon());
+    // One routine for the icon's whole life: it ends with the behaviour's routines.
+    for (;;) {
+        co_await wait_seconds(8.0);
+        if (WQN_Ads* ads = WQN_Ads::Instance()) ads->HideAdIcon(game_object(), sceneIndex);
+        co_await wait_seconds(0.5);
+        if (WQN_Ads* ads = WQN_Ads::Instance()) ads->ShowAdIcon(game_object(), sceneIndex);
+    }
 }
 
 void ShowSmartBanner::on_enable() {

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 #include <memory>
+#include <variant>
 
 #include "app/CrashReplay.h"
 #include "app/InputRecorder.h"
@@ -138,6 +139,23 @@ std::string replay_args(const Options& o) {
     }
     if (o.screen_width) args += " --screen " + std::to_string(*o.screen_width) + "x" + std::to_string(*o.screen_height);
     return args;
+}
+
+// A session that begins on saves (a later launch) is replayed on a fresh folder: its
+// recording first sets them, then begins the session as a new launch.
+void record_saves(InputRecorder& recorder, const SettingsStore& store) {
+    const auto entries = store.entries();
+    if (entries.empty()) return;
+    for (const auto& [key, value] : entries) {
+        const int* number = std::get_if<int>(&value);
+        const std::string text = number ? std::to_string(*number) : std::get<std::string>(value);
+        if (key.find_first_of("\r\n") != std::string::npos || text.find_first_of("\r\n") != std::string::npos) {
+            recorder.line("# not set: a stored setting whose key or text holds a line break");
+            continue;
+        }
+        recorder.line(join_script_words({{"set", false}, {key, false}, {text, number == nullptr}}));
+    }
+    recorder.line("# restart");
 }
 
 // Why nothing can be written in folder ("" if something can): a file is made and removed.
@@ -502,6 +520,9 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
         window_options.height = stored.height;
         window_options.fullscreen = stored.fullscreen;
         window_options.vsync = stored.vsync;
+        window_options.render_scale =
+            chosen_render_scale(options.render_scale, Settings::get_int(StoredKeys::SettingsRenderScale, 0),
+                                engine.service<Configuration>().get().render_scale, kDefaultRenderScale);
         window_options.icon_file = (fs::path(dev.assets_dir) / "icon.png").string();
         if (options.screen_width) {
             window_options.width = *options.screen_width;
@@ -556,6 +577,7 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
             error = "cannot write " + path + ": " + recorder.file().error();
         if (!error.empty()) engine.log().error("the session is not recorded: " + error);
     }
+    if (player_drives && recorder.file().is_open()) record_saves(recorder, engine.service<SettingsStore>());
     if (player_drives && recorder.file().is_open())
         crash_replay::arm(recorder,
                           "shiftbot --script " + shell_word(recorder.file().path()) + " --headless " + replay_args(recorded),

@@ -56,7 +56,7 @@ int parse_options(int argc, const char* const* argv, Options& options, std::ostr
     app.get_formatter()->column_width(34);
     // Every value is read as text and checked below, so that a message says in plain words
     // what the option takes.
-    std::string fps, seed, level, platform, screen, packages;
+    std::string fps, seed, level, platform, screen, packages, render_scale;
     // An option given twice takes the later value, as in most programs.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     // What each option's value is, in the words of a message about it.
@@ -71,6 +71,10 @@ int parse_options(int argc, const char* const* argv, Options& options, std::ostr
     app.add_flag("--version", version, "Print the version and exit")->group(group);
     auto* screen_option = text("--screen", screen, "WxH", "a size such as 1280x720",
                                "Window size, such as 1280x720 (default: 1280x720; no side over 7680)");
+    auto* render_scale_option =
+        text("--render-scale", render_scale, "S", "a number from 0.5 to 1",
+             "Draw the 3D scene at S times the window's resolution, 0.5 to 1, the menus and HUD at full "
+             "resolution (default: the settings screen's, else [render] scale of the configuration)");
     auto* fps_option = text("--fps", fps, "N", "a whole number from 1 to 1000",
                             "Frames per second, 1 to 1000 (default: 60); headless frames last exactly 1/N s");
     auto* data_option = text("--data-dir", options.data_dir, "DIR", "a folder",
@@ -177,6 +181,16 @@ int parse_options(int argc, const char* const* argv, Options& options, std::ostr
             return fail("--platform must be desktop or android, not " + shown(platform));
         options.platform = platform == "android" ? RuntimePlatform::Android : RuntimePlatform::Desktop;
     }
+    if (*render_scale_option) {
+        // Plain decimals only ("0.75", "1"): no sign, exponent or spaces.
+        double value = 0.0;
+        const char* end = render_scale.data() + render_scale.size();
+        const bool plain = !render_scale.empty() && render_scale.find_first_not_of("0123456789.") == std::string::npos;
+        const auto [ptr, ec] = std::from_chars(render_scale.data(), end, value);
+        if (!plain || ec != std::errc() || ptr != end || value < 0.5 || value > 1.0)
+            return fail("--render-scale must be a number from 0.5 to 1, not " + shown(render_scale));
+        options.render_scale = static_cast<float>(value);
+    }
     if (*screen_option) {
         int w = 0, h = 0;
         if (!parse_screen_size(screen, w, h))
@@ -214,4 +228,12 @@ int parse_options(int argc, const char* const* argv, Options& options, std::ostr
         start = comma + 1;
     }
     return -1;
+}
+
+float chosen_render_scale(const std::optional<float>& command_line, int stored_percent, double configured,
+                          float fallback) {
+    if (command_line) return *command_line;
+    if (stored_percent >= 50 && stored_percent <= 100) return static_cast<float>(stored_percent) / 100.0f;
+    if (configured > 0.0) return static_cast<float>(configured);
+    return fallback;
 }

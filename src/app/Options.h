@@ -21,6 +21,7 @@ struct Options {
     bool offline = false;
     std::vector<std::string> installed_packages;
     std::optional<int> screen_width, screen_height;
+    std::optional<float> render_scale;  // the 3D scene's share of the resolution, 0.5 to 1
     std::string start_scene;  // a name or a build index; "" : build index 0
     std::string script_file;
     std::string log_file;
@@ -44,3 +45,9 @@ bool parse_screen_size(const std::string& text, int& width, int& height);
 // with, having written the help (0) or a one-line error (2) to out / err. The error says in
 // plain words what the option takes, with the value given cut to a readable length.
 int parse_options(int argc, const char* const* argv, Options& options, std::ostream& out, std::ostream& err);
+
+// The 3D scene's render scale for the window: the command line's, else the stored setting's
+// (a percent, 50 to 100; anything else is no setting), else the configuration's (0: none),
+// else fallback.
+float chosen_render_scale(const std::optional<float>& command_line, int stored_percent, double configured,
+                          float fallback);

@@ -20,6 +20,7 @@
 #include "platform/io/records.h"
 #include "platform/io/settings.h"
 #include "platform/systems/ui.h"
+#include "platform/systems/ui_focus.h"
 #include "platform/systems/visuals.h"
 #include "platform/core/text_format.h"
 
@@ -118,6 +119,14 @@ const std::vector<ScriptRunner::Row>& ScriptRunner::rows() {
              if (c.word(1) == "off") return active ? std::string("found on") : std::string();
              if (active) return std::string();
              return find_scene_object(r.engine_, c.word(0), false) ? std::string("found off") : "no object " + quoted(c.word(0));
+         }},
+        {{"expect chosen", {word_arg("NAME")}},
+         [](ScriptRunner& r, const ScriptCommand& c) {
+             // The keyboard's and controller's chosen button, by name.
+             const Button* chosen = r.engine_.service<UiFocus>().focused();
+             const std::string name = chosen ? chosen->game_object()->name() : "";
+             if (name == c.word(0)) return std::string();
+             return chosen ? "found " + quoted(name) : std::string("no button is chosen");
          }},
         {{"expect text", {word_arg("NAME"), word_arg("\"TEXT\"")}},
          [](ScriptRunner& r, const ScriptCommand& c) {

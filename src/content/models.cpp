@@ -115,8 +115,8 @@ void GroundShadow::late_update() {
     const Vector3 above = parent->transform()->position();
     const Vector3 ahead = parent->transform()->forward();
     const float heading = std::atan2(ahead.x, ahead.z) * 57.29578f;
-    // Above the pavements and lawns (a few centimetres over the ground), under any foot.
-    transform()->set_position({above.x, ground_height + 0.08f, above.z});
+    // Above the pavements' slabs and the lawns on them (a few centimetres over the ground).
+    transform()->set_position({above.x, ground_height + 0.13f, above.z});
     transform()->set_rotation(math::euler({0.0f, heading, 0.0f}));
     const float height = std::max(0.0f, above.y - ground_height);
     if (MeshRenderer* renderer = get_component<MeshRenderer>())

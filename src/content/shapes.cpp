@@ -15,7 +15,6 @@ GameObject* group(GameObject* parent, const std::string& name, const Vector3& lo
     return object;
 }
 
-Color shade(const Color& c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
 
 const Color kTyre{0.08f, 0.08f, 0.09f, 1.0f};
 const Color kGlass{0.15f, 0.22f, 0.30f, 1.0f};
@@ -56,22 +55,6 @@ GameObject* vehicle(GameObject* parent, const std::string& name, const Vector3& 
     return root;
 }
 
-GameObject* building(GameObject* parent, const std::string& name, const Vector3& at, float width, float depth,
-                     float height, const Color& walls) {
-    GameObject* root = group(parent, name, at);
-    part(root, "walls", PrimitiveMesh::Box, {0.0f, height * 0.5f, 0.0f}, {width, height, depth}, walls);
-    part(root, "roof", PrimitiveMesh::Box, {0.0f, height + 0.15f, 0.0f}, {width * 1.02f, 0.3f, depth * 1.02f}, shade(walls, 0.6f));
-    // One long dark band per storey on the front and back reads as rows of windows from afar
-    // and costs two shapes a floor.
-    const int floors = std::max(1, static_cast<int>(height / 3.5f));
-    for (int f = 0; f < floors; ++f) {
-        const float y = (static_cast<float>(f) + 0.55f) * height / static_cast<float>(floors);
-        for (float side : {-1.0f, 1.0f})
-            part(root, "windows", PrimitiveMesh::Box, {0.0f, y, side * depth * 0.5f}, {width * 0.85f, 1.2f, 0.1f}, kGlass);
-    }
-    return root;
-}
-
 namespace {
 
 // Model name placed and sized to scale times its own size.
@@ -99,6 +82,36 @@ MeshRenderer* renderer_of(GameObject* root, const std::string& part) {
 }
 
 }  // namespace
+
+GameObject* prop(GameObject* parent, const std::string& model, const std::string& name, const Vector3& at,
+                 const Vector3& scale) {
+    GameObject* root = group(parent, name, at);
+    GameObject* look = models::place(root, model, "model", Vector3(0.0f));
+    look->transform()->set_local_scale(scale);
+    return root;
+}
+
+GameObject* building(GameObject* parent, const std::string& name, const Vector3& at, float width, float depth,
+                     float height, const Color& walls) {
+    // Each kind is drawn for a few storeys' range of heights, so its windows keep their
+    // proportions: {model, its own height}.
+    static const struct {
+        const char* model;
+        float height;
+    } kinds[] = {{"building_flats", 14.0f}, {"building_shops", 23.0f}, {"building_office", 32.0f}, {"building_tower", 43.5f}};
+    size_t kind = 0;
+    while (kind + 1 < std::size(kinds) && height > (kinds[kind].height + kinds[kind + 1].height) / 2.0f) ++kind;
+    GameObject* root = prop(parent, kinds[kind].model, name, at, {width / 30.0f, height / kinds[kind].height, depth / 14.0f});
+    models::paint(root->find_child("model"), walls);
+    return root;
+}
+
+GameObject* barn(GameObject* parent, const std::string& name, const Vector3& at, float width, float depth, float height,
+                 const Color& walls) {
+    GameObject* root = prop(parent, "barn", name, at, {width / 12.0f, height / 7.0f, depth / 14.0f});
+    models::paint(root->find_child("model"), walls);
+    return root;
+}
 
 GameObject* tree(GameObject* parent, const std::string& name, const Vector3& at, float height) {
     return sized(parent, "tree", name, at, height / 8.0f);
@@ -143,11 +156,32 @@ GameObject* horse(GameObject* parent, const std::string& name, const Vector3& at
 
 GameObject* road(GameObject* parent, const std::string& name, const Vector3& at, float length, float width) {
     GameObject* root = group(parent, name, at);
-    part(root, "asphalt", PrimitiveMesh::Plane, {0.0f, 0.02f, length * 0.5f}, {width, 1.0f, length}, {0.22f, 0.22f, 0.24f, 1.0f});
-    const int dashes = std::max(1, static_cast<int>(length / 8.0f));
-    for (int i = 0; i < dashes; ++i)
-        part(root, "dash", PrimitiveMesh::Plane, {0.0f, 0.03f, (static_cast<float>(i) + 0.5f) * length / static_cast<float>(dashes)},
-             {0.25f, 1.0f, 3.0f}, {0.9f, 0.9f, 0.85f, 1.0f});
+    GameObject* asphalt = models::place(root, "road", "asphalt", {0.0f, 0.02f, 0.0f});
+    asphalt->transform()->set_local_scale({width / 12.0f, 1.0f, length});
+    return root;
+}
+
+GameObject* road_lines(GameObject* parent, const std::string& name, const Vector3& at, float length, float width,
+                       bool crossings) {
+    GameObject* root = group(parent, name, at);
+    // A crossing takes the first and last 3 m of the stretch, and a gap after it.
+    const float end = crossings ? 3.6f : 0.0f;
+    const float across = width / 12.0f;
+    // The paint is drawn for 48 m: a longer stretch takes it in turns, so its dashes keep
+    // their length.
+    const float painted = length - 2.0f * end;
+    const int pieces = std::max(1, static_cast<int>(std::lround(painted / 48.0f)));
+    for (int i = 0; painted > 1.0f && i < pieces; ++i) {
+        const float each = painted / static_cast<float>(pieces);
+        GameObject* lines = models::place(root, "road_lines", "lines", {0.0f, 0.03f, end + each * static_cast<float>(i)});
+        lines->transform()->set_local_scale({across, 1.0f, each / 48.0f});
+    }
+    if (crossings) {
+        models::place(root, "crossing", "crossing", {0.0f, 0.032f, 0.0f})->transform()->set_local_scale({across, 1.0f, 1.0f});
+        GameObject* far = models::place(root, "crossing", "crossing", {0.0f, 0.032f, length});
+        far->transform()->set_local_scale({across, 1.0f, 1.0f});
+        far->transform()->set_local_euler_angles({0.0f, 180.0f, 0.0f});
+    }
     return root;
 }
 

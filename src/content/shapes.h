@@ -21,11 +21,21 @@ MeshRenderer* part(GameObject* parent, const std::string& name, PrimitiveMesh me
 // A road vehicle of boxes: body, cabin and four wheels, length along Z (boats, army trucks).
 GameObject* vehicle(GameObject* parent, const std::string& name, const Vector3& local_position, float length,
                     float width, float height, const Color& body);
-// A block of flats or an office: walls, roof and rows of dark windows on the front and back.
-GameObject* building(GameObject* parent, const std::string& name, const Vector3& local_position, float width,
-                     float depth, float height, const Color& walls);
 
 // ---- Models from files (content/models.h): each with its moving parts and its shadow --------
+
+// Model (a file of assets/models) placed as object name under parent, its look stretched by
+// scale. The object itself keeps a scale of one, so colliders added to it keep their size.
+GameObject* prop(GameObject* parent, const std::string& model, const std::string& name, const Vector3& local_position,
+                 const Vector3& scale = Vector3(1.0f));
+
+// A city building filling width x depth x height (x, z, y): flats, shops, offices or a tower
+// as its height suits, its walls painted walls.
+GameObject* building(GameObject* parent, const std::string& name, const Vector3& local_position, float width,
+                     float depth, float height, const Color& walls);
+// A barn filling width x depth x height, its walls painted walls.
+GameObject* barn(GameObject* parent, const std::string& name, const Vector3& local_position, float width, float depth,
+                 float height, const Color& walls);
 
 // A tree, height tall.
 GameObject* tree(GameObject* parent, const std::string& name, const Vector3& local_position, float height);
@@ -47,9 +57,13 @@ GameObject* traffic_car(GameObject* parent, const std::string& name, const Vecto
 GameObject* horse(GameObject* parent, const std::string& name, const Vector3& local_position, float length,
                   const Color& coat, const Color& mane, const Color& saddle = {0.0f, 0.0f, 0.0f, 0.0f});
 
-// A flat strip of road from the origin along +Z, length long, with centre dashes.
+// A flat strip of asphalt from the origin along +Z, length long.
 GameObject* road(GameObject* parent, const std::string& name, const Vector3& local_position, float length,
                  float width);
+// The paint of a stretch of road from the origin along +Z, length long: a line along each
+// kerb, dashes down the middle and, with crossings, a zebra crossing at each end.
+GameObject* road_lines(GameObject* parent, const std::string& name, const Vector3& local_position, float length,
+                       float width, bool crossings);
 // Water: a see-through blue sheet of width x depth.
 GameObject* water(GameObject* parent, const std::string& name, const Vector3& local_position, float width,
                   float depth);

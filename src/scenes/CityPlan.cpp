@@ -12,6 +12,7 @@
 #include "combat/DamageManager.h"
 #include "combat/Spawner.h"
 #include "missions/AmbientScripts.h"
+#include "content/models.h"
 #include "content/shapes.h"
 #include "content/sounds.h"
 #include "missions/TrafficSystem.h"
@@ -97,13 +98,12 @@ void build_block_buildings(GameObject* city, const CityPlan& plan, const Block& 
 
 void build_park(GameObject* city, const Block& park) {
     const float cx = (park.x0 + park.x1) / 2.0f, cz = (park.z0 + park.z1) / 2.0f;
-    level_sheet(city, "ParkLawn", {cx, 0.05f, cz}, park.x1 - park.x0 - 4.0f, park.z1 - park.z0 - 4.0f,
+    // Over the pavement's slab.
+    level_sheet(city, "ParkLawn", {cx, 0.11f, cz}, park.x1 - park.x0 - 4.0f, park.z1 - park.z0 - 4.0f,
                 {0.3f, 0.55f, 0.28f, 1.0f});
-    GameObject* hedge = GameObject::create("ParkHedge", city);
-    hedge->transform()->set_position({cx, 0.0f, park.z0 + 1.5f});
-    shapes::part(hedge, "leaves", PrimitiveMesh::Box, {0.0f, 0.8f, 0.0f}, {park.x1 - park.x0 - 3.0f, 1.6f, 0.8f},
-                 {0.18f, 0.4f, 0.16f, 1.0f});
-    level_solid(hedge, {park.x1 - park.x0 - 3.0f, 1.6f, 0.8f});
+    const float hedgeLength = park.x1 - park.x0 - 3.0f;
+    GameObject* hedge = shapes::prop(city, "hedge", "ParkHedge", {cx, 0.0f, park.z0 + 1.5f}, {hedgeLength / 10.0f, 1.0f, 1.0f});
+    level_solid(hedge, {hedgeLength, 1.6f, 0.8f});
     for (int t = 0; t < 8; ++t)
         shapes::tree(city, "ParkTree_" + std::to_string(t + 1),
                      {park.x0 + 8.0f + static_cast<float>(t % 4) * (park.x1 - park.x0 - 16.0f) / 3.0f, 0.0f,
@@ -140,43 +140,56 @@ void build_park(GameObject* city, const Block& park) {
 }
 
 void build_yard(GameObject* city, const Block& yard) {
-    level_sheet(city, "YardFloor", {(yard.x0 + yard.x1) / 2.0f, 0.05f, (yard.z0 + yard.z1) / 2.0f},
+    level_sheet(city, "YardFloor", {(yard.x0 + yard.x1) / 2.0f, 0.11f, (yard.z0 + yard.z1) / 2.0f},
                 yard.x1 - yard.x0 - 4.0f, yard.z1 - yard.z0 - 4.0f, {0.42f, 0.4f, 0.34f, 1.0f});
-    const Color olive{0.33f, 0.38f, 0.22f, 1.0f};
     for (int i = 0; i < 2; ++i) {
         const Vector3 at{yard.x0 + 10.0f + 14.0f * static_cast<float>(i), 0.0f, (yard.z0 + yard.z1) / 2.0f};
         GameObject* tank =
             instantiate(CombatTemplates::Target(), at, math::euler({0.0f, 30.0f * static_cast<float>(i), 0.0f}));
         tank->set_name("Tank" + std::to_string(i + 1));
-        shapes::part(tank, "hull", PrimitiveMesh::Box, {0.0f, 0.6f, 0.0f}, {2.6f, 1.0f, 4.2f}, olive);
-        shapes::part(tank, "turret", PrimitiveMesh::Cylinder, {0.0f, 1.4f, -0.2f}, {1.6f, 0.6f, 1.6f}, olive);
-        shapes::part(tank, "barrel", PrimitiveMesh::Cylinder, {0.0f, 1.45f, 1.5f}, {0.2f, 2.4f, 0.2f}, olive)
-            ->transform()->set_local_euler_angles({90.0f, 0.0f, 0.0f});
+        models::place(tank, "tank", "model", {0.0f, 0.1f, 0.0f});
     }
 }
 
-// Road strips of an avenue, leaving out the stretch the park closes.
+// Road strips of an avenue, leaving out the stretch the park closes; and the paint of every
+// stretch between two junctions, with a crossing at each end.
 void build_roads(GameObject* city, const CityPlan& plan) {
     const float south = plan.streets.front() - kStreetHalfWidth;
     const float north = plan.streets.back() + kStreetHalfWidth;
+    const float width = 2.0f * kStreetHalfWidth;
+    const int rows = static_cast<int>(plan.streets.size()) - 1;
+    const int columns = static_cast<int>(plan.avenues.size()) - 1;
     for (size_t i = 0; i < plan.avenues.size(); ++i) {
         const int avenue = static_cast<int>(i);
         const bool closed = avenue > plan.parkFrom && avenue <= plan.parkTo;
         const std::string name = "Avenue_" + std::to_string(i);
+        const float x = plan.avenues[i];
         if (!closed) {
-            shapes::road(city, name, {plan.avenues[i], 0.0f, south}, north - south, 2.0f * kStreetHalfWidth);
-            continue;
+            shapes::road(city, name, {x, 0.0f, south}, north - south, width);
+        } else {
+            const float gapSouth = row_z0(plan, plan.parkRow), gapNorth = row_z1(plan, plan.parkRow);
+            shapes::road(city, name + "_south", {x, 0.0f, south}, gapSouth - south, width);
+            if (north > gapNorth) shapes::road(city, name + "_north", {x, 0.0f, gapNorth}, north - gapNorth, width);
         }
-        const float gapSouth = row_z0(plan, plan.parkRow), gapNorth = row_z1(plan, plan.parkRow);
-        shapes::road(city, name + "_south", {plan.avenues[i], 0.0f, south}, gapSouth - south, 2.0f * kStreetHalfWidth);
-        if (north > gapNorth)
-            shapes::road(city, name + "_north", {plan.avenues[i], 0.0f, gapNorth}, north - gapNorth, 2.0f * kStreetHalfWidth);
+        for (int r = 0; r < rows; ++r) {
+            if (closed && r == plan.parkRow) continue;
+            const float z0 = plan.streets[static_cast<size_t>(r)] + kStreetHalfWidth;
+            const float z1 = plan.streets[static_cast<size_t>(r) + 1] - kStreetHalfWidth;
+            shapes::road_lines(city, "Lines" + name + "_" + std::to_string(r), {x, 0.0f, z0}, z1 - z0, width, true);
+        }
     }
     for (size_t i = 0; i < plan.streets.size(); ++i) {
         const float from = plan.avenues.front() - kStreetHalfWidth;
-        GameObject* street = shapes::road(city, "Street_" + std::to_string(i), {from, 0.005f, plan.streets[i]},
-                                          plan.avenues.back() + kStreetHalfWidth - from, 2.0f * kStreetHalfWidth);
+        const std::string name = "Street_" + std::to_string(i);
+        const float z = plan.streets[i];
+        GameObject* street = shapes::road(city, name, {from, 0.005f, z}, plan.avenues.back() + kStreetHalfWidth - from, width);
         street->transform()->set_local_euler_angles({0.0f, 90.0f, 0.0f});
+        for (int c = 0; c < columns; ++c) {
+            const float x0 = plan.avenues[static_cast<size_t>(c)] + kStreetHalfWidth;
+            const float x1 = plan.avenues[static_cast<size_t>(c) + 1] - kStreetHalfWidth;
+            shapes::road_lines(city, "Lines" + name + "_" + std::to_string(c), {x0, 0.005f, z}, x1 - x0, width, true)
+                ->transform()->set_local_euler_angles({0.0f, 90.0f, 0.0f});
+        }
     }
 }
 
@@ -204,13 +217,7 @@ void build_traffic(const CityPlan& plan, const std::vector<Block>& blocks) {
 // The fountain the plaza copies into place when the level starts.
 const Prefab& fountain() {
     static const Prefab prefab{"Fountain", [] {
-                                   GameObject* root = GameObject::create("Fountain");
-                                   shapes::part(root, "basin", PrimitiveMesh::Cylinder, {0.0f, 0.3f, 0.0f}, {5.0f, 0.6f, 5.0f},
-                                                {0.7f, 0.7f, 0.72f, 1.0f});
-                                   shapes::part(root, "pool", PrimitiveMesh::Cylinder, {0.0f, 0.62f, 0.0f}, {4.4f, 0.05f, 4.4f},
-                                                {0.2f, 0.45f, 0.75f, 0.8f});
-                                   shapes::part(root, "spout", PrimitiveMesh::Cylinder, {0.0f, 1.2f, 0.0f}, {0.5f, 1.2f, 0.5f},
-                                                {0.7f, 0.7f, 0.72f, 1.0f});
+                                   GameObject* root = shapes::prop(nullptr, "fountain", "Fountain", Vector3(0.0f));
                                    level_solid(root, {5.0f, 0.6f, 5.0f});
                                    return root;
                                }};
@@ -239,8 +246,10 @@ void build_city(const CityPlan& plan) {
 
     for (size_t i = 0; i < blocks.size(); ++i) {
         const Block& b = blocks[i];
-        level_sheet(city, "Pavement_" + std::to_string(i), {(b.x0 + b.x1) / 2.0f, 0.03f, (b.z0 + b.z1) / 2.0f},
-                    b.x1 - b.x0, b.z1 - b.z0, {0.55f, 0.55f, 0.56f, 1.0f});
+        // The object's scale is the kerb rectangle's size.
+        GameObject* pavement = models::place(city, "pavement", "Pavement_" + std::to_string(i),
+                                             {(b.x0 + b.x1) / 2.0f, 0.0f, (b.z0 + b.z1) / 2.0f});
+        pavement->transform()->set_local_scale({b.x1 - b.x0, 1.0f, b.z1 - b.z0});
         switch (b.kind) {
             case BlockKind::Park: build_park(city, b); break;
             case BlockKind::Yard: build_yard(city, b); break;
@@ -282,20 +291,17 @@ void build_city(const CityPlan& plan) {
     for (int t = 0; t < 8; ++t)
         shapes::tree(city, "QuayTree_" + std::to_string(t + 1),
                      {west + 20.0f + static_cast<float>(t) * (east - west - 40.0f) / 7.0f, 0.0f, -7.0f}, 6.0f);
+    shapes::prop(city, "quay_edge", "QuayEdge", {centreX, 0.0f, south + 0.3f}, {(east - west) / 10.0f, 1.0f, 1.0f});
+    for (int t = 0; t < 7; ++t)
+        shapes::prop(city, "lamp", "QuayLamp_" + std::to_string(t + 1),
+                     {west + 20.0f + (static_cast<float>(t) + 0.5f) * (east - west - 40.0f) / 7.0f, 0.0f, -8.8f})
+            ->transform()->set_local_euler_angles({0.0f, 180.0f, 0.0f});
     GameObject* sky = GameObject::create("Sky");
     sky->add_component<skyboxrotation>()->speed = 1.0f;
-    // A boat, not a car on the water: a dark hull with a pointed bow (it sails along +X), a
-    // white cabin and a red funnel.
+    // A boat, not a car on the water: it sails along +X, its bow (the model's +Z) ahead.
     GameObject* boat = GameObject::create("Boat");
     boat->transform()->set_position({west - 10.0f, -0.4f, south - 25.0f});
-    const Color hull{0.12f, 0.2f, 0.36f, 1.0f}, white{0.92f, 0.92f, 0.95f, 1.0f};
-    shapes::part(boat, "hull", PrimitiveMesh::Box, {-0.6f, 0.5f, 0.0f}, {7.8f, 1.4f, 3.0f}, hull);
-    for (float side : {-1.0f, 1.0f})
-        shapes::part(boat, "bow", PrimitiveMesh::Box, {3.5f, 0.5f, side * 0.75f}, {2.6f, 1.4f, 1.2f}, hull)
-            ->transform()->set_local_euler_angles({0.0f, side * 28.0f, 0.0f});
-    shapes::part(boat, "deck", PrimitiveMesh::Box, {-0.6f, 1.25f, 0.0f}, {7.6f, 0.1f, 2.8f}, {0.6f, 0.45f, 0.3f, 1.0f});
-    shapes::part(boat, "cabin", PrimitiveMesh::Box, {-1.6f, 2.0f, 0.0f}, {3.0f, 1.4f, 2.2f}, white);
-    shapes::part(boat, "funnel", PrimitiveMesh::Cylinder, {-2.4f, 3.1f, 0.0f}, {0.6f, 0.9f, 0.6f}, {0.8f, 0.15f, 0.1f, 1.0f});
+    models::place(boat, "boat", "model", Vector3(0.0f))->transform()->set_local_euler_angles({0.0f, 90.0f, 0.0f});
     boat->add_component<Movement>()->movementVector = {1.5f, 0.0f, 0.0f};
     boat->add_component<Takingvalues>();
 

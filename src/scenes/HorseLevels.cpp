@@ -14,6 +14,7 @@
 #include "platform/systems/control_binding.h"
 #include "platform/scene/engine.h"
 #include "platform/systems/physics.h"
+#include "content/models.h"
 #include "content/shapes.h"
 #include "platform/systems/ui.h"
 #include "content/sounds.h"
@@ -33,7 +34,8 @@ constexpr float kRiverWidth = 30.0f;
 constexpr float kRingX = 50.0f;        // the field: -kRingX..kRingX
 constexpr float kRingSouth = -30.0f;   // and kRingSouth..kRingNorth
 constexpr float kRingNorth = 60.0f;
-constexpr float kRoadOffset = 4.0f;    // the lane's centre from the field's edge
+constexpr float kRoadOffset = 4.0f;    // the road's centre from the field's edge
+constexpr float kRoadWidth = 7.0f;
 constexpr float kTrafficSpeed = 9.0f;
 constexpr int kRingCars = 6;
 const Vector3 kStart{0.0f, 1.0f, -55.0f};
@@ -43,8 +45,6 @@ const struct Farm {
     float x, z, w, d, h;
 } kFarms[] = {{-90.0f, -80.0f, 14.0f, 10.0f, 7.0f}, {85.0f, -70.0f, 12.0f, 16.0f, 8.0f}, {-95.0f, 40.0f, 10.0f, 18.0f, 6.0f}};
 
-const Color kOlive{0.33f, 0.38f, 0.22f, 1.0f};
-const Color kConcrete{0.55f, 0.55f, 0.52f, 1.0f};
 
 // A target of the weapons: the combat template's box with DamageManager, resized to its
 // model and named.
@@ -59,23 +59,17 @@ GameObject* target(const std::string& name, const Vector3& at, float yaw, const 
 
 void tank(const std::string& name, const Vector3& at, float yaw) {
     GameObject* t = target(name, at, yaw, {2.6f, 2.0f, 4.2f});
-    shapes::part(t, "hull", PrimitiveMesh::Box, {0.0f, 0.6f, 0.0f}, {2.6f, 1.0f, 4.2f}, kOlive);
-    shapes::part(t, "turret", PrimitiveMesh::Cylinder, {0.0f, 1.4f, -0.2f}, {1.6f, 0.6f, 1.6f}, kOlive);
-    shapes::part(t, "barrel", PrimitiveMesh::Cylinder, {0.0f, 1.45f, 1.5f}, {0.2f, 2.4f, 0.2f}, kOlive)
-        ->transform()->set_local_euler_angles({90.0f, 0.0f, 0.0f});
+    models::place(t, "tank", "model", {0.0f, 0.1f, 0.0f});
 }
 
 void truck(const std::string& name, const Vector3& at, float yaw) {
     GameObject* t = target(name, at, yaw, {2.4f, 3.0f, 7.0f});
-    shapes::vehicle(t, "model", {0.0f, 0.0f, 0.0f}, 7.0f, 2.4f, 3.0f, kOlive);
+    models::place(t, "army_truck", "model", Vector3(0.0f));
 }
 
 void tower(const std::string& name, const Vector3& at) {
     GameObject* t = target(name, at, 0.0f, {3.0f, 14.0f, 3.0f});
-    for (float x : {-1.2f, 1.2f})
-        for (float z : {-1.2f, 1.2f})
-            shapes::part(t, "leg", PrimitiveMesh::Cylinder, {x, 6.0f, z}, {0.3f, 12.0f, 0.3f}, kConcrete);
-    shapes::part(t, "cabin", PrimitiveMesh::Box, {0.0f, 13.0f, 0.0f}, {3.4f, 2.2f, 3.4f}, kOlive);
+    models::place(t, "watchtower", "model", Vector3(0.0f));
 }
 
 void build_countryside() {
@@ -88,19 +82,28 @@ void build_countryside() {
     level_sheet(land, "Field", {0.0f, 0.02f, (kRingSouth + kRingNorth) / 2.0f}, 2.0f * kRingX, kRingNorth - kRingSouth,
                 {0.7f, 0.62f, 0.32f, 1.0f});
 
-    // The ring road, one strip per side.
-    const float o = kRoadOffset;
-    shapes::road(land, "RoadWest", {-kRingX - o, 0.01f, kRingSouth - o}, kRingNorth - kRingSouth + 2.0f * o, 7.0f);
-    shapes::road(land, "RoadEast", {kRingX + o, 0.01f, kRingSouth - o}, kRingNorth - kRingSouth + 2.0f * o, 7.0f);
-    for (float z : {kRingSouth - o, kRingNorth + o})
-        shapes::road(land, z < 0.0f ? "RoadSouth" : "RoadNorth", {-kRingX - o, 0.015f, z}, 2.0f * (kRingX + o), 7.0f)
+    // The ring road, one strip per side, and its paint between the corners.
+    const float o = kRoadOffset, half = kRoadWidth / 2.0f;
+    const float sideLength = kRingNorth - kRingSouth + 2.0f * o;
+    for (float x : {-kRingX - o, kRingX + o}) {
+        const std::string side = x < 0.0f ? "RoadWest" : "RoadEast";
+        shapes::road(land, side, {x, 0.01f, kRingSouth - o}, sideLength, kRoadWidth);
+        shapes::road_lines(land, side + "Lines", {x, 0.01f, kRingSouth - o + half}, sideLength - 2.0f * half, kRoadWidth, false);
+    }
+    for (float z : {kRingSouth - o, kRingNorth + o}) {
+        const std::string side = z < 0.0f ? "RoadSouth" : "RoadNorth";
+        shapes::road(land, side, {-kRingX - o, 0.015f, z}, 2.0f * (kRingX + o), kRoadWidth)
             ->transform()->set_local_euler_angles({0.0f, 90.0f, 0.0f});
+        shapes::road_lines(land, side + "Lines", {-kRingX - o + half, 0.015f, z}, 2.0f * (kRingX + o) - 2.0f * half,
+                           kRoadWidth, false)
+            ->transform()->set_local_euler_angles({0.0f, 90.0f, 0.0f});
+    }
 
     // Farms and trees, clear of the road and of the line north from the start.
     int n = 0;
     for (const auto& f : kFarms) {
-        GameObject* farm = shapes::building(land, "Farm" + std::to_string(++n), {f.x, 0.0f, f.z}, f.w, f.d, f.h,
-                                            {0.7f, 0.3f, 0.25f, 1.0f});
+        GameObject* farm = shapes::barn(land, "Farm" + std::to_string(++n), {f.x, 0.0f, f.z}, f.w, f.d, f.h,
+                                        {0.7f, 0.3f, 0.25f, 1.0f});
         level_solid(farm, {f.w, f.h, f.d});
     }
     for (int t = 0; t < 10; ++t) {
@@ -135,6 +138,8 @@ void build_countryside() {
         traffic->addCar(route, car, along);
     }
 
+    // Beyond the map the fields go on to the horizon, under the map's own ground.
+    level_sheet(land, "FieldsBeyond", {0.0f, -0.05f, 0.0f}, 4000.0f, 4000.0f, {0.36f, 0.5f, 0.3f, 1.0f});
     GameObject* sky = GameObject::create("Sky");
     sky->add_component<skyboxrotation>()->speed = 0.5f;
 }
@@ -167,15 +172,14 @@ void build_targets(HorseLevel level) {
         }
         case HorseLevel::ArmyJeep: {
             GameObject* jeep = target("ArmyJeep", {70.0f, 0.0f, -50.0f}, -30.0f, {2.0f, 2.0f, 4.0f});
-            shapes::vehicle(jeep, "model", {0.0f, 0.0f, 0.0f}, 4.0f, 2.0f, 2.0f, kOlive);
+            models::place(jeep, "jeep", "model", Vector3(0.0f));
             break;
         }
         case HorseLevel::Bridge: {
             GameObject* bridge = target("Bridge", {-60.0f, 0.0f, kRiverSouth + kRiverWidth / 2.0f}, 0.0f,
                                         {8.0f, 2.0f, kRiverWidth + 6.0f});
-            shapes::part(bridge, "deck", PrimitiveMesh::Box, {0.0f, 1.0f, 0.0f}, {8.0f, 0.6f, kRiverWidth + 6.0f}, kConcrete);
-            for (float x : {-3.8f, 3.8f})
-                shapes::part(bridge, "rail", PrimitiveMesh::Box, {x, 1.8f, 0.0f}, {0.2f, 1.0f, kRiverWidth + 6.0f}, kConcrete);
+            GameObject* look = models::place(bridge, "bridge", "model", Vector3(0.0f));
+            look->transform()->set_local_scale({1.0f, 1.0f, (kRiverWidth + 6.0f) / 36.0f});
             break;
         }
         case HorseLevel::EnemyBase: {

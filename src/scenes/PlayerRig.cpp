@@ -1,5 +1,6 @@
 #include "scenes/PlayerRig.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "content/effects.h"
@@ -317,5 +318,46 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     }
     rig.rocketButton = button("btn_rocket", layer, {{1.0f, 1.0f}, {-40.0f, -40.0f}, {120.0f, 120.0f}}, "Rocket");
     bind_control(rig.rocketButton->game_object(), DeviceAction::Fire);
+    // Last of the rig, so that its update follows the flight controllers' and the joystick's.
+    helicopter->add_component<AirCollision>();
+    plane->add_component<AirCollision>()->radius = 2.0f;  // its wings
     return rig;
+}
+
+// ---- AirCollision ----------------------------------------------------------------------------
+
+void AirCollision::on_enable() { has_last_ = false; }
+
+void AirCollision::update() {
+    Transform* t = transform();
+    const Vector3 now = t->position();
+    if (!has_last_ || glm::length(now - last_) > jump) {
+        last_ = now;
+        has_last_ = true;
+        return;
+    }
+    // Contacts this low are the ground's (or a kerb's): never a wall.
+    constexpr float kGroundContact = 0.3f;
+    constexpr float kSkin = 0.05f;
+    const Vector3 lift = t->rotation() * middle;
+    Vector3 at = last_, move = now - last_;
+    for (int pass = 0; pass < 3; ++pass) {
+        const float length = glm::length(move);
+        if (length < 1e-4f) break;
+        const Vector3 direction = move / length;
+        RaycastHit hit;
+        if (!Physics::sphere_cast(engine(), at + lift, radius, direction, hit, length, game_object(), true) ||
+            hit.point.y < kGroundContact) {
+            at += move;
+            break;
+        }
+        const float travel = std::max(0.0f, hit.distance - kSkin);
+        // A hair off the face, so that the slide along it does not touch it again.
+        at += direction * travel + hit.normal * kSkin;
+        // What is left of the move, along the face it met.
+        const Vector3 rest = move - direction * travel;
+        move = rest - hit.normal * glm::dot(rest, hit.normal);
+    }
+    if (glm::length(at - now) > 1e-5f) t->set_position(at);
+    last_ = at;
 }

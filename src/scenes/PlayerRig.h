@@ -12,6 +12,7 @@
 //   "helicopter"                    Helicoptercontroler, "rocketnozzle", "hull" (tag "Player",
 //                                   a kinematic Rigidbody and the form's box: what fail zones meet)
 //   "plane"                         PlaneControler, "rocketnozzle", "hull" (as the helicopter's)
+//                                   both also AirCollision (walls and roofs stop them)
 //   "Animrobot" (inactive)          Animator, Tranformationplayer
 //   "transformeffect1", "transformeffect2" (inactive)
 //   "Main Camera" (tag "MainCamera") SmoothFollow, GameDialogs_KRQ, BikeCamera (disabled)
@@ -43,6 +44,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/scene/behaviour.h"
 
 class Animator;
 class AudioSource;
@@ -111,6 +113,26 @@ struct PlayerRig {
     Button* hoverButton = nullptr;
     std::array<Button*, 5> formButtons{};  // by form index
     Button* rocketButton = nullptr;
+};
+
+// The helicopter and the plane move by code, not by a body, so nothing in the physics stops
+// them: each frame, after everything that moves them, this sweeps the form from where it was
+// to where it got, stops it at the first building, roof or solid prop in the way and lets it
+// slide along that face. The ground does not stop it (landing and the low flight over the
+// streets stay as they were); a jump further than any frame's flight (a change of form, a
+// form put somewhere) is taken as it is.
+class AirCollision : public Behaviour {
+public:
+    float radius = 1.2f;              // of the sphere swept, round the form's middle
+    Vector3 middle{0.0f, 1.0f, 0.0f};  // in the form's axes, from its origin on its wheels
+    float jump = 8.0f;                 // metres in one frame beyond which a move is a jump
+
+    void on_enable() override;
+    void update() override;
+
+private:
+    bool has_last_ = false;
+    Vector3 last_{0.0f};
 };
 
 // Builds the rig into the scene being built (inside Engine::build or a scene builder).

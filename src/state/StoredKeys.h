@@ -19,6 +19,7 @@ inline constexpr const char* SettingsMute = "SettingsMute";              // int:
 inline constexpr const char* SettingsFullScreen = "SettingsFullScreen";  // int: 1 full screen
 inline constexpr const char* SettingsWindowSize = "SettingsWindowSize";  // int: index of the window size
 inline constexpr const char* SettingsVsync = "SettingsVsync";            // int: 0 off (default on)
+inline constexpr const char* SettingsRenderScale = "SettingsRenderScale";  // int: 3D scene's percent of the resolution, 50 to 100 (0: the configuration's)
 inline constexpr const char* SettingsFrameCounter = "SettingsFrameCounter";  // int: 1 shown
 inline constexpr const char* SettingsKeys = "SettingsKeys";              // text: the player's own keys
 inline constexpr const char* Cash = "Cash";                  // int: coin balance, only ever logged

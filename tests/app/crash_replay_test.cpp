@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -225,16 +226,34 @@ std::vector<std::string> paced_lines(const std::string& log) {
     return lines;
 }
 
+// True if lines holds run, in order, one after the other.
+bool holds_run(const std::vector<std::string>& lines, const std::vector<std::string>& run) {
+    return std::search(lines.begin(), lines.end(), run.begin(), run.end()) != lines.end();
+}
+
 TEST(CrashReplay, AWindowSessionKilledByACrashSignalSaysHowToReplayItAndTheReplayReachesTheSameState) {
     Folder tmp;
     OwnDisplay display(tmp, 1280, 720);
     if (!display.why_not().empty()) GTEST_SKIP() << display.why_not();
     if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool (/usr/bin/xdotool) to press keys with";
 
-    for (const int sig : {SIGSEGV, SIGABRT}) {
-        SCOPED_TRACE(sig == SIGSEGV ? "SIGSEGV" : "SIGABRT");
-        const std::string name = sig == SIGSEGV ? "segv" : "abrt";
-        const std::string data = tmp.file(name + "-data");
+    // A first launch, where the player gives consent with the keyboard, ends in a segmentation
+    // fault; the next launch on the same folder (the splash only, on the stored consent) aborts.
+    struct Round {
+        int sig;
+        const char* name;
+        bool press_keys;
+        const char* replay_ends;  // what the replay must show at its end
+    };
+    const Round rounds[] = {
+        {SIGSEGV, "segv", true, "expect setting ConsentAd 1\nexpect active UserSplash on\n"},
+        {SIGABRT, "abrt", false, "expect setting ConsentAd 1\nexpect active UserSplash on\n"},
+    };
+    const std::string data = tmp.file("data");
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.name);
+        const int sig = round.sig;
+        const std::string name = round.name;
         LinePipe log(tmp.file(name + "-log"));
         Process game;
         ASSERT_TRUE(game.start({SHIFTBOT_BINARY, "--data-dir", data, "--screen", "1280x720", "--seed", "5", "--log",
@@ -243,10 +262,12 @@ TEST(CrashReplay, AWindowSessionKilledByACrashSignalSaysHowToReplayItAndTheRepla
                                tmp.file(name)));
         // The consent dialog is up: the player ticks the box and confirms with the keyboard.
         ASSERT_TRUE(log.wait_for("localcomplete")) << game.err();
-        const ProgramRun keys = run_program({"/usr/bin/xdotool", "key", "space", "Return"},
-                                            environment_with({"DISPLAY=" + display.name()}), "/dev/null", tmp.file("keys.out"),
-                                            tmp.file("keys.err"));
-        ASSERT_EQ(keys.exit_code, 0) << keys.err;
+        if (round.press_keys) {
+            const ProgramRun keys = run_program({"/usr/bin/xdotool", "key", "space", "Return"},
+                                                environment_with({"DISPLAY=" + display.name()}), "/dev/null",
+                                                tmp.file("keys.out"), tmp.file("keys.err"));
+            ASSERT_EQ(keys.exit_code, 0) << keys.err;
+        }
         ASSERT_TRUE(log.wait_for("Initializing ads service")) << game.err();
         game.signal(sig);
         EXPECT_EQ(game.wait_for_end(30), 128 + sig) << game.err();
@@ -266,10 +287,10 @@ TEST(CrashReplay, AWindowSessionKilledByACrashSignalSaysHowToReplayItAndTheRepla
         EXPECT_EQ(fs::path(replay.script).parent_path(), fs::path(data) / "sessions");
         EXPECT_NE(std::find(replay.args.begin(), replay.args.end(), "--headless"), replay.args.end()) << crash_line;
 
-        // The recording replays headless: the same log up to the crash, and the consent the
-        // keys gave (stored, and said to the ads service) is there at its end.
+        // The recording replays headless, on a fresh folder: the same log as up to the crash,
+        // and at its end what the session showed.
         const std::string script = tmp.file(name + "-replay.script");
-        std::ofstream(script) << read_file(replay.script) << "expect setting ConsentAd 1\nexpect scene Consent\n";
+        std::ofstream(script) << read_file(replay.script) << round.replay_ends;
         std::vector<std::string> argv{SHIFTBOT_BINARY, "--script", script, "--log", tmp.file(name + "-replay-log")};
         argv.insert(argv.end(), replay.args.begin(), replay.args.end());
         const ProgramRun replayed =
@@ -280,8 +301,8 @@ TEST(CrashReplay, AWindowSessionKilledByACrashSignalSaysHowToReplayItAndTheRepla
         EXPECT_EQ(replayed.exit_code, 0) << replayed.err << read_file(replay.script);
         const std::vector<std::string> before = paced_lines(crash_log);
         const std::vector<std::string> after = paced_lines(read_file(tmp.file(name + "-replay-log")));
-        ASSERT_GE(after.size(), before.size()) << read_file(tmp.file(name + "-replay-log"));
-        EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + static_cast<long>(before.size())), before);
+        EXPECT_TRUE(holds_run(after, before)) << crash_log << "\n---- the replay's:\n"
+                                              << read_file(tmp.file(name + "-replay-log"));
         // The replay, a headless script, leaves no recording of its own.
         EXPECT_FALSE(fs::exists(tmp.file("home"))) << "the replay made the player's folders";
     }

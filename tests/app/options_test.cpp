@@ -139,6 +139,12 @@ TEST(Options, MessagesSayWhatTheOptionTakes) {
         {{"--fps", "+60"}, "--fps must be a whole number from 1 to 1000, not \"+60\""},
         {{"--fps", "1e2"}, "--fps must be a whole number from 1 to 1000, not \"1e2\""},
         {{"--fps", "--headless"}, "--fps needs a value; it was followed by \"--headless\""},
+        {{"--render-scale", "0.4"}, "--render-scale must be a number from 0.5 to 1, not \"0.4\""},
+        {{"--render-scale", "1.01"}, "--render-scale must be a number from 0.5 to 1, not \"1.01\""},
+        {{"--render-scale", "-0.7"}, "--render-scale must be a number from 0.5 to 1, not \"-0.7\""},
+        {{"--render-scale", "7e-1"}, "--render-scale must be a number from 0.5 to 1, not \"7e-1\""},
+        {{"--render-scale", "nan"}, "--render-scale must be a number from 0.5 to 1, not \"nan\""},
+        {{"--render-scale", "0.7.5"}, "--render-scale must be a number from 0.5 to 1, not \"0.7.5\""},
         {{"--fps"}, "--fps needs a value: a whole number from 1 to 1000"},
         {{"--headless", "--data-dir"}, "--data-dir needs a value: a folder"},
         {{"--script"}, "--script needs a value: a file"},
@@ -178,6 +184,12 @@ TEST(Options, NumbersAtTheEdgesOfTheirRangesAreTaken) {
     EXPECT_EQ(low.options.fps, 7);  // given twice, the later one counts
     EXPECT_EQ(low.options.seed, 0u);
     EXPECT_EQ(low.options.level, 0);
+    for (const auto& [text, scale] : {std::pair{"0.5", 0.5f}, {"1", 1.0f}, {"0.75", 0.75f}, {".6", 0.6f}}) {
+        const Parsed scaled = parse({"--render-scale", text});
+        ASSERT_EQ(scaled.code, -1) << scaled.err;
+        EXPECT_FLOAT_EQ(scaled.options.render_scale.value_or(0.0f), scale) << text;
+    }
+    EXPECT_FALSE(p.options.render_scale.has_value());
 }
 
 TEST(Options, VersionIsOneLineAndEndsWithZero) {
@@ -213,8 +225,25 @@ TEST(Options, HelpListsEveryOptionAndEndsWithZero) {
     EXPECT_EQ(p.code, 0);
     for (const char* option : {"--headless", "--fps", "--seed", "--data-dir", "--assets", "--config", "--level",
                                "--platform", "--offline", "--installed-packages", "--screen", "--start-scene",
-                               "--script", "--log", "--events", "--ads", "--links", "--record", "--dump-scene"})
+                               "--script", "--log", "--events", "--ads", "--links", "--record", "--dump-scene",
+                               "--render-scale"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
+}
+
+TEST(Options, RenderScaleCommandLineWinsThenTheStoredSettingThenTheConfiguration) {
+    const struct {
+        std::optional<float> command_line;
+        int stored;
+        double configured;
+        float chosen;
+    } cases[] = {
+        {0.6f, 80, 0.9, 0.6f},       {std::nullopt, 80, 0.9, 0.8f}, {std::nullopt, 0, 0.9, 0.9f},
+        {std::nullopt, 0, 0.0, 0.7f}, {std::nullopt, 49, 0.9, 0.9f}, {std::nullopt, 101, 0.0, 0.7f},
+        {std::nullopt, 50, 1.0, 0.5f}, {std::nullopt, 100, 0.5, 1.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(chosen_render_scale(c.command_line, c.stored, c.configured, 0.7f), c.chosen)
+            << c.stored << " " << c.configured;
 }
 
 TEST(Options, ScreenSizes) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -20,7 +21,7 @@ struct ReadmeRow {
 
 // The rows of the table whose header is "| Action | Keyboard and mouse | Game controller |".
 std::vector<ReadmeRow> readme_key_table() {
-    std::ifstream in(std::string(SHIFTBOT_SOURCE_DIR) + "/README.md");
+    std::ifstream in(std::filesystem::path(SHIFTBOT_SOURCE_DIR) / "README.md");
     EXPECT_TRUE(in) << "README.md";
     std::vector<ReadmeRow> rows;
     std::string line;

@@ -34,6 +34,7 @@ const Ranged kRanged[] = {
      "67108864", "0", "67108865"},
     {"ads", "interstitial_min_interval_seconds", [](const GameConfig& c) { return c.ads.interstitial_min_interval_seconds; },
      "0", "86400", "-0.001", "86400.5"},
+    {"render", "scale", [](const GameConfig& c) { return c.render_scale; }, "0.5", "1", "0.499", "1.001"},
 };
 
 TEST(ConfigRanges, BothEndsAreTakenAndOneStepPastEitherKeepsTheDefault) {

@@ -7,6 +7,7 @@
 
 #include "platform/draw/mesh_data.h"
 #include "platform/gl/scene_renderer.h"
+#include "platform/systems/model.h"
 #include "content/shapes.h"
 #include "png_file.h"
 #include "render_fixture.h"
@@ -145,6 +146,55 @@ TEST(SceneBatches, RoundShapesGetCoarserWithDistanceAndWhatIsUnderAPixelIsLeftOu
     batches.gather(engine, view.projection * view.view, view.eye);
     EXPECT_EQ(at[1] - at[0], 5u);
     EXPECT_EQ(batches.too_small, 0u);
+}
+
+// Copies of a model's part are one batch whatever model they come from; far away its shadow
+// goes first, then the part itself, while a plain shape that size still shows.
+TEST(SceneBatches, RepeatedModelPartsAreOneBatchAndFarShadowsAndSpecksAreLeftOut) {
+    auto unit_part = [](bool see_through) {
+        auto mesh = std::make_shared<ModelMesh>();
+        for (int i = 0; i < 3; ++i) mesh->vertices.push_back({Vector3(float(i == 1), float(i == 2), 0.0f) - 0.5f, {0, 0, -1}, {}});
+        mesh->indices = {0, 1, 2};
+        mesh->radius = 0.5f;  // 1 m across
+        mesh->see_through = see_through;
+        return std::shared_ptr<const ModelMesh>(mesh);
+    };
+    const auto body = unit_part(false), shadow = unit_part(true);
+    Engine engine(60);
+    engine.build([&] {
+        // 1 m fills ~125 px at 5 m, ~21 at 30 m (a shadow under 24 goes), ~1.6 at 400 m
+        // (a part under 3 goes, a box only under 1).
+        const struct {
+            float z;
+            int copies;
+        } places[] = {{5.0f, 6}, {30.0f, 1}, {400.0f, 1}};
+        for (const auto& place : places)
+            for (int i = 0; i < place.copies; ++i)
+                for (const auto& part : {body, shadow}) {
+                    GameObject* object = GameObject::create("part");
+                    object->transform()->set_position({float(i) - 3.0f, 0.0f, place.z});
+                    object->add_component<MeshRenderer>()->model_mesh = part;
+                }
+        GameObject* box = GameObject::create("box");
+        box->transform()->set_position({0.0f, 0.0f, 400.0f});
+        box->add_component<MeshRenderer>();
+        GameObject* cam = GameObject::create("cam");
+        cam->add_component<Camera>()->far_clip = 5000.0f;
+    });
+    const ViewSetup view = view_for_scene(engine, 16.0f / 9.0f);
+    SceneBatches batches;
+    batches.gather(engine, view.projection * view.view, view.eye, 720);
+    ASSERT_EQ(batches.model_solid.size(), 1u);
+    ASSERT_EQ(batches.model_see_through.size(), 1u);
+    EXPECT_EQ(batches.model_solid[0].instances.size(), 7u);        // near and at 30 m
+    EXPECT_EQ(batches.model_see_through[0].instances.size(), 6u);  // near only
+    EXPECT_EQ(batches.too_small, 3u);                              // the shadows at 30 and 400 m, the speck
+    EXPECT_EQ(batches.solid[size_t(PrimitiveMesh::Box)].size(), 1u);
+    EXPECT_EQ(batches.draw_calls(), 3u);
+    // Without a picture size everything is drawn.
+    batches.gather(engine, view.projection * view.view, view.eye);
+    EXPECT_EQ(batches.model_solid[0].instances.size(), 8u);
+    EXPECT_EQ(batches.model_see_through[0].instances.size(), 8u);
 }
 
 // Flat shapes wholly nearer than where the fog begins are drawn without working out fog per

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "combat/DamageManager.h"
@@ -14,8 +15,11 @@
 #include "platform/systems/physics.h"
 #include "player/RoboTransformControler.h"
 #include "scenes/CombatTemplates.h"
+#include "missions/MissionFail.h"
 #include "missions/TrafficSystem.h"
+#include "scenes/BuildList.h"
 #include "state/RunState.h"
+#include "state/SceneList.h"
 
 namespace {
 
@@ -146,6 +150,63 @@ TEST(TrafficRoutes, ALaneRoundARectangleKeepsItOnTheRight) {
     for (const Vector3& p : lane) {
         const Vector3 nearest{std::clamp(p.x, 10.0f, 30.0f), 0.0f, std::clamp(p.z, 20.0f, 60.0f)};
         EXPECT_NEAR(glm::length(p - nearest), 3.0f, 1e-4f) << p.x << " " << p.z;
+    }
+}
+
+// Every level's traffic keeps to its roads: every point of every route, and a car's width
+// either side of it, is on the asphalt of some strip of road, in no fail zone (the sea, the
+// river) and in no building.
+TEST(TrafficRoutes, EveryLevelsTrafficDrivesOnItsRoadsAndNowhereElse) {
+    struct Rect {
+        float x0, x1, z0, z1;
+        bool holds(float x, float z) const { return x >= x0 && x <= x1 && z >= z0 && z <= z1; }
+    };
+    constexpr float kHalfCar = 0.9f;
+    for (const char* level : {SceneList::CityLevel, SceneList::CityLevel3, SceneList::HorseLevel1}) {
+        SCOPED_TRACE(level);
+        Engine engine(50);
+        register_build_list(engine);
+        engine.load_scene_now(level);
+        engine.step();
+        // The asphalt: the road model spans x -6..6 and z 0..1 in its own axes.
+        std::vector<Rect> roads, blocked;
+        for (const auto& object : engine.objects()) {
+            if (object->name() == "asphalt") {
+                const glm::mat4 m = object->transform()->local_to_world();
+                Rect r{1e9f, -1e9f, 1e9f, -1e9f};
+                for (float x : {-6.0f, 6.0f})
+                    for (float z : {0.0f, 1.0f}) {
+                        const Vector3 p = Vector3(m * glm::vec4(x, 0.0f, z, 1.0f));
+                        r = {std::min(r.x0, p.x), std::max(r.x1, p.x), std::min(r.z0, p.z), std::max(r.z1, p.z)};
+                    }
+                roads.push_back(r);
+            }
+            const BoxCollider* box = object->get_component<BoxCollider>();
+            const bool fail = object->get_component<MissionFail>() != nullptr;
+            const bool solid = box && !box->is_trigger && !box->attached_rigidbody() && object->name() != "Ground";
+            if (box && (fail || solid) && object->name().rfind("MapEdge_", 0) != 0) {
+                const Vector3 c = object->transform()->position() + box->center, h = box->size / 2.0f;
+                if (c.y + h.y > 0.0f) blocked.push_back({c.x - h.x, c.x + h.x, c.z - h.z, c.z + h.z});
+            }
+        }
+        ASSERT_FALSE(roads.empty());
+        TrafficSystem* traffic = engine.find_object_of_type<TrafficSystem>();
+        ASSERT_NE(traffic, nullptr);
+        ASSERT_GT(traffic->routeCount(), 0u);
+        for (int route = 0; route < static_cast<int>(traffic->routeCount()); ++route) {
+            const float length = traffic->routeLength(route);
+            for (float d = 0.0f; d < length; d += 0.5f) {
+                const Vector3 p = traffic->positionAt(route, d);
+                for (float dx : {-kHalfCar, kHalfCar})
+                    for (float dz : {-kHalfCar, kHalfCar}) {
+                        const float x = p.x + dx, z = p.z + dz;
+                        const bool onRoad = std::any_of(roads.begin(), roads.end(), [&](const Rect& r) { return r.holds(x, z); });
+                        ASSERT_TRUE(onRoad) << "route " << route << " leaves the road at " << x << " " << z;
+                        for (const Rect& r : blocked)
+                            ASSERT_FALSE(r.holds(x, z)) << "route " << route << " runs into something at " << x << " " << z;
+                    }
+            }
+        }
     }
 }
 

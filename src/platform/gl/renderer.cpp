@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+
 bool Renderer::init(std::string& error) {
     const char* missing = nullptr;
     if (!load_gl_api(missing)) {
@@ -28,6 +30,7 @@ bool Renderer::init(std::string& error) {
     const auto* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
     gl_description_ = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
     if (!scene_.init(error) || !ui_.init(error)) return false;
+
     const std::string path = Font::find_system_font();
     if (path.empty())
         font_error_ = "no font found (install fonts-dejavu-core or set SHIFTBOT_FONT): labels are not drawn";
@@ -36,13 +39,87 @@ bool Renderer::init(std::string& error) {
     return true;
 }
 
+
+float clamp_render_scale(float scale) {
+    if (!std::isfinite(scale)) return kDefaultRenderScale;
+    return std::clamp(scale, kMinRenderScale, kMaxRenderScale);
+}
+
+Renderer::~Renderer() { release_scene_target(); }
+
+void Renderer::release_scene_target() {
+    if (!gl.DeleteFramebuffers) return;  // no context was ever made
+    if (scene_framebuffer_) gl.DeleteFramebuffers(1, &scene_framebuffer_);
+    if (scene_color_) gl.DeleteTextures(1, &scene_color_);
+    if (scene_depth_) gl.DeleteRenderbuffers(1, &scene_depth_);
+    scene_framebuffer_ = scene_color_ = scene_depth_ = 0;
+    target_width_ = target_height_ = 0;
+}
+
+bool Renderer::scene_target(int width, int height) {
+    if (target_failed_) return false;
+    if (scene_framebuffer_ && width == target_width_ && height == target_height_) return true;
+    release_scene_target();
+    gl.GenTextures(1, &scene_color_);
+    gl.BindTexture(GL_TEXTURE_2D, scene_color_);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.GenRenderbuffers(1, &scene_depth_);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, scene_depth_);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    gl.GenFramebuffers(1, &scene_framebuffer_);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, scene_framebuffer_);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene_color_, 0);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene_depth_);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!complete) {
+        release_scene_target();
+        target_failed_ = true;
+        std::fprintf(stderr, "shiftbot: the driver gives the scene no framebuffer of its own; it is drawn at full size\n");
+        return false;
+    }
+    target_width_ = width;
+    target_height_ = height;
+    return true;
+}
+
 void Renderer::render(Engine& engine, int width, int height) {
     const int ui_width = engine.service<UiSystem>().screen_width();
     const int ui_height = engine.service<UiSystem>().screen_height();
     UiPainter painter(engine, &font_);
     painter.paint(backdrop_list_, UiLayer::Backdrop);
+    scene_width_ = width;
+    scene_height_ = height;
     if (backdrop_list_.vertices.empty()) {
-        scene_.draw(engine, width, height);
+        // Rounded up, so a scale never loses the last row or column of the picture (the
+        // small margin keeps 0.5 x 1280 at 640 whatever the float rounding).
+        const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(width) * render_scale_ - 0.01f)));
+        const int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(height) * render_scale_ - 0.01f)));
+        GLint window_framebuffer = 0;
+        gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window_framebuffer);
+        if ((w < width || h < height) && scene_target(w, h)) {
+            gl.BindFramebuffer(GL_FRAMEBUFFER, scene_framebuffer_);
+            scene_.draw(engine, w, h);
+            // Stretched over the whole framebuffer, which it covers: nothing to clear. A whole multiple (the default halves each side) is stretched by repeating
+            // pixels: as sharp as the scene's own pixels, and on a software rasteriser a
+            // fifth cheaper than blending neighbours, which other sizes need.
+            const bool whole = width % w == 0 && height % h == 0;
+            gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scene_framebuffer_);
+            gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window_framebuffer));
+            gl.BlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, whole ? GL_NEAREST : GL_LINEAR);
+            gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window_framebuffer));
+            gl.Viewport(0, 0, width, height);
+            scene_width_ = w;
+            scene_height_ = h;
+        } else {
+            scene_.draw(engine, width, height);
+        }
     } else {
         // A backdrop takes the sky's place: the scene's shapes stand in front of it.
         scene_.clear(engine, width, height);

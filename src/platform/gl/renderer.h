@@ -10,13 +10,35 @@
 #include "platform/draw/ui_draw.h"
 #include "platform/gl/ui_renderer.h"
 
+// The 3D scene's share of the window's resolution by default: a software rasteriser on one
+// thread holds the frame rate at 1080p with it, and the UI stays at full resolution.
+inline constexpr float kDefaultRenderScale = 0.5f;
+inline constexpr float kMinRenderScale = 0.5f, kMaxRenderScale = 1.0f;
+
+// A render scale as given (a setting, the command line), kept within the range; what is not a
+// number gives the default.
+float clamp_render_scale(float scale);
+
 class Renderer {
 public:
+    Renderer() = default;
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
     // Loads the GL calls, builds shaders and meshes and finds a font. False with a reason
     // when the context cannot draw; a missing font only leaves labels out (font_error()).
     bool init(std::string& error);
     // Draws engine's scene and UI into the bound framebuffer.
     void render(Engine& engine, int width, int height);
+    // The 3D scene is drawn at scale times the framebuffer's size (kept within
+    // kMinRenderScale..kMaxRenderScale) and stretched over it; the UI is drawn at full size.
+    // Scenes behind a UI backdrop (menus) are drawn at full size.
+    void set_render_scale(float scale) { render_scale_ = clamp_render_scale(scale); }
+    float render_scale() const { return render_scale_; }
+    // The size in pixels the last frame's 3D scene was drawn at.
+    int last_scene_width() const { return scene_width_; }
+    int last_scene_height() const { return scene_height_; }
     // The framebuffer's pixels, RGBA, rows from the top.
     std::vector<unsigned char> read_pixels(int width, int height) const;
 
@@ -33,11 +55,20 @@ public:
     const std::string& gl_description() const { return gl_description_; }
 
 private:
+    // The scene's own framebuffer at width x height: false if the driver refuses one.
+    bool scene_target(int width, int height);
+    void release_scene_target();
+
     SceneRenderer scene_;
     UiRenderer ui_;
     Font font_;
     UiDrawList ui_list_, backdrop_list_;
     std::string font_error_, gl_description_;
+    float render_scale_ = kDefaultRenderScale;
+    GLuint scene_framebuffer_ = 0, scene_color_ = 0, scene_depth_ = 0;
+    int target_width_ = 0, target_height_ = 0;  // of the scene's framebuffer
+    int scene_width_ = 0, scene_height_ = 0;
+    bool target_failed_ = false;  // the driver refused one: the scene is drawn at full size
 };
 
 // Writes RGBA pixels (rows from the top) as a PNG file, whole or not at all (nothing is left

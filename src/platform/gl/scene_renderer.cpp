@@ -174,6 +174,10 @@ void main() {
 
 Vector3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
+// Soft model parts (shadows) and solid ones narrower than these many pixels of the picture
+// are not drawn (a primitive shape goes below one pixel).
+constexpr float kSoftMinPixels = 24.0f, kPartMinPixels = 3.0f;
+
 // Shapes whose faces are flat, lit at their corners.
 bool is_flat(PrimitiveMesh kind) { return kind == PrimitiveMesh::Box || kind == PrimitiveMesh::Plane; }
 
@@ -254,7 +258,10 @@ void SceneBatches::gather(const Engine& engine, const glm::mat4& view_projection
             const float depth = glm::dot(Vector3(w_row), centre) + w_row.w;
             if (depth > radius) {  // wholly in front of the eye: its size on the screen is known
                 const float pixels = largest * pixels_at_unit_depth / depth;  // across, about
-                if (pixels < 1.0f) {
+                // A shadow shows as a faint smudge long before it vanishes, and a model's
+                // part (a wheel, a trunk) as a speck: neither is worth its triangles then.
+                const bool soft = part && part->see_through;
+                if (pixels < (soft ? kSoftMinPixels : part ? kPartMinPixels : 1.0f)) {
                     ++too_small;
                     continue;
                 }

@@ -238,6 +238,7 @@ void UiRenderer::draw_list(const UiDrawList& list, int width, int height, int ui
         gl.BindVertexArray(gpu.vertex_array);
         send_changes(gpu, list.vertices);
         GLuint in_use = program_;
+        bool unblended = false;
         for (const UiDrawCommand& command : list.commands) {
             if (command.vertex_count == 0) continue;
             const bool plain = command.texture.kind == UiTextureKey::Kind::White;
@@ -246,6 +247,16 @@ void UiRenderer::draw_list(const UiDrawList& list, int width, int height, int ui
                 in_use = wanted;
             }
             if (!plain) gl.BindTexture(GL_TEXTURE_2D, texture_for(command.texture));
+            // Opaque plain quads need no blending, which a software rasteriser does per pixel;
+            // the picture is the same.
+            bool opaque = plain;
+            for (uint32_t v = command.first_vertex; opaque && v < command.first_vertex + command.vertex_count; ++v)
+                opaque = list.vertices[v].color.a >= 1.0f;
+            if (opaque != unblended) {
+                if (opaque) gl.Disable(GL_BLEND);
+                else gl.Enable(GL_BLEND);
+                unblended = opaque;
+            }
             gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(command.first_vertex), static_cast<GLsizei>(command.vertex_count));
             ++last_draw_calls_;
         }

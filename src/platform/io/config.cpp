@@ -190,6 +190,7 @@ GameConfig parse(const toml::table& root, const std::string& source, DeveloperLo
     r.text("passphrases.remote_config", config.config_passphrase);
     r.flag("analytics.available", config.analytics_available);
     r.text("assets.folder_id", config.asset_folder_id);
+    r.number("render.scale", config.render_scale, 0.5, 1.0);
     r.text("promotion.document", config.promotion.document);
     r.number("promotion.timeout_seconds", config.promotion.timeout_seconds, 0.1, 300.0);
     r.byte_count("promotion.max_document_bytes", config.promotion.max_document_bytes, kMaxDownloadBytes);

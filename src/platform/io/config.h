@@ -77,6 +77,7 @@ struct GameConfig {
     std::string config_passphrase;    // deciphers the remote ad configuration (15 characters)
     bool analytics_available = true;  // what the analytics dependency check answers
     std::string asset_folder_id;      // the game's folder in the shipped files, with its own "/"
+    double render_scale = 0.0;        // the 3D scene's share of the resolution, 0.5 to 1; 0: the renderer's default
     PromotionConfig promotion;
     AdServiceConfig ads;
 };

@@ -541,6 +541,23 @@ bool SettingsStore::has_key(const std::string& key) const {
     return select.step() == SQLITE_ROW;
 }
 
+std::map<std::string, SettingsStore::Value> SettingsStore::entries() const {
+    std::map<std::string, Value> all;
+    Statement select(db_, "SELECT key, value FROM settings");
+    while (select.ok() && select.step() == SQLITE_ROW) {
+        const std::string key = select.text(0);
+        if (select.type(1) == SQLITE_TEXT) {
+            all[key] = select.text(1);
+        } else if (select.type(1) == SQLITE_INTEGER) {
+            const sqlite3_int64 number = select.int64(1);
+            if (number >= INT_MIN && number <= INT_MAX) all[key] = static_cast<int>(number);
+        }
+    }
+    for (const auto& [key, value] : unsaved_) all[key] = value;
+    for (const Pending& p : pending_) all[p.key] = p.value;
+    return all;
+}
+
 // ---- The copies' lock ---------------------------------------------------------------------
 
 SettingsStore::CopiesLock::~CopiesLock() {

@@ -55,6 +55,9 @@ public:
     std::string get_string(const std::string& key, const std::string& default_value = "") const;
     void set_string(const std::string& key, const std::string& value);
     bool has_key(const std::string& key) const;
+    // Every stored key with its value, as this run sees them: what a session's recording
+    // starts from, so that its replay begins on the same saves.
+    std::map<std::string, std::variant<int, std::string>> entries() const;
 
     // Where the store lives ("" in memory), and where a bad file was moved ("" if none).
     const std::string& path() const { return path_; }

@@ -112,6 +112,7 @@ bool Window::open(Engine& engine, const WindowOptions& options, std::string& err
         close();
         return false;
     }
+    renderer_->set_render_scale(options.render_scale);
     // Not the developer log: a replay without a window must write the same log.
     if (!renderer_->font_error().empty()) std::fprintf(stderr, "shiftbot: %s\n", renderer_->font_error().c_str());
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
