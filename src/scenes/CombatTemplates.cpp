@@ -227,5 +227,11 @@ CombatRig arm_player_rig(const PlayerRig& rig) {
     weapons->weaponsbuttons = combat.weaponButton;
     bind_control(combat.fireButton, DeviceAction::Weapon);
     bind_control(combat.weaponButton, DeviceAction::ChangeWeapon);
+
+    // The level's combat copies are built in kept objects from the first shot on.
+    Engine& engine = Engine::current();
+    for (const Prefab* prefab : {&CombatTemplates::Rocket(), &CombatTemplates::CarExplosion(), &CombatTemplates::Wreck(),
+                                 &CombatTemplates::Sparks(), &CombatTemplates::Puff()})
+        engine.fill_copy_pool(*prefab);
     return combat;
 }

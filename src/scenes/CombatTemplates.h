@@ -7,7 +7,8 @@
 //   "DummyCar"      the wreck: a root with five pieces ("Body", "Hood", "Door_L", "Door_R",
 //                   "Trunk"); the pieces have no colliders, so debris never deflects a
 //                   rocket still in flight
-// Rockets, explosions and wrecks are built in the objects of removed ones (Prefab::keep_removed).
+// Rockets, explosions, wrecks, sparks and puffs are built in the objects of removed ones
+// (Prefab::keep_removed); arm_player_rig fills those pools as the level loads.
 //   "TrafficCar"    tag "TrafficCar", Rigidbody (5 kg), box collider, DamageManager
 //   "Target"        a static box with a DamageManager
 //   "Sparks", "Puff", "Splash"  looks only: a shot's strike (the launchers make one where a

@@ -98,6 +98,62 @@ TEST(CopyPool, KeepsNoMoreThanItsLimitAndPiecesRemovedApartComeBack) {
     EXPECT_EQ(GameObject::count_with_tag("Untagged"), 6u);
 }
 
+// A charge that counts the storage made for charges: one built in a kept copy's storage
+// makes none.
+class CountedCharge : public Charge {
+public:
+    static inline int storage_made = 0;
+    static void* operator new(size_t size) {
+        ++storage_made;
+        return ::operator new(size);
+    }
+    static void* operator new(size_t, void* storage) { return storage; }
+    static void operator delete(void* p) { ::operator delete(p); }
+};
+
+TEST(CopyPool, AFilledPoolBuildsTheFirstCopiesInKeptObjectsWithoutWakingAnything) {
+    for (bool inside_build : {false, true}) {
+        SCOPED_TRACE(inside_build ? "filled inside a level's build" : "filled on its own");
+        Journal journal;
+        Engine engine(60);
+        const Prefab prefab{"Shell",
+                            [&]() -> GameObject* {
+                                GameObject* root = GameObject::create("Shell");
+                                root->add_component<CountedCharge>()->journal = &journal;
+                                GameObject::create("Fuse", root);
+                                destroy(root, 5.0f);  // as a template's own lifetime
+                                return root;
+                            },
+                            4};  // two copies
+        CountedCharge::storage_made = 0;
+        engine.build([&] {
+            GameObject* level = GameObject::create("Level");
+            level->add_component<CountedCharge>()->journal = &journal;
+            if (inside_build) engine.fill_copy_pool(prefab);
+        });
+        if (!inside_build) engine.fill_copy_pool(prefab);
+        engine.step();
+        EXPECT_EQ(journal, (Journal{"Level.awake shots=0", "Level.start"})) << "the level wakes, nothing of the copies";
+        EXPECT_EQ(engine.objects().size(), 1u);
+        EXPECT_EQ(engine.roots().size(), 1u);
+        EXPECT_EQ(CountedCharge::storage_made, 3);
+
+        journal.clear();
+        std::vector<GameObject*> copies;
+        engine.build([&] {
+            for (int i = 0; i < 2; ++i) copies.push_back(instantiate(prefab, {0, 0, float(i)}, math::identity()));
+        });
+        engine.step();
+        EXPECT_EQ(CountedCharge::storage_made, 3) << "the copies were built in the kept storage";
+        EXPECT_EQ(journal, (Journal{"Shell.awake shots=0", "Shell.awake shots=0", "Shell.start", "Shell.start"}));
+        for (GameObject* copy : copies) {
+            EXPECT_EQ(copy->children().size(), 1u);
+            EXPECT_NE(copy->get_component<CountedCharge>(), nullptr) << "the root got a root's storage";
+        }
+        EXPECT_EQ(engine.objects().size(), 5u);
+    }
+}
+
 TEST(EngineTags, CountsFollowTaggingShowingHidingAndRemoval) {
     Engine engine(60);
     GameObject *a = nullptr, *b = nullptr, *parent = nullptr;

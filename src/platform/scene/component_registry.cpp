@@ -29,6 +29,7 @@ void ComponentRegistry::remove_later(Component* component) {
     if (component->list_ == kUnlisted) return;
     List& list = *lists_[component->list_];
     list.clear_place(component->list_index_);
+    if (!list.holes || component->list_index_ < list.first_hole) list.first_hole = component->list_index_;
     list.holes = true;
     ++list.revision;
     component->list_ = kUnlisted;

@@ -80,6 +80,7 @@ private:
         virtual void erase_place(size_t index) = 0;
         virtual void compact() = 0;
         bool holes = false;
+        size_t first_hole = 0;  // with holes: no place before it is empty
         uint64_t revision = 0;
     };
     template <class T>
@@ -94,11 +95,16 @@ private:
                 if (items[i]) renumber(items[i], i);
         }
         void compact() override {
-            size_t kept = 0;
-            for (T* item : items) {
+            // Removed components are mostly recent ones: only the places from the first hole move.
+            size_t kept = first_hole;
+            for (size_t i = first_hole; i < items.size(); ++i) {
+                T* item = items[i];
                 if (!item) continue;
-                renumber(item, kept);
-                items[kept++] = item;
+                if (kept != i) {
+                    renumber(item, kept);
+                    items[kept] = item;
+                }
+                ++kept;
             }
             items.resize(kept);
             holes = false;

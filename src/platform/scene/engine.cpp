@@ -326,6 +326,36 @@ GameObject* Engine::instantiate(const Prefab& prefab, const Vector3& position, c
     return root;
 }
 
+void Engine::fill_copy_pool(const Prefab& prefab) {
+    if (prefab.keep_removed == 0) return;
+    Running running(this);
+    // Inside a build nothing wakes before the build ends, and the copies are gone by then.
+    const uint64_t first_order = store_.next_order();
+    const uint32_t outer_pool = building_pool_;
+    ++build_depth_;
+    building_pool_ = store_.pool_of(&prefab, prefab.keep_removed);
+    std::vector<GameObject*> roots;
+    try {
+        // Objects taken from the pool go back to it with the rest.
+        while (store_.next_order() - first_order < prefab.keep_removed) {
+            const uint64_t before = store_.next_order();
+            GameObject* root = prefab.build();
+            if (root) roots.push_back(root);
+            if (!root || store_.next_order() == before) break;  // a builder that makes nothing
+        }
+    } catch (...) {
+        building_pool_ = outer_pool;
+        end_build();
+        throw;
+    }
+    building_pool_ = outer_pool;
+    tear_down(roots);
+    end_build();  // wakes nothing of the copies, which are being removed
+    // An outer build still lists them; they are freed now.
+    std::erase_if(build_batch_, [first_order](const GameObject* o) { return o->creation_order_ >= first_order; });
+    store_.free_removed(components_, first_order);
+}
+
 // ---- Removal ----------------------------------------------------------------------------
 
 void Engine::destroy(GameObject* object, float delay) {
@@ -350,6 +380,7 @@ void Engine::collect_subtree(GameObject* root, std::vector<GameObject*>& out) {
     if (root->removal_pending_) return;
     const bool counted = root->counted();
     root->removal_pending_ = true;
+    store_.marked_removed(root);
     ObjectStore::count_changed(root, counted);
     out.push_back(root);
     for (GameObject* child : root->children_) collect_subtree(child, out);

@@ -164,6 +164,12 @@ public:
     GameObject* create_object(std::string name, GameObject* parent = nullptr);
     // Copies a template at a world position and rotation; returns the copy's root.
     GameObject* instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation);
+    // Fills the pool of a template that keeps removed copies (Prefab::keep_removed): copies
+    // are built and removed at once, before anything of them wakes (the builder and the
+    // constructors run, no lifecycle call does), until their objects fill it, so the copies
+    // the game makes next allocate nothing. For a level's load; not from on_disable or
+    // on_destroy code.
+    void fill_copy_pool(const Prefab& prefab);
     // Removes an object and its descendants at the end of this frame, or after delay
     // scaled seconds.
     void destroy(GameObject* object, float delay = 0.0f);

@@ -1,6 +1,7 @@
 #include "platform/scene/object_store.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/scene/behaviour.h"
 #include "platform/scene/component_registry.h"
@@ -66,28 +67,62 @@ bool ObjectStore::take_removals(std::vector<GameObject*>& objects, std::vector<R
     return true;
 }
 
-void ObjectStore::mark_removed_tags() {
+void ObjectStore::mark_removed_tags(uint64_t from_order) {
     for (auto& [tag, entry] : tags_) {
         if (!entry.has_removed) continue;
-        entry.has_removed = false;
-        std::erase_if(entry.objects, [](const GameObject* o) { return o->removal_pending_; });
+        entry.has_removed = from_order > 0;  // older removed objects may still be listed
+        std::erase_if(entry.objects, [from_order](const GameObject* o) { return o->removal_pending_ && o->creation_order_ >= from_order; });
     }
 }
 
-bool ObjectStore::free_removed(ComponentRegistry& registry) {
+namespace {
+bool made_before(const GameObject* a, const GameObject* b) { return a->creation_order() < b->creation_order(); }
+}  // namespace
+
+bool ObjectStore::free_removed(ComponentRegistry& registry, uint64_t from_order) {
+    // Only the marked objects are visited, and the lists from the oldest of them on: most
+    // removed objects are recent (shots, effects), so a removal costs little however large
+    // the scene is.
+    const auto ours = std::partition(pending_.begin(), pending_.end(),
+                                     [from_order](const GameObject* o) { return o->creation_order_ < from_order; });
+    if (ours == pending_.end()) return false;
+    std::sort(ours, pending_.end(), made_before);
+    const GameObject* oldest = *ours;
+
     // Take the removed objects out of the list before freeing them, so nothing their
-    // destructors reach sees a list in the middle of being rearranged.
-    for (auto& object : objects_)
-        if (object->removal_pending_) graveyard_.push_back(std::move(object));
-    if (graveyard_.empty()) return false;
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
-    if (std::erase_if(roots_, [](const GameObject* o) { return o->removal_pending_; }) > 0) ++roots_revision_;
-    mark_removed_tags();
+    // destructors reach sees a list in the middle of being rearranged. Both lists are in
+    // creation order: one walk from the oldest finds them all.
+    auto next = ours;
+    auto kept = std::lower_bound(objects_.begin(), objects_.end(), oldest,
+                                 [](const std::unique_ptr<GameObject>& o, const GameObject* p) { return made_before(o.get(), p); });
+    for (auto it = kept; it != objects_.end(); ++it) {
+        if (next != pending_.end() && it->get() == *next) {
+            graveyard_.push_back(std::move(*it));
+            ++next;
+        } else {
+            if (kept != it) *kept = std::move(*it);
+            ++kept;
+        }
+    }
+    assert(next == pending_.end() && "a removed object that is not in the scene");
+    objects_.erase(kept, objects_.end());
+    pending_.erase(ours, pending_.end());
+
+    const auto first_root = std::lower_bound(roots_.begin(), roots_.end(), oldest, made_before);
+    const auto gone = std::remove_if(first_root, roots_.end(), [](const GameObject* o) { return o->removal_pending_; });
+    if (gone != roots_.end()) {
+        roots_.erase(gone, roots_.end());
+        ++roots_revision_;
+    }
+    mark_removed_tags(from_order);
     for (const auto& object : graveyard_)
         for (const auto& component : object->components_) registry.remove_later(component.get());
     registry.compact();
-    // Objects of pooled copies are kept for the next copies, the rest freed.
-    for (std::unique_ptr<GameObject>& object : graveyard_) {
+    // Objects of pooled copies are kept for the next copies, the rest freed. Kept last to
+    // first, so the next copy is built in the objects of an earlier one in the order they
+    // were made (root, then parts), each finding the storage of its own components.
+    for (auto it = graveyard_.rbegin(); it != graveyard_.rend(); ++it) {
+        std::unique_ptr<GameObject>& object = *it;
         if (object->pool_ == 0) continue;
         CopyPool& pool = pools_[object->pool_ - 1];
         if (pool.kept.size() >= pool.limit) continue;
@@ -102,6 +137,7 @@ uint32_t ObjectStore::pool_of(const Prefab* prefab, size_t limit) {
     for (size_t i = 0; i < pools_.size(); ++i)
         if (pools_[i].prefab == prefab) return static_cast<uint32_t>(i + 1);
     pools_.push_back({prefab, limit, {}});
+    pools_.back().kept.reserve(limit);
     return static_cast<uint32_t>(pools_.size());
 }
 
@@ -130,6 +166,7 @@ void ObjectStore::free_all(ComponentRegistry& registry) {
     delayed_removals_.clear();
     removals_.clear();
     component_removals_.clear();
+    pending_.clear();
 }
 
 // ---- Tags -------------------------------------------------------------------------------

@@ -58,9 +58,11 @@ public:
     void release_due(double now);
     // Hands over the removals asked for so far (cleared first); false if there are none.
     bool take_removals(std::vector<GameObject*>& objects, std::vector<Ref<Component>>& components);
-    // Frees every object marked as being removed, taking its components off their lists in
-    // registry first. Returns true if any was freed.
-    bool free_removed(ComponentRegistry& registry);
+    // Frees every object marked as being removed (made at from_order or later), taking its
+    // components off their lists in registry first. Returns true if any was freed.
+    bool free_removed(ComponentRegistry& registry, uint64_t from_order = 0);
+    // The creation order the next object gets.
+    uint64_t next_order() const { return next_order_; }
     // Frees every object (the engine's end); their components leave registry.
     void free_all(ComponentRegistry& registry);
 
@@ -83,16 +85,19 @@ public:
     void retag(GameObject* object, const std::string& tag);
     // object was counted before (counted_before) and may not be now, or the other way round.
     static void count_changed(GameObject* object, bool counted_before);
+    // object was marked as being removed; free_removed frees it.
+    void marked_removed(GameObject* object) { pending_.push_back(object); }
     // object lost its parent (is a root now), or gained one.
     void root_joined(GameObject* object);
     void root_left(GameObject* object);
 
 private:
-    void mark_removed_tags();
+    void mark_removed_tags(uint64_t from_order);
 
     HandleTable& handles_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;  // freed at the end of free_removed
+    std::vector<GameObject*> pending_;  // marked as being removed, not yet freed
     std::vector<GameObject*> roots_;
     uint64_t roots_revision_ = 0;
     uint64_t next_order_ = 1;
