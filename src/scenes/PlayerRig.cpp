@@ -223,6 +223,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     rig.animrobot->set_active(false);
     for (const char* name : {"transformeffect1", "transformeffect2"}) {
         GameObject* effect = GameObject::create(name);
+        effect->add_component<TransformPulse>();
         effect->set_active(false);
         rig.effects.push_back(effect);
     }
