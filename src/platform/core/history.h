@@ -59,7 +59,10 @@ public:
     T& push_slot() {
         ++total_;
         if (size_ < capacity_) {
-            if (size_ == slots_.size()) slots_.emplace_back();
+            if (size_ == slots_.size()) {
+                if (slots_.capacity() < capacity_) slots_.reserve(capacity_);  // once, not as it grows
+                slots_.emplace_back();
+            }
             return slots_[size_++];
         }
         T& slot = slots_[oldest_];
