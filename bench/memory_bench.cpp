@@ -6,6 +6,9 @@
 // over half an hour after ten minutes of warming up (a maximum; smoke runs measure two
 // minutes). What the run keeps of its
 // log, sounds and events is bounded, so only the allocator's own noise should remain.
+// The half hour is three spans, and the growth is the middle one of theirs: a leak grows in
+// every span, while a list that reaches a new high-water mark (the most sparks ever in
+// flight at once, which a rare moment of play brings) grows in one only.
 
 #include <malloc.h>
 
@@ -68,12 +71,20 @@ SHIFTBOT_TARGET_CHECK(memory) {
     city.play(static_cast<long>(warm_minutes * 60 * kFps));
     const double before = heap_in_use();
     const uint64_t lines_before = city.engine.log().written();
-    city.play(static_cast<long>(measured_minutes * 60 * kFps));
-    const double growth = heap_in_use() - before;
+    double spans[3];
+    for (double& span : spans) {
+        const double start = heap_in_use();
+        city.play(static_cast<long>(measured_minutes / 3 * 60 * kFps));
+        span = heap_in_use() - start;
+    }
+    std::sort(std::begin(spans), std::end(spans));
+    const double growth = spans[1] * 3;
     const double per_hour_kib = std::max(0.0, growth) * (60.0 / measured_minutes) / 1024.0;
     const double lines = static_cast<double>(city.engine.log().written() - lines_before);
-    std::printf("memory: %.0f log lines in %.0f minutes of held fire; heap %.1f MiB, %+.1f KiB over them\n", lines,
-                measured_minutes, heap_in_use() / 1048576.0, growth / 1024.0);
+    std::printf("memory: %.0f log lines in %.0f minutes of held fire; heap %.1f MiB, %+.1f KiB over them (%+.1f, %+.1f "
+                "and %+.1f KiB in thirds of them, in order of size)\n",
+                lines, measured_minutes, heap_in_use() / 1048576.0, (heap_in_use() - before) / 1024.0,
+                spans[0] / 1024.0, spans[1] / 1024.0, spans[2] / 1024.0);
     std::fflush(stdout);
     report_target("memory_growth_per_hour", per_hour_kib, 64.0, true, "KiB");
 }

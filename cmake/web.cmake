@@ -36,6 +36,7 @@ shiftbot_web_library(TinyGLTF::TinyGLTF LIBS tinygltf)
 shiftbot_web_library(pugixml::pugixml LIBS pugixml)
 shiftbot_web_library(OpenSSL::Crypto LIBS crypto)
 shiftbot_web_library(SDL2::SDL2 LIBS SDL2)
+shiftbot_web_library(X11::X11)  # a page has no X server: the window part is not built for it yet
 shiftbot_web_library(GTest::gtest LIBS gtest)
 shiftbot_web_library(GTest::gmock LIBS gmock)
 shiftbot_web_library(GTest::gtest_main LIBS gtest_main)

@@ -1,6 +1,7 @@
 #include "app/CrashReplay.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,6 +33,10 @@ size_t g_command_size = 0;
 std::atomic<const InputRecorder*> g_recorder{nullptr};
 std::atomic<int> g_log_fd{-1};
 std::atomic<bool> g_crashing{false};
+std::atomic<bool> g_said{false};
+// What each signal did before (the default, or a sanitizer's report): it does so again after
+// the line.
+struct sigaction g_before[sizeof kSignals / sizeof kSignals[0]];
 
 // A line being built without allocating.
 struct Line {
@@ -78,10 +83,19 @@ void compose(int sig, const InputRecorder& recorder, Line& line) {
     line.add("\n");
 }
 
+// Gives every signal back what it did before.
+void restore_all() {
+    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) sigaction(kSignals[i], &g_before[i], nullptr);
+}
+
 void on_crash(int sig) {
-    // A second thread crashing meanwhile waits for the first to end the program.
+    // A second thread crashing meanwhile waits for the line, then goes the way it would have.
     if (g_crashing.exchange(true)) {
-        for (;;) pause();
+        const timespec moment{0, 1000 * 1000};
+        for (int i = 0; i < 5000 && !g_said.load(); ++i) nanosleep(&moment, nullptr);
+        restore_all();
+        raise(sig);
+        return;
     }
     if (const InputRecorder* recorder = g_recorder.load()) {
         const long long frames = recorder->pending_frames();
@@ -98,8 +112,11 @@ void on_crash(int sig) {
         write_all(STDERR_FILENO, line.text, line.size);
         write_all(g_log_fd.load(), line.text, line.size);
     }
-    // The handler was reset on entry: the signal, raised again, ends the program as it
-    // would have (a core, the signal's exit status) once the handler returns.
+    // The signal, raised again, meets what it met before once the handler returns: the
+    // program ends as it would have (a core, the signal's exit status, a sanitizer's report,
+    // which may abort in turn).
+    restore_all();
+    g_said = true;
     raise(sig);
 }
 
@@ -113,9 +130,9 @@ void install() {
     sigaltstack(&stack, nullptr);
     struct sigaction action{};
     action.sa_handler = on_crash;
-    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (int sig : kSignals) sigaction(sig, &action, nullptr);
+    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) sigaction(kSignals[i], &action, &g_before[i]);
 }
 
 void arm(const InputRecorder& recorder, const std::string& command, int log_fd) {

@@ -112,13 +112,21 @@ void ModelMotion::late_update() {
 void GroundShadow::late_update() {
     GameObject* parent = game_object()->parent();
     if (!parent) return;
-    const Vector3 above = parent->transform()->position();
-    const Vector3 ahead = parent->transform()->forward();
+    // The model's world matrix and rotation, each worked out once: the transform's position,
+    // forward and world setters would each walk the model's ancestors again (to the same
+    // numbers: set_position and set_rotation are these local poses).
+    const Transform* model = parent->transform();
+    const glm::mat4 to_world = model->local_to_world();
+    const Quaternion turned = model->rotation();
+    const Vector3 above(to_world[3]);
+    const Vector3 ahead = turned * math::kForward;
     const float heading = std::atan2(ahead.x, ahead.z) * 57.29578f;
     // Above the pavements' slabs and the lawns on them (a few centimetres over the ground).
-    transform()->set_position({above.x, ground_height + 0.13f, above.z});
-    transform()->set_rotation(math::euler({0.0f, heading, 0.0f}));
+    const Vector3 spot(above.x, ground_height + 0.13f, above.z);
+    transform()->set_local_position(Vector3(glm::inverse(to_world) * glm::vec4(spot, 1.0f)));
+    transform()->set_local_rotation(glm::inverse(turned) * math::euler({0.0f, heading, 0.0f}));
     const float height = std::max(0.0f, above.y - ground_height);
-    if (MeshRenderer* renderer = get_component<MeshRenderer>())
-        renderer->color.a = std::clamp(1.0f - height / fade_height, 0.0f, 1.0f);
+    MeshRenderer* renderer = renderer_.get();
+    if (!renderer) renderer_ = renderer = get_component<MeshRenderer>();
+    if (renderer) renderer->color.a = std::clamp(1.0f - height / fade_height, 0.0f, 1.0f);
 }

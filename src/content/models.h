@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/systems/model.h"
+#include "platform/systems/visuals.h"
 
 namespace models {
 
@@ -57,4 +58,7 @@ public:
     float fade_height = 40.0f;  // metres above the ground where it is gone
 
     void late_update() override;
+
+private:
+    Ref<MeshRenderer> renderer_;  // the shadow's own, found once
 };

@@ -1,8 +1,9 @@
 #pragma once
-// Composed shapes: recognisable things made of primitive meshes, for scene templates to build
-// on. Each makes a parent object (named as given, at a local position under parent) with one
-// child per part; the parts carry MeshRenderers, the parent carries none, so templates may add
-// colliders and behaviours to it and scale or turn it as a whole. Sizes are in metres, +Z is
+// Composed shapes: recognisable things made of models from files (and a few of primitive
+// meshes), for scene templates to build on. Each makes a parent object (named as given, at a
+// local position under parent) with its parts below it; the parts carry MeshRenderers, the
+// parent carries none, so templates may add colliders and behaviours to it and turn it as a
+// whole. Sizes are in metres, +Z is
 // the front, and the parent's origin is on the ground at the thing's centre.
 
 #include <string>

@@ -43,7 +43,7 @@ void MainMenu_KRQ::MoreApps() {
 void MainMenu_KRQ::FeedBack() {
     play_click(*this, buttonSound);
     CustomAnalytics::logLevelStarted("MainMenu_Rate ", "");
-    Application::open_url(Config::get().store_page_link);
+    Application::open_url(StorePage());
 }
 
 void MainMenu_KRQ::Exit() {
@@ -69,3 +69,9 @@ void MainMenu_KRQ::ButtonNo() {
 }
 
 void MainMenu_KRQ::PrivacyPolicy() { Application::open_url(Config::get().privacy_policy_link); }
+
+std::string StorePage() {
+    const std::string& configured = Config::get().store_page_link;
+    if (!configured.empty() || Application::platform() != RuntimePlatform::Desktop) return configured;
+    return "appstream://dev.shiftbot.shiftbot";
+}

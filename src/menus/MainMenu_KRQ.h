@@ -4,6 +4,7 @@
 // button but the privacy policy reports its press to analytics. The menu asks for no ads
 // itself; the scene's placement behaviours do.
 
+#include <string>
 #include <vector>
 
 #include "platform/scene/behaviour.h"
@@ -28,7 +29,7 @@ public:
 
     void Play();       // the mode screen (this scene's build index + 1)
     void MoreApps();   // opens the configured more-apps link
-    void FeedBack();   // opens the game's store page
+    void FeedBack();   // opens the game's store page (StorePage)
     void Exit();       // shows the exit panel in place of the menu
     void ButtonYes();  // quits
     void ButtonNo();   // back from the exit panel to the menu
@@ -38,3 +39,7 @@ public:
     // long as the behaviour lives.
     Routine ChangeBackgrounds();
 };
+
+// The game's page where players rate it: the configured store page, or on the desktop the
+// game's page in the software centre (its AppStream id); "" on Android without one.
+std::string StorePage();

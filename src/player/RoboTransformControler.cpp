@@ -189,6 +189,18 @@ void RoboTransformControler::off_playertranslate() {
     }
 }
 
+bool RoboTransformControler::hovering() const {
+    const RunState& run = RunState::of(engine());
+    if (!run.player.flymode) return false;
+    const std::string formName = current_obj.get() ? current_obj->name() : std::string();
+    if (formName == "bike") return !run.bikefly.bike_trans_check;
+    if (player_forms::is_car_type(formName)) return !run.carfly.car_trans_check;
+    if (formName == "plane") return !run.planefly.plane_trans_check;
+    if (formName == "robot") return !run.robofly.car_trans_check;
+    if (formName == "helicopter") return !run.helifly.heli_trans_check;
+    return false;
+}
+
 void RoboTransformControler::RestoreFormControls() {
     using namespace player_forms;
     GameObject* form = current_obj.get();

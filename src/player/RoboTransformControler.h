@@ -61,6 +61,8 @@ public:
     void off_playeruptranslate();
     // Stops the current form's forward motion (a control of the flying interface).
     void off_playertranslate();
+    // Whether the current form is in the air with its forward motion stopped.
+    bool hovering() const;
     void curr_P_flysetting();
     void curr_P_nonflysetting();
     void start_transformto_Robo();

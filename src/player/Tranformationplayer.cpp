@@ -5,6 +5,7 @@
 #include "platform/systems/visuals.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Models are built so that their clip "assemble" builds them up from a core; played backwards
@@ -104,3 +105,17 @@ void Tranformationplayer::reset_models() {
 void fold_form_model(GameObject* form, float seconds) { play_assemble(model_of(form), seconds, true, true); }
 
 void unfold_form_model(GameObject* form, float seconds) { play_assemble(model_of(form), seconds, false, false); }
+
+void TransformPulse::update() {
+    elapsed_ += Time::delta_time();
+    const float t = period > 0.0f ? std::fmod(elapsed_, period) / period : 1.0f;
+    const float swell = 1.0f - (1.0f - t) * (1.0f - t);
+    transform()->set_local_scale(Vector3(from_scale + (to_scale - from_scale) * swell));
+    const auto& parts = game_object()->children();
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (MeshRenderer* mesh = parts[i]->get_component<MeshRenderer>()) {
+            if (alpha_.size() <= i) alpha_.resize(i + 1, -1.0f);
+            if (alpha_[i] < 0.0f) alpha_[i] = mesh->color.a;
+            mesh->color.a = alpha_[i] * (1.0f - t);
+        }
+}

@@ -46,6 +46,21 @@ private:
     std::vector<float> flashAlpha_;  // the flash's parts' own opacities, by child
 };
 
+// On a transformation effect: while shown, its light swells out and fades in pulses, a
+// flash after flash instead of a ball that hangs in the air.
+class TransformPulse : public Behaviour {
+public:
+    float period = 0.5f;  // seconds of one pulse
+    float from_scale = 0.4f, to_scale = 1.8f;
+
+    void on_enable() override { elapsed_ = 0.0f; }
+    void update() override;
+
+private:
+    float elapsed_ = 0.0f;
+    std::vector<float> alpha_;  // the parts' own opacities, by child
+};
+
 // The form-to-form sequence's looks: the old form's model folds away over seconds (and stays
 // folded until the form is hidden), and the new form's model builds up over seconds. Forms
 // without a model of parts are left as they are.

@@ -59,12 +59,10 @@ PrivacyPanel privacy_panel(AdsConsentFirstController* controller) {
     made.text->color = {0.92f, 0.93f, 0.95f, 1.0f};
     made.close = ui_button("btn_privacy_close", made.panel, {0.5f, 1.0f}, {0.0f, -28.0f}, {220.0f, 52.0f}, "Close");
     made.close->game_object()->add_component<UiCancel>();
-    if (!Config::get().privacy_policy_link.empty()) {
-        made.close->get_component<RectTransform>()->anchored_position = {-130.0f, -28.0f};
-        Button* online = ui_button("btn_privacy_online", made.panel, {0.5f, 1.0f}, {130.0f, -28.0f}, {220.0f, 52.0f},
-                                   "Read online");
-        online->add_listener([controller] { controller->PrivacyPolicy(); });
-    }
+    made.close->get_component<RectTransform>()->anchored_position = {-130.0f, -28.0f};
+    Button* online = ui_button("btn_privacy_online", made.panel, {0.5f, 1.0f}, {130.0f, -28.0f}, {220.0f, 52.0f},
+                               "Read online");
+    if (link_button(online, Config::get().privacy_policy_link)) online->add_listener([controller] { controller->PrivacyPolicy(); });
     made.panel->set_active(false);
     return made;
 }

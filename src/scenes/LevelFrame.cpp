@@ -28,6 +28,7 @@
 #include "camera/SmoothFollow.h"
 #include "scenes/LevelLayout.h"
 #include "scenes/SceneAds.h"
+#include "scenes/SettingsLayout.h"
 #include "scenes/SettingsPanel.h"
 #include "state/RunState.h"
 #include "state/Tags.h"
@@ -366,6 +367,7 @@ LevelFrame build_level_frame(const LevelFrameOptions& options) {
     // The settings screen from the pause dialog, over it.
     Button* pauseSettings = ui_button("btn_pause_settings", box, {1.0f, 0.0f}, {-16.0f, 16.0f}, {150.0f, 48.0f}, "Settings");
     SettingsPanel* settingsPanel = build_settings_panel();
+    fit_settings_to_narrow_screens(settingsPanel);
     Ref<SettingsPanel> settingsRef = settingsPanel;
     pauseSettings->add_listener([settingsRef] {
         if (SettingsPanel* s = settingsRef.get()) s->Open();

@@ -284,7 +284,7 @@ void lay_out_level(const LevelFrame& frame, AudioSystem& sounds) {
     place_button(rig.landingButton, kFly, 26, kFlightFace);
     if (rig.hoverButton) {
         GameObject* hover = rig.hoverButton->game_object();
-        place_button(hover, {kTop, {0.0f, 0.0f}, kFly.size}, 24, kFlightFace);
+        place_button(hover, {kTop, {0.0f, 0.0f}, kFly.size}, 22, kFlightFace);  // "Hover off" fits
         // Above landing: its bottom edge a gap over landing's top edge.
         if (RectTransform* rect = rect_of(hover)) {
             rect->pivot = {0.5f, 1.0f};

@@ -29,6 +29,7 @@
 #include "scenes/PromotionScenes.h"
 #include "scenes/SceneAds.h"
 #include "scenes/SceneUi.h"
+#include "scenes/SettingsLayout.h"
 #include "scenes/SettingsPanel.h"
 #include "state/SceneList.h"
 
@@ -154,6 +155,18 @@ GameObject* cover_panel(const std::string& name, const Vector2& box_size, GameOb
     return box;
 }
 
+// Where an element sits instead on a narrow screen (a phone upright): anchor and pivot alike.
+void narrow_at(GameObject* object, const Vector2& anchor, const Vector2& position, const Vector2& size) {
+    if (RectTransform* rect = object ? object->get_component<RectTransform>() : nullptr)
+        rect->narrow = RectTransform::Placement{anchor, anchor, anchor, position, size};
+}
+
+// A screen's title on a narrow screen: under the Back button in the top-left corner.
+Text* narrow_title(Text* label, float y = 150.0f) {
+    narrow_at(label->game_object(), {0.5f, 0.0f}, {0.0f, y}, {620.0f, 80.0f});
+    return label;
+}
+
 // ---- Level screens --------------------------------------------------------------------------
 
 // The loading panel a level button shows: a title, and for the city levels the loading
@@ -187,6 +200,7 @@ struct LevelButtonSpec {
 std::vector<Ref<GameObject>> level_grid(const std::vector<LevelButtonSpec>& levels, bool lock_by_disabling,
                                         const std::vector<std::function<void()>>& handlers) {
     GameObject* grid = ui_element("Levels", nullptr, {0.5f, 0.5f}, {0.0f, 20.0f}, {900.0f, 400.0f});
+    narrow_at(grid, {0.5f, 0.5f}, {0.0f, 90.0f}, {620.0f, 600.0f});
     std::vector<Ref<GameObject>> buttons;
     const Vector2 size{260.0f, 160.0f};
     const int columns = levels.size() > 4 ? 3 : 2;
@@ -200,9 +214,14 @@ std::vector<Ref<GameObject>> level_grid(const std::vector<LevelButtonSpec>& leve
         style.tint = kBlue;
         style.caption_at = {0.0f, -50.0f};
         Button* button = menu_button("Level" + std::to_string(i + 1), grid, {0.5f, 0.5f}, {x, y}, size, levels[i].caption, style);
+        // Upright, two columns of up to three rows.
+        const int rows = static_cast<int>(levels.size() + 1) / 2;
+        const float nx = (static_cast<float>(i % 2) - 0.5f) * (size.x + 30.0f);
+        const float ny = (static_cast<float>(i / 2) - static_cast<float>(rows - 1) / 2.0f) * (size.y + 24.0f);
+        narrow_at(button->game_object(), {0.5f, 0.5f}, {nx, ny}, size);
         button->game_object()->add_component<UiDefaultFocus>();  // the first open level
         Text* subtitle = ui_label("Subtitle", button->game_object(), {0.5f, 1.0f}, {0.0f, -26.0f}, {size.x - 20.0f, 30.0f},
-                                  levels[i].subtitle, 20);
+                                  levels[i].subtitle, 22);
         subtitle->color = {0.9f, 0.92f, 1.0f, 1.0f};
         button->add_listener(handlers[i]);
         buttons.push_back(button->game_object());
@@ -214,7 +233,7 @@ std::vector<Ref<GameObject>> level_grid(const std::vector<LevelButtonSpec>& leve
 SelectionSceneAds* level_screen_frame(const char* picture, const std::string& heading, int placement) {
     build_scene_ads();
     backdrop(picture, {0.75f, 0.75f, 0.8f, 1.0f});
-    title(nullptr, heading);
+    narrow_title(title(nullptr, heading));
     return screen_banner(GameObject::create("LevelBanner"), placement);
 }
 
@@ -250,10 +269,11 @@ void build_main_menu() {
 
     // The menu.
     GameObject* mainPanel = ui_full_screen("MAINPANEL");
-    title(mainPanel, "SHIFTBOT", 40.0f)->font_size = 72;
+    narrow_title(title(mainPanel, "SHIFTBOT", 40.0f), 110.0f)->font_size = 72;
     Text* tagline = ui_label("Tagline", mainPanel, {0.5f, 0.0f}, {0.0f, 110.0f}, {900.0f, 40.0f},
-                             "Robot, car, truck, leopard, bike, helicopter, plane", 24);
+                             "Robot, car, leopard, bike, helicopter, plane", 24);
     tagline->color = kWhite;
+    narrow_at(tagline->game_object(), {0.5f, 0.0f}, {0.0f, 190.0f}, {600.0f, 70.0f});
     ButtonStyle small;
     small.tint = kGrey;
     small.caption_size = 22;
@@ -272,6 +292,14 @@ void build_main_menu() {
     exitStyle.caption_size = 24;
     Button* exit = menu_button("btn_exit", nullptr, {1.0f, 0.0f}, {-100.0f, 50.0f}, {150.0f, 56.0f}, "Exit", exitStyle);
     Button* settingsButton = menu_button("btn_settings", mainPanel, {0.0f, 1.0f}, {130.0f, -185.0f}, {200.0f, 56.0f}, "Settings", small);
+    // Upright, the menu stacks up from the bottom: Play, then Rate and More apps, then Privacy
+    // and Settings.
+    narrow_at(play->game_object(), {0.5f, 1.0f}, {0.0f, -250.0f}, {320.0f, 96.0f});
+    narrow_at(rate->game_object(), {0.5f, 1.0f}, {-120.0f, -160.0f}, {220.0f, 60.0f});
+    narrow_at(more->game_object(), {0.5f, 1.0f}, {120.0f, -160.0f}, {220.0f, 60.0f});
+    narrow_at(privacy->game_object(), {0.5f, 1.0f}, {-120.0f, -80.0f}, {220.0f, 56.0f});
+    narrow_at(settingsButton->game_object(), {0.5f, 1.0f}, {120.0f, -80.0f}, {220.0f, 56.0f});
+    narrow_at(exit->game_object(), {1.0f, 0.0f}, {-20.0f, 20.0f}, {150.0f, 56.0f});
     // The cross-promotion icon, under the exit button: it hides with the menu.
     build_promotion_icon(mainPanel);
 
@@ -302,8 +330,12 @@ void build_main_menu() {
     title(viewBox, "Privacy", 24.0f)->font_size = 40;
     Text* privacyText = ui_label("PrivacyText", viewBox, {0.5f, 0.5f}, {0.0f, -10.0f}, {1040.0f, 460.0f},
                                  "Shiftbot keeps your progress on this device. It shows ads and counts which menus and "
-                                 "levels are played, without your name. The full policy is on our web page.", 17);
+                                 "levels are played, without your name. The full policy is on our web page.", 22);
     privacyText->color = kWhite;
+    // Upright: a tall box, the text down it and the buttons stacked under it, clear of the
+    // banner's strip at the bottom.
+    narrow_at(view->find_child("PrivacyViewBox"), {0.5f, 0.5f}, {0.0f, -50.0f}, {620.0f, 1040.0f});
+    narrow_at(privacyText->game_object(), {0.5f, 0.0f}, {0.0f, 100.0f}, {580.0f, 700.0f});
     // The game's folder id first: a run started on this screen has not been through the
     // consent scene, which otherwise publishes it.
     view->add_component<GameId>()->gameid = Config::get().asset_folder_id;
@@ -315,6 +347,9 @@ void build_main_menu() {
     Button* viewClose = menu_button("btn_privacy_close", viewBox, {0.5f, 1.0f}, {300.0f, -50.0f}, {240.0f, 56.0f}, "Close", closeStyle);
     viewClose->game_object()->add_component<UiCancel>();
     viewClose->game_object()->add_component<UiDefaultFocus>();
+    narrow_at(viewLink->game_object(), {0.5f, 1.0f}, {0.0f, -180.0f}, {260.0f, 56.0f});
+    narrow_at(viewBox->find_child("btn_withdraw"), {0.5f, 1.0f}, {0.0f, -110.0f}, {260.0f, 52.0f});
+    narrow_at(viewClose->game_object(), {0.5f, 1.0f}, {0.0f, -40.0f}, {260.0f, 56.0f});
     auto* privacyView = view->add_component<privacypolicy>();
     privacyView->scrollview = view;
     privacyView->crossbt = viewClose->game_object();
@@ -336,6 +371,12 @@ void build_main_menu() {
     btnAccept->game_object()->add_component<UiDefaultFocus>();
     Button* policyLink = menu_button("btn_policy_link", panelBox, {0.0f, 1.0f}, {40.0f, -67.0f}, {220.0f, 56.0f}, "Policy", small);
     Button* panelClose = menu_button("btn_panel_close", panelBox, {1.0f, 0.0f}, {-40.0f, 40.0f}, {56.0f, 56.0f}, "X", closeStyle);
+    // Upright: the text under the title, Policy over Accept.
+    narrow_at(panelBox, {0.5f, 0.5f}, {0.0f, -40.0f}, {620.0f, 640.0f});
+    narrow_at(panelBox->find_child("PrivacyPanelText"), {0.5f, 0.0f}, {0.0f, 110.0f}, {560.0f, 300.0f});
+    narrow_at(btnAccept->game_object(), {0.5f, 1.0f}, {0.0f, -40.0f}, {260.0f, 70.0f});
+    narrow_at(policyLink->game_object(), {0.5f, 1.0f}, {0.0f, -130.0f}, {260.0f, 56.0f});
+    narrow_at(panelClose->game_object(), {1.0f, 0.0f}, {-20.0f, 20.0f}, {56.0f, 56.0f});
     panelClose->game_object()->add_component<UiCancel>();
     panelClose->game_object()->set_active(false);
     panel->set_active(true);  // the scene shows it; loadingscript hides it once accepted
@@ -347,6 +388,7 @@ void build_main_menu() {
 
     // The settings screen, over everything the menu has.
     SettingsPanel* settingsPanel = build_settings_panel();
+    fit_settings_to_narrow_screens(settingsPanel);
     on_click(settingsButton, settingsPanel, &SettingsPanel::Open);
 
     // The behaviour, its sound and the privacy panel's keeper.
@@ -375,6 +417,14 @@ void build_main_menu() {
     on_click(viewLink, menu, &MainMenu_KRQ::PrivacyPolicy);
     on_click(policyLink, menu, &MainMenu_KRQ::PrivacyPolicy);
     on_click(btnAccept, keeper, &loadingscript::WaitforLoad);
+    // A link that is not configured leaves its button greyed.
+    const GameConfig& links = Config::get();
+    link_button(rate, StorePage());
+    link_button(more, links.more_apps_link);
+    link_button(viewLink, links.privacy_policy_link);
+    link_button(policyLink, links.privacy_policy_link);
+    link_button(rateUs, links.ads.rate_us_link);
+    link_button(moreGames, links.ads.more_apps_link);
 
     // Ads: the menu's banner gives way while a panel covers the menu; coming back to the menu
     // (from the second time on) shows an interstitial. The banner behaviour comes after the
@@ -392,11 +442,12 @@ void build_main_menu() {
 void build_mode_screen() {
     build_scene_ads();
     GameObject* bg = backdrop("city_dusk", {0.7f, 0.7f, 0.75f, 1.0f})->game_object();
-    title(nullptr, "Choose a mode");
+    narrow_title(title(nullptr, "Choose a mode"));
 
     auto* mode = logic("ModeLogic")->add_component<LevelSelection_KRQ>();
     mode->buttonSound = click_sound();
     GameObject* scroll = ui_element("scroll", nullptr, {0.5f, 0.5f}, {0.0f, 10.0f}, {1200.0f, 380.0f});
+    narrow_at(scroll, {0.5f, 0.5f}, {0.0f, 90.0f}, {620.0f, 730.0f});
     const struct {
         const char* name;
         const char* caption;
@@ -417,6 +468,11 @@ void build_mode_screen() {
         style.lockable = m.lockable;
         style.caption_at = {0.0f, card.y / 2.0f - 36.0f};
         Button* button = menu_button(m.name, scroll, {0.5f, 0.5f}, {x, 0.0f}, card, m.caption, style);
+        // Upright, two by two.
+        const size_t i = static_cast<size_t>(&m - modes);
+        narrow_at(button->game_object(), {0.5f, 0.5f},
+                  {(static_cast<float>(i % 2) - 0.5f) * (card.x + 24.0f), (static_cast<float>(i / 2) - 0.5f) * (card.y + 24.0f)},
+                  card);
         button->game_object()->add_component<UiDefaultFocus>();  // the first open mode
         if (Text* caption = button->game_object()->find_child("Label")->get_component<Text>()) caption->color = kGold;
         const std::string scene = m.scene;
@@ -496,7 +552,7 @@ void build_mission_screen(int set) {
 void build_horse_picker() {
     build_scene_ads();
     backdrop("countryside");
-    title(nullptr, "Choose your horse");
+    narrow_title(title(nullptr, "Choose your horse"));
     showroom({0.0f, 2.2f, -10.0f}, {0.0f, 1.4f, 0.0f});
 
     auto* picker = logic("HorseLogic")->add_component<HorseSelection>();

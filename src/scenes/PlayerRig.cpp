@@ -5,6 +5,7 @@
 
 #include "content/effects.h"
 #include "missions/GameDialogs_KRQ.h"
+#include "player/HoverLamp.h"
 #include "platform/systems/animator.h"
 #include "platform/systems/audio.h"
 #include "platform/scene/engine.h"
@@ -223,6 +224,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     rig.animrobot->set_active(false);
     for (const char* name : {"transformeffect1", "transformeffect2"}) {
         GameObject* effect = GameObject::create(name);
+        effect->add_component<TransformPulse>();
         effect->set_active(false);
         rig.effects.push_back(effect);
     }
@@ -296,8 +298,12 @@ PlayerRig build_player_rig(const PlayerRigOptions& options) {
     Button* landing = button("btn_landing", layer, {{1.0f, 1.0f}, {-40.0f, -300.0f}, {110.0f, 70.0f}}, "Land");
     landing->add_listener([hub] { if (hub.get()) hub->onflymode(false); });
     rig.landingButton = landing->game_object();
-    rig.hoverButton = button("btn_hover", rig.landingButton, {{0.0f, 0.5f}, {-130.0f, 0.0f}, {110.0f, 70.0f}}, "Hover");
+    rig.hoverButton = button("btn_hover", rig.landingButton, {{0.0f, 0.5f}, {-130.0f, 0.0f}, {110.0f, 70.0f}}, "Hover off");
     rig.hoverButton->add_listener([hub] { if (hub.get()) hub->off_playertranslate(); });
+    auto* lamp = rig.hoverButton->game_object()->add_component<HoverLamp>();
+    lamp->hub = c;
+    lamp->face = rig.hoverButton->get_component<Image>();
+    if (GameObject* label = rig.hoverButton->game_object()->find_child("Label")) lamp->caption = label->get_component<Text>();
     bind_control(rig.takeoffButton, DeviceAction::TakeOff);
     bind_control(rig.landingButton, DeviceAction::TakeOff);
     bind_control(rig.hoverButton->game_object(), DeviceAction::Hover);

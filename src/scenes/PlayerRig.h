@@ -26,7 +26,8 @@
 //   "BikePanel" (playercanvas[1], inactive) "btn_bike_accelerate", ... "btn_bike_right"
 //   GameControls (the dialogs' layer) "btn_takeoff" (flyuibtns[0]), "btn_landing"
 //                                   (flyuibtns[1]) with its child "btn_hover"
-//                                   (off_playertranslate), "btn_robot", "btn_<slot 1 form>",
+//                                   (off_playertranslate; HoverLamp: "Hover on" / "Hover off"),
+//                                   "btn_robot", "btn_<slot 1 form>",
 //                                   "btn_bike", "btn_helicopter", "btn_plane", "btn_rocket"
 //
 // Of the forms only the robot is shown at first; the vehicle panel starts shown and the

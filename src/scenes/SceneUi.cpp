@@ -36,3 +36,15 @@ Button* ui_button(const std::string& name, GameObject* parent, const Vector2& an
     text->color = {1.0f, 1.0f, 1.0f, 1.0f};
     return button;
 }
+
+bool link_button(Button* button, const std::string& link) {
+    if (!link.empty()) return true;
+    button->interactable = false;
+    if (Image* face = button->get_component<Image>()) face->color = {0.36f, 0.37f, 0.4f, 0.85f};
+    if (GameObject* label = button->game_object()->find_child("Label"))
+        if (Text* caption = label->get_component<Text>()) {
+            caption->text = "Not available";
+            caption->color = {0.78f, 0.78f, 0.8f, 1.0f};
+        }
+    return false;
+}

@@ -17,3 +17,7 @@ Text* ui_label(const std::string& name, GameObject* parent, const Vector2& ancho
 // A blue button with a white caption in a child named "Label".
 Button* ui_button(const std::string& name, GameObject* parent, const Vector2& anchor, const Vector2& position,
                   const Vector2& size, const std::string& caption, int caption_size = 22);
+// Shows a button whose link is not configured as such: greyed, "Not available" in its
+// "Label", and neither clickable nor focusable. Returns whether link is set (the button
+// stays as it was then).
+bool link_button(Button* button, const std::string& link);

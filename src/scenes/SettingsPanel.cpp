@@ -330,7 +330,7 @@ SettingsPanel* build_settings_panel() {
     const float key_x[] = {280.0f, 400.0f};
     for (const float x : {key_x[0], key_x[1], pad_x}) {
         const char* head = x == pad_x ? "Controller" : x == key_x[0] ? "Key" : "Other key";
-        ui_label(std::string("BindHead") + head, box, {0.5f, 0.0f}, {x, row_top - 4.0f}, {120.0f, 24.0f}, head, 18)->color = {0.7f, 0.74f, 0.82f, 1.0f};
+        ui_label(std::string("BindHead") + head, box, {0.5f, 0.0f}, {x, row_top - 4.0f}, {120.0f, 27.0f}, head, 22)->color = {0.7f, 0.74f, 0.82f, 1.0f};
     }
     const std::vector<ControlLine>& lines = control_lines();
     int on_page[2] = {0, 0};
@@ -349,7 +349,7 @@ SettingsPanel* build_settings_panel() {
             const std::string id = slot < 0 ? "BindNone_" + std::to_string(l) + "_" + std::to_string(column)
                                             : std::string(column == 2 ? "btn_bind_pad_" : "btn_bind_key_") +
                                                   action_id(line.action) + "_" + std::to_string(slot);
-            Button* b = ui_button(id, box, {0.5f, 0.0f}, {column == 2 ? pad_x : key_x[column], ry}, {110.0f, 27.0f}, "", 20);
+            Button* b = ui_button(id, box, {0.5f, 0.0f}, {column == 2 ? pad_x : key_x[column], ry}, {column == 2 ? 130.0f : 110.0f, 27.0f}, "", 21);
             settings->slots.push_back({label_of(b), l, column});
             objects.push_back(b->game_object());
             b->interactable = slot >= 0;
@@ -358,7 +358,7 @@ SettingsPanel* build_settings_panel() {
             });
         }
     }
-    settings->note = ui_label("SettingsBindNote", box, {0.5f, 1.0f}, {300.0f, -88.0f}, {600.0f, 26.0f}, "", 20);
+    settings->note = ui_label("SettingsBindNote", box, {0.5f, 1.0f}, {300.0f, -88.0f}, {600.0f, 28.0f}, "", 22);
     settings->note->color = {1.0f, 0.85f, 0.45f, 1.0f};
 
     Button* reset = ui_button("btn_settings_reset", box, {0.5f, 1.0f}, {-150.0f, -30.0f}, {260.0f, 52.0f}, "Default keys", 22);

@@ -270,7 +270,9 @@ TEST(CrashReplay, AWindowSessionKilledByACrashSignalSaysHowToReplayItAndTheRepla
         }
         ASSERT_TRUE(log.wait_for("Initializing ads service")) << game.err();
         game.signal(sig);
-        EXPECT_EQ(game.wait_for_end(30), 128 + sig) << game.err();
+        // Ended by the signal (a sanitizer's build reports it and aborts).
+        const int code = game.wait_for_end(30);
+        EXPECT_TRUE(code == 128 + sig || code == 128 + SIGABRT) << code << "\n" << game.err();
 
         // One line on standard error and the same in the log.
         const std::string err = game.err();

@@ -98,7 +98,7 @@ TEST_F(DeviceTest, LinksFileGetsEveryLinkOneALineAndNothingIsOpened) {
     std::remove(path.c_str());
 }
 
-TEST_F(DeviceTest, OpenerGetsTheLinkAsOneArgumentAndOnlyWebLinks) {
+TEST_F(DeviceTest, OpenerGetsTheLinkAsOneArgumentAndOnlyWebAndSoftwareCentreLinks) {
     const struct {
         const char* url;
         const char* opener;
@@ -106,13 +106,16 @@ TEST_F(DeviceTest, OpenerGetsTheLinkAsOneArgumentAndOnlyWebLinks) {
     } cases[] = {
         {"https://example.com/a;b $(c) `d`", "true", ""},
         {"http://example.com/", "true", ""},
-        {"file:///etc/passwd", "true", "not opening link \"file:///etc/passwd\": only http and https links are opened"},
-        {"--help", "true", "not opening link \"--help\": only http and https links are opened"},
+        {"appstream://dev.shiftbot.shiftbot", "true", ""},  // the game's page in the software centre
+        {"market://details?id=dev.shiftbot", "true",
+         "not opening link \"market://details?id=dev.shiftbot\": only http, https and appstream links are opened"},
+        {"file:///etc/passwd", "true", "not opening link \"file:///etc/passwd\": only http, https and appstream links are opened"},
+        {"--help", "true", "not opening link \"--help\": only http, https and appstream links are opened"},
         {"HTTPS://Example.com/", "true", ""},
         {"Http://example.com/", "true", ""},
-        {"https://example.com/\x01", "true", "not opening link \"https://example.com/ \": only http and https links are opened"},
+        {"https://example.com/\x01", "true", "not opening link \"https://example.com/ \": only http, https and appstream links are opened"},
         {"https://example.com/\nerror: forged", "true",
-         "not opening link \"https://example.com/; error: forged\": only http and https links are opened"},
+         "not opening link \"https://example.com/; error: forged\": only http, https and appstream links are opened"},
         {"https://example.com/", "/nonexistent/opener",
          "could not open link \"https://example.com/\": /nonexistent/opener: No such file or directory"},
     };

@@ -514,13 +514,14 @@ std::vector<std::string> file_lines(const std::string& path) {
     return lines;
 }
 
-TEST_F(E2eProgram, TheMenusLinksComeFromTheConfigurationAndAnEmptyOneOpensNothing) {
+TEST_F(E2eProgram, TheMenusLinksComeFromTheConfigurationAndAnEmptyOneGreysItsButton) {
     std::string config = read_file(SHIFTBOT_SOURCE_DIR "/assets/shiftbot.toml");
     const struct {
         const char* from;
         const char* to;
-    } links[] = {{"store_page = \"market://details?id=com.shiftbot.game\"", "store_page = \"https://store.example/shiftbot\""},
+    } links[] = {{"store_page = \"appstream://dev.shiftbot.shiftbot\"", "store_page = \"https://store.example/shiftbot\""},
                  {"more_apps = \"\"", "more_apps = \"https://store.example/more\""},
+                 {"privacy_policy = \"\"", "privacy_policy = \"https://example.com/privacy\""},
                  {"rate_us_link = \"\"", "rate_us_link = \"https://ads.example/rate\""},
                  {"more_apps_link = \"\"", "more_apps_link = \"https://ads.example/more\""}};
     for (const auto& l : links) {
@@ -529,22 +530,37 @@ TEST_F(E2eProgram, TheMenusLinksComeFromTheConfigurationAndAnEmptyOneOpensNothin
         config.replace(at, std::string(l.from).size(), l.to);
     }
     write_file(tmp.path() / "links.toml", config);
-    // Rate and more apps on the menu, the privacy policy (not configured), then the exit
-    // dialog's rate-us and more-games buttons, which open the ad service's links.
+    // Rate and more apps on the menu, the privacy policy, then the exit dialog's rate-us and
+    // more-games buttons, which open the ad service's links.
+    const std::string walk = "frames 1\nclick btn_accept\nclick btn_rate\nclick btn_moreapps\n"
+                             "click btn_privacy\nclick btn_privacy_link\nclick btn_privacy_close\n"
+                             "click btn_exit\nframes 1\nclick btn_rateus\nclick btn_moregames\nclick btn_no\n";
     const ProgramRun run = run_shiftbot({"--headless", "--data-dir", data(), "--start-scene", "MainKRQ", "--config",
-                                         file("links.toml"), "--links", file("links.txt"), "--log", file("log.txt"),
-                                         "--script",
-                                         script("a.script", "frames 1\nclick btn_accept\nclick btn_rate\nclick btn_moreapps\n"
-                                                            "click btn_privacy\nclick btn_privacy_link\nclick btn_privacy_close\n"
-                                                            "click btn_exit\nframes 1\nclick btn_rateus\nclick btn_moregames\n"
-                                                            "click btn_no\nexpect event \"MainMenu_Rate _\"\n"
-                                                            "expect event \"MainMenu_More _\"\n")},
+                                         file("links.toml"), "--links", file("links.txt"), "--script",
+                                         script("a.script", walk + "expect event \"MainMenu_Rate _\"\n"
+                                                                   "expect event \"MainMenu_More _\"\n")},
                                         tmp.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(file_lines(file("links.txt")),
               (std::vector<std::string>{"https://store.example/shiftbot", "https://store.example/more",
-                                        "https://ads.example/rate", "https://ads.example/more"}));
-    EXPECT_TRUE(has_line(read_file(file("log.txt")), "no link to open: it is not configured"));
+                                        "https://example.com/privacy", "https://ads.example/rate", "https://ads.example/more"}));
+
+    // As shipped: Rate opens the game's page in the software centre, and every button whose
+    // link is empty says so and takes no click.
+    const ProgramRun shipped = run_shiftbot({"--headless", "--data-dir", file("shipped"), "--start-scene", "MainKRQ",
+                                             "--links", file("shipped.txt"), "--script",
+                                             script("b.script", "frames 1\nclick btn_accept\nclick btn_rate\n"
+                                                                "expect text btn_moreapps/Label \"Not available\"\n"
+                                                                "click btn_privacy\n"
+                                                                "expect text btn_privacy_link/Label \"Not available\"\n"
+                                                                "click btn_privacy_close\nclick btn_exit\nframes 1\n"
+                                                                "expect text btn_rateus/Label \"Not available\"\n"
+                                                                "expect text btn_moregames/Label \"Not available\"\n"
+                                                                "click btn_moregames\n")},
+                                            tmp.path());
+    EXPECT_NE(shipped.exit_code, 0);
+    EXPECT_EQ(shipped.err, "shiftbot: script line 12: click btn_moregames: the button on \"btn_moregames\" is not interactable\n");
+    EXPECT_EQ(file_lines(file("shipped.txt")), std::vector<std::string>{"appstream://dev.shiftbot.shiftbot"});
 }
 
 TEST_F(E2eProgram, TheMenusAdsOnAVisitAndOnEveryReturnToTheMainMenu) {

@@ -153,4 +153,32 @@ TEST_F(MainMenuTest, LinksComeFromTheConfigurationAndAnEmptyOneOpensNothing) {
     EXPECT_EQ(world.engine.log().count("no link to open: it is not configured"), 1u);
 }
 
+TEST_F(MainMenuTest, RateOpensTheConfiguredStorePageOrOnTheDesktopTheSoftwareCentres) {
+    const struct {
+        const char* configured;
+        RuntimePlatform platform;
+        const char* opened;  // "" : nothing
+    } cases[] = {{"", RuntimePlatform::Desktop, "appstream://dev.shiftbot.shiftbot"},
+                 {"https://store.example/shiftbot", RuntimePlatform::Desktop, "https://store.example/shiftbot"},
+                 {"market://details?id=dev.shiftbot", RuntimePlatform::Android, "market://details?id=dev.shiftbot"},
+                 {"", RuntimePlatform::Android, ""}};
+    open();
+    world.engine.step();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.configured) + (c.platform == RuntimePlatform::Android ? " on Android" : " on the desktop"));
+        GameConfig config;
+        config.store_page_link = c.configured;
+        Config::set(config);
+        device().platform = c.platform;
+        const size_t before = device().links().size();
+        menu->FeedBack();
+        if (*c.opened) {
+            ASSERT_EQ(device().links().size(), before + 1);
+            EXPECT_EQ(device().links().back(), c.opened);
+        } else {
+            EXPECT_EQ(device().links().size(), before);
+        }
+    }
+}
+
 }  // namespace

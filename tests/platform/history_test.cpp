@@ -35,6 +35,19 @@ TEST(RecentRing, KeepsTheLastEntriesInOrderAndCountsAll) {
     EXPECT_EQ(ring.total(), 0u);
 }
 
+// Prepared slots hold no entry until written; entries written into them read as pushed ones.
+TEST(RecentRing, PreparedSlotsAreNotEntries) {
+    RecentRing<std::string> ring(3);
+    ring.prepare([] { return std::string("blank"); });
+    EXPECT_TRUE(ring.empty());
+    ring.push("a");
+    ring.push_slot() = "b";
+    EXPECT_EQ(ring, (std::vector<std::string>{"a", "b"}));
+    for (const char* text : {"c", "d", "e"}) ring.push_slot() = text;
+    EXPECT_EQ(ring, (std::vector<std::string>{"c", "d", "e"}));
+    EXPECT_EQ(ring.total(), 5u);
+}
+
 TEST(TextTally, CountsDistinctTextsUntilFullThenOnlyWhatIsWatched) {
     TextTally tally(3, 1000);
     for (const char* text : {"a", "b", "a", "c"}) tally.add(text);

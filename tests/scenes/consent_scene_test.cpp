@@ -123,7 +123,10 @@ TEST_F(ConsentSceneTest, ThePrivacyPanelShowsTheShippedTextInPlaceOfTheDialogAnd
     engine.load_scene_now(SceneList::ConsentIndex);
     run("frames 2\nclick btn_tick\nclick btn_privacy\nexpect active PrivacyPanel on\n"
         "expect active consenttad_tickpanel off\n");
-    EXPECT_EQ(object("btn_privacy_online"), nullptr) << "no link configured, no button for it";
+    // No link configured: the button says so and takes no click.
+    ASSERT_NE(object("btn_privacy_online"), nullptr);
+    EXPECT_FALSE(object("btn_privacy_online")->get_component<Button>()->interactable);
+    run("expect text btn_privacy_online/Label \"Not available\"\n");
     const Text* text = object("PrivacyText")->get_component<Text>();
     EXPECT_EQ(text->text, read_file(kSources + "/privacy.txt"));
     run("click btn_privacy_close\nexpect active PrivacyPanel off\nexpect active consenttad_tickpanel on\n"

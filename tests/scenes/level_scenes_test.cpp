@@ -247,6 +247,20 @@ TEST_F(LevelScenesTest, ResumingGivesBackTheControlsOfTheCurrentForm) {
     }
 }
 
+TEST_F(LevelScenesTest, TheHoverButtonShowsWhetherTheFormHovers) {
+    load(SceneList::CityLevel, 5);
+    run("seconds 3\nkey return\nframes 1\nclick btn_helicopter\nseconds 6\nexpect active helicopter on");
+    const Image* face = on<Image>("btn_hover");
+    // The flight buttons come back at the climb's end: cruising, not hovering.
+    run("click btn_takeoff\nseconds 2.5\nexpect active btn_hover on\nexpect text btn_hover/Label \"Hover off\"");
+    const Color unlit = face->color;
+    run("click btn_hover\nframes 2\nexpect text btn_hover/Label \"Hover on\"");
+    EXPECT_GT(face->color.r + face->color.g + face->color.b, unlit.r + unlit.g + unlit.b + 0.5f) << "the face lights up";
+    // Landing and taking off again: cruising again.
+    run("click btn_landing\nframes 2\nclick btn_takeoff\nseconds 2.5\nexpect text btn_hover/Label \"Hover off\"");
+    EXPECT_FLOAT_EQ(face->color.r, unlit.r);
+}
+
 TEST_F(LevelScenesTest, AHorseLevelOpensInPlayWithTheObjectiveOfItsBuildIndex) {
     const struct {
         const char* scene;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/standins/ad_service.h"
 #include "platform/standins/joystick.h"
 #include "platform/standins/minimap.h"
+#include "platform/systems/input_command.h"
 #include "platform/systems/ui.h"
 #include "scenes/BuildList.h"
 #include "scenes/SceneAds.h"
@@ -35,6 +37,9 @@ const ScreenSize kScreens[] = {
     {720, 1280},  {1080, 1920}, {1200, 1600},                              // portrait
     {360, 640},   {450, 800},                                              // small phones, upright
 };
+
+// The menus' screens: phones upright, a tablet upright, desktops up to 4K.
+const ScreenSize kMenuScreens[] = {{360, 640}, {450, 800}, {720, 1080}, {1280, 720}, {1920, 1080}, {3840, 2160}};
 
 // The smallest text, in pixels, a player reads without leaning in.
 constexpr int kReadablePixels = 12;
@@ -82,13 +87,17 @@ struct UiLayoutTest : ::testing::Test {
     // the minimap; and the banners, which cover what lies under them.
     std::vector<Shown> controls(const UiDrawList& list) {
         std::vector<Shown> shown;
+        const GameObject* top = engine.service<UiSystem>().top_panel();
         if (AdService* ads = AdService::find())
             for (const char* view : {"bottom", "top"})
                 if (GameObject* strip = ads->banner(view))
                     shown.push_back({strip->name(), strip->get_component<RectTransform>()->screen_rect(), strip});
-        for (const DrawnButton& b : list.buttons) shown.push_back({b.button->game_object()->name(), b.rect, b.button->game_object()});
+        // A dialog covers the screen under it: only its own buttons are there to press.
+        for (const DrawnButton& b : list.buttons)
+            if (!top || inside(b.button->game_object(), top))
+                shown.push_back({b.button->game_object()->name(), b.rect, b.button->game_object()});
         for (const auto& object : engine.objects()) {
-            if (!object->active_in_hierarchy()) continue;
+            if (!object->active_in_hierarchy() || (top && !inside(object.get(), top))) continue;
             const RectTransform* rect = object->get_component<RectTransform>();
             const Joystick* stick = object->get_component<Joystick>();
             const Minimap* map = object->get_component<Minimap>();
@@ -99,13 +108,14 @@ struct UiLayoutTest : ::testing::Test {
     }
 
     // Checks the scene as it stands now on every screen size.
-    void check_every_screen(const std::string& state) {
+    template <size_t N = std::size(kScreens)>
+    void check_every_screen(const std::string& state, const ScreenSize (&screens)[N] = kScreens) {
         UiSystem& ui = engine.service<UiSystem>();
         // The level's banner, as a level end or a pause leaves it when it closes.
         AdService* ads = AdService::find();
         ASSERT_NE(ads, nullptr);
         if (!ads->banner("bottom")) ads->show_banner(ScenePlacements::Level, BannerView::defaults());
-        for (const ScreenSize& screen : kScreens) {
+        for (const ScreenSize& screen : screens) {
             SCOPED_TRACE(state + " at " + std::to_string(screen.width) + "x" + std::to_string(screen.height));
             ui.set_screen_size(screen.width, screen.height);
             UiDrawList list;
@@ -132,11 +142,23 @@ struct UiLayoutTest : ::testing::Test {
                 const Rect r = box->screen_rect();
                 const float short_side = float(std::min(screen.width, screen.height));
                 EXPECT_GE(r.width, short_side / 2.0f - 0.5f) << root->name() << " " << describe(r) << " is too small";
-                EXPECT_TRUE(r.x >= -0.5f && r.x + r.width <= float(screen.width) + 0.5f)
+                EXPECT_TRUE(r.x >= -0.5f && r.x + r.width <= float(screen.width) + 0.5f && r.y >= -0.5f &&
+                            r.y + r.height <= float(screen.height) + 0.5f)
                     << root->name() << " " << describe(r) << " is not all on the screen";
+                // What the dialog holds stays in its box.
+                for (const DrawnButton& b : list.buttons) {
+                    if (!inside(b.button->game_object(), root)) continue;
+                    EXPECT_TRUE(b.rect.x >= r.x - 0.5f && b.rect.y >= r.y - 0.5f &&
+                                b.rect.x + b.rect.width <= r.x + r.width + 0.5f &&
+                                b.rect.y + b.rect.height <= r.y + r.height + 0.5f)
+                        << b.button->game_object()->name() << " " << describe(b.rect) << " is out of " << root->name()
+                        << "'s box " << describe(r);
+                }
             }
+            const GameObject* top = ui.top_panel();
             for (const DrawnText& text : list.texts) {
                 const GameObject* object = text.text->game_object();
+                if (top && !inside(object, top)) continue;  // covered by the dialog
                 EXPECT_GE(text.pixel_size, kReadablePixels) << object->name() << " \"" << text.text->text << "\"";
                 EXPECT_LE(text.ink.width, text.box.width + 1.0f) << object->name() << " runs out of its box";
                 EXPECT_LE(text.ink.height, text.box.height + 2.0f) << object->name() << " runs out of its box";
@@ -193,6 +215,53 @@ TEST_F(UiLayoutTest, AHorseLevelsControlsNeverCoverEachOtherOnAnyScreen) {
     check_every_screen("robot");
     run("click btn_leopard\nseconds 8\nexpect active leopard on\nexpect active player2joystick on");
     check_every_screen("leopard");
+}
+
+TEST_F(UiLayoutTest, EveryMenuScreenAndDialogFitsEveryScreen) {
+    engine.load_scene_now(SceneList::MainMenu);
+    engine.step();
+    run("frames 1\nexpect active PrivacyPanel on");
+    check_every_screen("the first visit's privacy panel", kMenuScreens);
+    run("click btn_accept\nframes 2\nexpect active PrivacyPanel off");
+    check_every_screen("main menu", kMenuScreens);
+    run("click btn_privacy\nframes 2\nexpect active PrivacyView on");
+    check_every_screen("privacy", kMenuScreens);
+    run("click btn_privacy_close\nclick btn_exit\nseconds 1\nexpect active dialogexit on");
+    check_every_screen("exit dialog", kMenuScreens);
+    run("click btn_no\nclick btn_settings\nframes 2\nexpect active SettingsPanel on");
+    check_every_screen("settings", kMenuScreens);
+    run("click btn_settings_close\nclick btn_play\nframes 2\nexpect scene ModeSelection");
+    check_every_screen("mode", kMenuScreens);
+    for (const char* set : {SceneList::MissionOneScreen, SceneList::MissionTwoScreen, SceneList::MissionThreeScreen,
+                            SceneList::HorseLevelScreen}) {
+        engine.load_scene_now(set);
+        engine.step();
+        run("frames 2");
+        check_every_screen(set, kMenuScreens);
+    }
+    engine.load_scene_now(SceneList::HorsePicker);
+    engine.step();
+    run("frames 2");
+    check_every_screen("horse picker", kMenuScreens);
+
+    // A level's pause, its settings and its ends.
+    RunState::of(engine).level.CurrLevelIndex = 5;
+    engine.load_scene_now(SceneList::CityLevel);
+    engine.step();
+    run("seconds 3\nclick btn_StartMission\nseconds 1\nclick btn_Paused\nframes 2\nexpect active PausePanel on");
+    check_every_screen("pause", kMenuScreens);
+    run("click btn_pause_settings\nframes 2\nexpect active SettingsPanel on");
+    check_every_screen("the pause's settings", kMenuScreens);
+    run("click btn_settings_close\nframes 1");
+    for (const char* end : {"SuccessPanel", "FailPanel", "TimesUpPanel", "GameOverPanel"}) {
+        GameObject* panel = find_scene_object(engine, end, false);
+        ASSERT_NE(panel, nullptr) << end;
+        if (GameObject* pause = find_scene_object(engine, "PausePanel", false)) pause->set_active(false);
+        panel->set_active(true);
+        run("frames 1");
+        check_every_screen(end, kMenuScreens);
+        panel->set_active(false);
+    }
 }
 
 TEST_F(UiLayoutTest, TheScaleFactorFitsTheReferenceScreenIntoTheRealOne) {

@@ -21,6 +21,11 @@ void TreeBroadphase::sort_into_tree(btBroadphaseProxy* handle) {
     auto* proxy = static_cast<btDbvtProxy*>(handle);
     const int group = proxy->m_collisionFilterGroup;
     if (group == 0) return;
+    // Its own clear box, if it has one, is of its new family now.
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const int own = object->getUserIndex2();
+    if (own >= 0 && own < clear_.size() && clear_[own].body == object && (group >> kFamilyShift) != clear_family_)
+        clear_family_ = kMixed;
     spoil_clear_boxes(proxy, true);  // a new group: new things it may stop, or be stopped by
     const int wanted = group == kStatic ? kSolids : group == kStaticTrigger ? kTriggers : kMoving;
     if (wanted == tree_of(proxy)) return;
@@ -97,6 +102,7 @@ bool TreeBroadphase::sweep_is_clear(btCollisionObject* body, const btDbvtVolume&
         clear_[i].body = body;
         clear_[i].crowded = true;
         body->setUserIndex2(i);
+        note_clear_family(body);
     }
     ClearBox& clear = clear_[i];
     clear.step = step_;
@@ -133,10 +139,12 @@ void TreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     // Clear boxes of bodies that did not sweep in the last step go.
     ++step_;
     int kept = 0;
+    clear_family_ = kNoBoxes;
     for (int i = 0; i < clear_.size(); ++i) {
         ClearBox& clear = clear_[i];
         if (clear.body && clear.step + 1 >= step_) {
             clear.body->setUserIndex2(kept);
+            note_clear_family(clear.body);
             clear_[kept++] = clear;
         } else if (clear.body) {
             clear.body->setUserIndex2(-1);
@@ -202,6 +210,14 @@ void TreeBroadphase::aabbTest(const btVector3& aabb_min, const btVector3& aabb_m
 
 void TreeBroadphase::spoil_clear_boxes(const btDbvtProxy* proxy, bool own_too) {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (clear_family_ == kNoBoxes) return;
+    const int family = proxy->m_collisionFilterGroup >> kFamilyShift;
+    if (family > 0 && family == clear_family_) {
+        // It stops none of the bodies whose boxes these are; only its own box may be spoiled.
+        const int i = object->getUserIndex2();
+        if (own_too && i >= 0 && i < clear_.size() && clear_[i].body == object) clear_[i].crowded = true;
+        return;
+    }
     for (int i = 0; i < clear_.size(); ++i) {
         ClearBox& clear = clear_[i];
         if (clear.crowded || !clear.body) continue;

@@ -128,6 +128,19 @@ private:
 
     btAlignedObjectArray<ClearBox> clear_;
     unsigned step_ = 0;
+    // The family every clear box's body is of (the rockets of one launcher): a proxy of that
+    // family can stop none of them, so its moves need no look through the boxes, which would
+    // cost each rocket's move a walk through every other rocket's box. kMixed when they are
+    // of several, or of none, or not known since a group changed.
+    static constexpr int kNoBoxes = -2, kMixed = -1;
+    int clear_family_ = kNoBoxes;
+    void note_clear_family(const btCollisionObject* body) {
+        const int family = body->getBroadphaseHandle()->m_collisionFilterGroup >> kFamilyShift;
+        if (clear_family_ == kNoBoxes)
+            clear_family_ = family > 0 ? family : kMixed;
+        else if (clear_family_ != family)
+            clear_family_ = kMixed;
+    }
 
     btDbvt triggers_;
     int added_[kTrees] = {0, 0, 0};  // proxies new to a static tree since the last step

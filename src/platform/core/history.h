@@ -52,39 +52,46 @@ public:
     explicit RecentRing(size_t capacity) : capacity_(capacity > 0 ? capacity : 1) {}
 
     // Appends value; when the ring is full it takes the place of the oldest entry.
-    void push(T value) {
-        ++total_;
-        if (slots_.size() < capacity_) {
-            slots_.push_back(std::move(value));
-            return;
-        }
-        slots_[oldest_] = std::move(value);
-        oldest_ = (oldest_ + 1) % capacity_;
-    }
+    void push(T value) { push_slot() = std::move(value); }
     // The place of a new entry, for the caller to fill in: once the ring is full, the oldest
-    // entry's, whose storage (a string's buffer) the new one then reuses.
+    // entry's, whose storage (a string's buffer) the new one then reuses; before that, a
+    // prepared slot, if there is one.
     T& push_slot() {
         ++total_;
-        if (slots_.size() < capacity_) return slots_.emplace_back();
+        if (size_ < capacity_) {
+            if (size_ == slots_.size()) {
+                if (slots_.capacity() < capacity_) slots_.reserve(capacity_);  // once, not as it grows
+                slots_.emplace_back();
+            }
+            return slots_[size_++];
+        }
         T& slot = slots_[oldest_];
         oldest_ = (oldest_ + 1) % capacity_;
         return slot;
     }
+    // Makes every slot ahead of time, each by make() (a value with room reserved), so that
+    // entries written into them with push_slot never allocate; no entry is added.
+    template <typename Make>
+    void prepare(Make make) {
+        slots_.reserve(capacity_);
+        while (slots_.size() < capacity_) slots_.push_back(make());
+    }
     // Forgets every entry (the slots' storage is given back).
     void clear() {
         std::vector<T>().swap(slots_);
+        size_ = 0;
         oldest_ = 0;
         total_ = 0;
     }
 
-    size_t size() const { return slots_.size(); }
-    bool empty() const { return slots_.empty(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     size_t capacity() const { return capacity_; }
     // Entries pushed since the last clear, including those the ring has dropped.
     uint64_t total() const { return total_; }
 
     // Entry i of those kept, 0 being the oldest.
-    const T& operator[](size_t i) const { return slots_[(oldest_ + i) % slots_.size()]; }
+    const T& operator[](size_t i) const { return slots_[(oldest_ + i) % size_]; }
     const T& front() const { return (*this)[0]; }
     const T& back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return const_iterator(this, 0); }
@@ -102,8 +109,9 @@ public:
 
 private:
     size_t capacity_;
-    std::vector<T> slots_;
-    size_t oldest_ = 0;  // the slot of the oldest entry, once the ring is full
+    std::vector<T> slots_;  // the entries, then any prepared slots
+    size_t size_ = 0;       // entries kept
+    size_t oldest_ = 0;     // the slot of the oldest entry, once the ring is full
     uint64_t total_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,10 @@
 
 
 bool Renderer::init(std::string& error) {
+    // Mesa's software rasteriser allocates and frees a few megabytes of working memory every
+    // frame; glibc would hand each free back to the system at once (above 128 KiB at the top
+    // of the heap), and the next frame would fault it all in again: a tenth of a frame's time.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     const char* missing = nullptr;
     if (!load_gl_api(missing)) {
         error = std::string("OpenGL lacks ") + missing;

@@ -15,15 +15,16 @@ extern char** environ;
 
 namespace {
 bool openable(const std::string& url) {
-    // Only web links: a file:// or custom scheme handed to the desktop opener could start
-    // arbitrary programs, and a link that starts with '-' would read as an option.
+    // Only web links and the software centre's pages: a file:// or other scheme handed to the
+    // desktop opener could start arbitrary programs, and a link that starts with '-' would
+    // read as an option.
     // Schemes are the same in any case.
     auto starts = [&](const char* prefix) {
         for (size_t i = 0; prefix[i]; ++i)
             if (i >= url.size() || std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
         return true;
     };
-    if (!starts("https://") && !starts("http://")) return false;
+    if (!starts("https://") && !starts("http://") && !starts("appstream://")) return false;
     return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 }  // namespace
@@ -60,7 +61,7 @@ void Device::open_link(const std::string& url) {
     if (!open_links) return;
     reap_openers();
     if (!openable(url) || opener.empty()) {
-        error_line("not opening link \"" + message_text(url, 240) + "\": only http and https links are opened");
+        error_line("not opening link \"" + message_text(url, 240) + "\": only http, https and appstream links are opened");
         return;
     }
     if (system_opener) {

@@ -14,6 +14,14 @@ class DelayedCalls {
 public:
     using Operation = void (Behaviour::*)();
 
+    // Room for as many calls waiting at once as a busy level has, so scheduling allocates
+    // nothing in play.
+    static constexpr size_t kRoom = 256;
+    DelayedCalls() {
+        calls_.reserve(kRoom);
+        due_calls_.reserve(kRoom);
+    }
+
     // Calls operation on owner once scaled time reaches due.
     void schedule(Behaviour* owner, Operation operation, double due);
     // Runs every call due at now. Calls they make wait for a later run.

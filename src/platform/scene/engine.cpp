@@ -30,6 +30,9 @@ Engine::Engine(int fps)
       store_(handles_),
       routines_(clock_, *log_) {
     live_engines().push_back(this);
+    // The removal lists trade places with the store's (take_removals): both have room.
+    teardown_.reserve(256);
+    component_batch_.reserve(256);
 }
 
 Engine::~Engine() {

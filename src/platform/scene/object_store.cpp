@@ -7,6 +7,17 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/game_object.h"
 
+ObjectStore::ObjectStore(HandleTable& handles) : handles_(handles) {
+    // Room for the removals a busy frame asks for and the timed ones waiting (every shot's
+    // lifetime), so removing allocates nothing in play.
+    constexpr size_t kRoom = 256;
+    removals_.reserve(kRoom);
+    component_removals_.reserve(kRoom);
+    delayed_removals_.reserve(kRoom);
+    pending_.reserve(kRoom);
+    graveyard_.reserve(kRoom);
+}
+
 ObjectStore::~ObjectStore() = default;
 
 GameObject* ObjectStore::add(std::unique_ptr<GameObject> object) {

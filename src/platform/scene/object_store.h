@@ -32,7 +32,7 @@ struct TagIndexEntry {
 
 class ObjectStore {
 public:
-    explicit ObjectStore(HandleTable& handles) : handles_(handles) {}
+    explicit ObjectStore(HandleTable& handles);
     ~ObjectStore();
     ObjectStore(const ObjectStore&) = delete;
     ObjectStore& operator=(const ObjectStore&) = delete;

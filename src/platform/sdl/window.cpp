@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/scene/engine.h"
+#include "platform/sdl/desktop_x11.h"
 #include "platform/systems/control_binding.h"
 #include "platform/systems/pictures.h"
 #include "platform/systems/ui.h"
@@ -141,7 +142,7 @@ int Window::refresh_rate() const {
 }
 
 void Window::update_size() {
-    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    SDL_GetWindowSizeInPixels(window_, &width_, &height_);
     if (engine_) engine_->service<UiSystem>().set_screen_size(width_, height_);
 }
 
@@ -222,6 +223,35 @@ bool Window::screenshot(const std::string& path, std::string& error) {
 void Window::toggle_fullscreen() {
     if (!window_ || offscreen_) return;
     fullscreen_ = !fullscreen_;
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (cover_ || (fullscreen_ && !manager_does_fullscreen(window_))) {
+        cover_display(fullscreen_);
+    } else {
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
     update_size();
+}
+
+void Window::cover_display(bool cover) {
+    // No manager to ask: the window itself goes borderless over the whole display, and back
+    // where it was. SDL follows the real size from the server's answer, so the layout does.
+    if (cover) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_Rect bounds;
+        const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+        if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+            fullscreen_ = false;
+            return;
+        }
+        cover_ = true;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        SDL_RaiseWindow(window_);
+    } else {
+        cover_ = false;
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
 }

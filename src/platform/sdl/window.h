@@ -63,8 +63,11 @@ public:
     // The current frame's pixels (RGBA, rows from the top) and size.
     std::vector<unsigned char> capture(int& width, int& height);
 
+    // Full screen and back (F11): the desktop's full screen, or where no window manager
+    // offers one (a bare X server), the window made to cover the display.
     void toggle_fullscreen();
     bool fullscreen() const { return fullscreen_; }
+    SDL_Window* sdl_window() const { return window_; }
     // The framebuffer's size in pixels.
     int width() const { return width_; }
     int height() const { return height_; }
@@ -72,6 +75,7 @@ public:
 
 private:
     void update_size();
+    void cover_display(bool cover);
     // The mouse's place for the buttons' hover look (no input: nothing records it).
     void track_hover(const SDL_Event& event);
 
@@ -81,5 +85,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     DeviceInput device_;
     bool offscreen_ = false, vsync_ = false, fullscreen_ = false;
+    bool cover_ = false;     // full screen by covering the display ourselves
+    SDL_Rect windowed_{};    // where the window was before it covered the display
     int width_ = 0, height_ = 0;
 };

@@ -167,11 +167,17 @@ void area_damage(Engine& engine, const Vector3& center, float radius, int damage
 // ---- Templates --------------------------------------------------------------------------
 
 namespace {
-// Copies of removed projectiles, flashes and blasts kept for the next ones (Prefab::keep_removed),
-// more than a launcher has out at once: a machine gun's tracers live 1.3 s at ten a second.
-constexpr size_t kKeptProjectiles = 32;
-constexpr size_t kKeptFlashes = 8;
-constexpr size_t kKeptBlasts = 8;
+// Copies of removed projectiles, flashes and blasts kept for the next ones, more than a
+// launcher has out at once: a machine gun's tracers live 1.3 s at ten a second, a pod's
+// missiles up to 6 s at two a second, a blast 1 s.
+constexpr size_t kKeptProjectiles = 24;
+constexpr size_t kKeptFlashes = 4;  // shared by the four launchers
+constexpr size_t kKeptBlasts = 6;   // shared by the two that explode
+// A pool keeps objects, not copies (Prefab::keep_removed): a copy is its root and its parts,
+// at most this many (a missile with its body and flame, a blast with its fire and core).
+constexpr size_t kProjectileObjects = 3;
+constexpr size_t kFlashObjects = 2;
+constexpr size_t kBlastObjects = 3;
 
 // Makes and removes copies of a template while the level loads, so that its pool is full
 // before the first shot. They are made far below the level and removed before any frame
@@ -189,7 +195,7 @@ const Prefab& projectile_template() {
                                    root->add_component<Projectile>();
                                    return root;
                                },
-                               kKeptProjectiles};
+                               kKeptProjectiles * kProjectileObjects};
     return prefab;
 }
 
@@ -244,10 +250,10 @@ GameObject* dressed_projectile(WeaponKind kind) {
 
 const Prefab& projectile_template(WeaponKind kind) {
     static const Prefab prefabs[] = {
-        {"Projectile", [] { return dressed_projectile(WeaponKind::MachineGun); }, kKeptProjectiles},
-        {"Projectile", [] { return dressed_projectile(WeaponKind::Cannon); }, kKeptProjectiles},
-        {"Projectile", [] { return dressed_projectile(WeaponKind::MissilePod); }, kKeptProjectiles},
-        {"Projectile", [] { return dressed_projectile(WeaponKind::AreaBlast); }, kKeptProjectiles},
+        {"Projectile", [] { return dressed_projectile(WeaponKind::MachineGun); }, kKeptProjectiles * kProjectileObjects},
+        {"Projectile", [] { return dressed_projectile(WeaponKind::Cannon); }, kKeptProjectiles * kProjectileObjects},
+        {"Projectile", [] { return dressed_projectile(WeaponKind::MissilePod); }, kKeptProjectiles * kProjectileObjects},
+        {"Projectile", [] { return dressed_projectile(WeaponKind::AreaBlast); }, kKeptProjectiles * kProjectileObjects},
     };
     return prefabs[static_cast<int>(kind)];
 }
@@ -264,7 +270,7 @@ const Prefab& muzzle_flash_template() {
                                    burst->begin();
                                    return flash;
                                },
-                               kKeptFlashes};
+                               kKeptFlashes * kFlashObjects};
     return prefab;
 }
 
@@ -282,7 +288,7 @@ const Prefab& blast_template() {
                                    burst->begin();
                                    return blast;
                                },
-                               kKeptBlasts};
+                               kKeptBlasts * kBlastObjects};
     return prefab;
 }
 

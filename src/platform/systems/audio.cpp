@@ -43,7 +43,20 @@ void AudioSource::awake() {
 
 void AudioSource::on_disable() { stop(); }
 
-AudioSystem::AudioSystem() = default;
+namespace {
+// Room for a clip's or a source's name in every kept event, made once: a sound played every
+// shot then writes its names over an older event's without allocating.
+constexpr size_t kNameRoom = 32;
+}  // namespace
+
+AudioSystem::AudioSystem() {
+    events_.prepare([] {
+        AudioEvent event{};
+        event.clip.reserve(kNameRoom);
+        event.source.reserve(kNameRoom);
+        return event;
+    });
+}
 AudioSystem::~AudioSystem() = default;
 
 const AudioClip* AudioSystem::clip(const std::string& name) {
