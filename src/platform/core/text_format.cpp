@@ -44,7 +44,10 @@ std::string shortest_float_text(float value) {
     if (exponent < 0) {
         fixed += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + mantissa;
     } else if (exponent + 1 >= count) {
-        fixed += mantissa + std::string(static_cast<size_t>(exponent + 1 - count), '0');
+        // A whole number is written out exactly, as the float holds it ("90282311680").
+        char whole[64];
+        std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(std::fabs(value)));
+        fixed += whole;
     } else {
         fixed += mantissa.substr(0, static_cast<size_t>(exponent + 1)) + "." + mantissa.substr(static_cast<size_t>(exponent + 1));
     }
