@@ -1,9 +1,9 @@
 // The city level drawn as it is played, in combat: ten rockets in flight and the weapon held
 // (SDL's offscreen driver; on these machines Mesa's llvmpipe renders in software), every frame
-// counted by the wall clock once it is drawn, at the game's default render scale (the 3D scene
-// at kDefaultRenderScale of the resolution, stretched; the UI at full size). Each figure comes
-// from a fresh child process, since Mesa reads LP_NUM_THREADS once; the one-thread rates are
-// the median of three children, as the machine may be shared.
+// counted by the wall clock once it is drawn, at the game's automatic render scale (the 3D
+// scene at half the resolution on this software renderer, stretched; the UI at full size).
+// Each figure comes from a fresh child process, since Mesa reads LP_NUM_THREADS once; the
+// one-thread rates are the median of three children, as the machine may be shared.
 //
 // render_combat_fps_720p_one_thread, render_combat_fps_1080p_one_thread: frames per second
 //   with the rasteriser on one thread (LP_NUM_THREADS=1), at 1280 x 720 and 1920 x 1080.

@@ -301,7 +301,8 @@ def build_shape(mesh, head, rest, colour, far, where):
         sides = int(rest[6])
         if far and max(d, length) < FAR_DETAIL:
             return
-        cylinder(mesh, c, d, length, rest[5], max(4, sides // 2) if far else sides, colour, tip=head == "cone")
+        # Six sides at the least: a wheel seen small still reads round, not square.
+        cylinder(mesh, c, d, length, rest[5], min(sides, max(6, sides // 2)) if far else sides, colour, tip=head == "cone")
     elif head == "panel":
         su, sv = numbers(rest[3:], 2, where)
         if far and max(su, sv) < FAR_DETAIL:

@@ -522,7 +522,7 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
         window_options.vsync = stored.vsync;
         window_options.render_scale =
             chosen_render_scale(options.render_scale, Settings::get_int(StoredKeys::SettingsRenderScale, 0),
-                                engine.service<Configuration>().get().render_scale, kDefaultRenderScale);
+                                engine.service<Configuration>().get().render_scale, kAutoRenderScale);
         window_options.icon_file = (fs::path(dev.assets_dir) / "icon.png").string();
         if (options.screen_width) {
             window_options.width = *options.screen_width;
@@ -552,6 +552,9 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
                     if (SDL_Window* w = SDL_GL_GetCurrentWindow()) SDL_SetWindowSize(w, width, height);
                 window.set_vsync(vsync);
             };
+        // The settings screen's 3D detail counts at once too, unless --render-scale set it for the run.
+        if (windowed && !options.render_scale)
+            dev.apply_render_scale = [&window](float scale) { window.window().renderer().set_render_scale(scale); };
     }
 
     // A replay lays out the UI on the same screen the session had.

@@ -11,8 +11,8 @@ namespace {
 
 // The columns' places, wide and narrow, in the box's layout units from its top centre.
 constexpr float kWideGeneralX = -360.0f, kWideGeneralTop = 80.0f, kWideGeneralStep = 62.0f;
-constexpr float kNarrowGeneralTop = 70.0f, kNarrowGeneralStep = 56.0f;
-constexpr float kControlsDown = 364.0f;  // the controls go under the general settings
+constexpr float kNarrowGeneralTop = 70.0f, kNarrowGeneralStep = 54.0f;
+constexpr float kControlsDown = 400.0f;  // the controls go under the general settings
 // The controls' columns, wide and narrow: the line's name, its two keys, its controller button.
 constexpr float kNarrowNameX = -185.0f, kNarrowNameWidth = 240.0f;
 constexpr float kWideColumns[] = {280.0f, 400.0f, 520.0f}, kNarrowColumns[] = {-2.0f, 116.0f, 244.0f};

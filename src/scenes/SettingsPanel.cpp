@@ -106,6 +106,19 @@ void change_window() {
     device.apply_window(window.fullscreen, window.width, window.height, window.vsync);
 }
 
+// The 3D detail row goes round automatic (the renderer's choice: half on a software renderer,
+// full on a graphics card), half, three quarters and full resolution.
+void step_render_scale() {
+    static constexpr int kPercents[] = {0, 50, 75, 100};
+    const int now = Settings::get_int(StoredKeys::SettingsRenderScale, 0);
+    size_t next = 0;
+    for (size_t i = 0; i < std::size(kPercents); ++i)
+        if (kPercents[i] == now) next = (i + 1) % std::size(kPercents);
+    Settings::set_int(StoredKeys::SettingsRenderScale, kPercents[next]);
+    Device& device = Engine::current().service<Device>();
+    if (device.apply_render_scale) device.apply_render_scale(static_cast<float>(kPercents[next]) / 100.0f);
+}
+
 }  // namespace
 
 const std::vector<ControlLine>& control_lines() {
@@ -237,6 +250,8 @@ void SettingsPanel::refresh() {
     set(3, "Window: " + std::to_string(window.width) + " x " + std::to_string(window.height));
     set(4, window.vsync ? "Vertical sync: on" : "Vertical sync: off");
     set(5, flag(StoredKeys::SettingsFrameCounter, false) ? "Frame counter: on" : "Frame counter: off");
+    const int detail = Settings::get_int(StoredKeys::SettingsRenderScale, 0);
+    set(6, detail >= 50 && detail <= 100 ? "3D detail: " + std::to_string(detail) + "%" : std::string("3D detail: automatic"));
     const std::vector<ControlLine>& lines = control_lines();
     for (const SlotLabel& slot : slots) {
         Text* text = slot.text.get();
@@ -296,7 +311,8 @@ SettingsPanel* build_settings_panel() {
                    {"btn_settings_fullscreen", StoredKeys::SettingsFullScreen, false},
                    {"btn_settings_window_size", StoredKeys::SettingsWindowSize, false},
                    {"btn_settings_vsync", StoredKeys::SettingsVsync, true},
-                   {"btn_settings_frame_counter", StoredKeys::SettingsFrameCounter, false}};
+                   {"btn_settings_frame_counter", StoredKeys::SettingsFrameCounter, false},
+                   {"btn_settings_render_scale", StoredKeys::SettingsRenderScale, false}};
     float y = top + step;
     for (const auto& t : toggles) {
         Button* b = row_button(t.name, y, left, 400.0f, "");
@@ -310,6 +326,8 @@ SettingsPanel* build_settings_panel() {
             });
         } else if (t.key == StoredKeys::SettingsMute) {
             b->add_listener(toggle(t.key, t.fallback, [](bool) { apply_player_settings(Engine::current()); }));
+        } else if (t.key == StoredKeys::SettingsRenderScale) {
+            b->add_listener([ref] { step_render_scale(); if (SettingsPanel* s = ref.get()) s->refresh(); });
         } else if (t.key == StoredKeys::SettingsFrameCounter) {
             b->add_listener(toggle(t.key, t.fallback, [](bool on) { show_frame_counter(on); }));
         } else {

@@ -15,10 +15,31 @@ namespace {
 TEST(RenderScale, StaysWithinItsRange) {
     const struct {
         float given, kept;
-    } cases[] = {{0.5f, 0.5f},  {0.75f, 0.75f}, {1.0f, 1.0f}, {0.1f, 0.5f}, {0.0f, 0.5f}, {-1.0f, 0.5f}, {3.0f, 1.0f},
-                 {std::numeric_limits<float>::infinity(), kDefaultRenderScale},
-                 {std::numeric_limits<float>::quiet_NaN(), kDefaultRenderScale}};
+    } cases[] = {{0.5f, 0.5f},  {0.75f, 0.75f}, {1.0f, 1.0f}, {0.1f, 0.5f}, {0.0f, kAutoRenderScale},
+                 {-1.0f, kAutoRenderScale}, {3.0f, 1.0f},
+                 {std::numeric_limits<float>::infinity(), kAutoRenderScale},
+                 {std::numeric_limits<float>::quiet_NaN(), kAutoRenderScale}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(clamp_render_scale(c.given), c.kept) << c.given;
+}
+
+TEST(RenderScale, AutomaticIsHalfOnASoftwareRasteriserOnlyAndTheWindowsRendererKnowsWhichItHas) {
+    for (const char* software : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Mesa X11 swrast",
+                                 "Google SwiftShader"})
+        EXPECT_TRUE(is_software_renderer(software)) << software;
+    for (const char* card : {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)",
+                             "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "NVIDIA GeForce GTX 1060/PCIe/SSE2", ""})
+        EXPECT_FALSE(is_software_renderer(card)) << card;
+}
+
+TEST_F(OffscreenTest, AnAutomaticScaleResolvesForTheRendererAndAGivenOneIsKept) {
+    Renderer& renderer = window.renderer();
+    renderer.set_render_scale(kAutoRenderScale);
+    const bool software = is_software_renderer(renderer.gl_description());
+    EXPECT_FLOAT_EQ(renderer.render_scale(), software ? kSoftwareRenderScale : 1.0f) << renderer.gl_description();
+    renderer.set_render_scale(0.75f);
+    EXPECT_FLOAT_EQ(renderer.render_scale(), 0.75f);
+    renderer.set_render_scale(kAutoRenderScale);
+    EXPECT_FLOAT_EQ(renderer.render_scale(), software ? kSoftwareRenderScale : 1.0f);
 }
 
 TEST_F(OffscreenTest, TheScaledSceneFillsTheWindowUnstretchedAndTheUiStaysSharp) {

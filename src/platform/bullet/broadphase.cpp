@@ -27,10 +27,11 @@ void TreeBroadphase::sort_into_tree(btBroadphaseProxy* handle) {
     if (own >= 0 && own < clear_.size() && clear_[own].body == object && (group >> kFamilyShift) != clear_family_)
         clear_family_ = kMixed;
     spoil_clear_boxes(proxy, true);  // a new group: new things it may stop, or be stopped by
-    const int wanted = group == kStatic ? kSolids : group == kStaticTrigger ? kTriggers : kMoving;
-    if (wanted == tree_of(proxy)) return;
-    move(proxy, wanted);
-    if (wanted != kMoving) ++added_[wanted];
+    const int family = group >> kFamilyShift;
+    const int wanted = group == kStatic ? kSolids : group == kStaticTrigger ? kTriggers : family > 0 ? kFamilies : kMoving;
+    if (wanted == tree_of(proxy) && (wanted != kFamilies || counted_family(proxy) == family)) return;
+    move(proxy, wanted, family);
+    if (!moving_tree(wanted)) ++added_[wanted];
 }
 
 void TreeBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& aabb_min, const btVector3& aabb_max,
@@ -60,9 +61,12 @@ void TreeBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& aabb_mi
     } pairing;
     pairing.pairs = m_paircache;
     const int mask = proxy->m_collisionFilterMask;
-    for (int t = 0; t < kTrees; ++t)
-        if (t == kMoving || (mask & group_of_tree(t))) tree(t).collideTTpersistentStack(tree(t).m_root,
+    const int family = proxy->m_collisionFilterGroup >> kFamilyShift;
+    for (int t = 0; t < kTrees; ++t) {
+        if (t == kFamilies && families_tree_all_of(family)) continue;
+        if (moving_tree(t) || (mask & group_of_tree(t))) tree(t).collideTTpersistentStack(tree(t).m_root,
             proxy->leaf, pairing);
+    }
 }
 
 int TreeBroadphase::blockers(const btDbvtVolume& box, const btCollisionObject* self, const btDbvtProxy** found,
@@ -72,8 +76,10 @@ int TreeBroadphase::blockers(const btDbvtVolume& box, const btCollisionObject* s
     constexpr int kDeepest = 128;
     const btDbvtNode* stack[kDeepest];
     int count = 0;
-    for (int t : {kMoving, kSolids}) {
+    const int family = own->m_collisionFilterGroup >> kFamilyShift;
+    for (int t : {kMoving, kFamilies, kSolids}) {
         if (!tree(t).m_root || (t == kSolids && !(mask & kStatic))) continue;
+        if (t == kFamilies && families_tree_all_of(family)) continue;
         int depth = 0;
         stack[depth++] = tree(t).m_root;
         while (depth > 0) {
@@ -152,6 +158,7 @@ void TreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     }
     clear_.resize(kept);
     tree(kMoving).optimizeIncremental(1);
+    tree(kFamilies).optimizeIncremental(1);
     // A level's worth of static proxies went in one by one: their trees are built again once.
     for (int t : {kSolids, kTriggers}) {
         if (added_[t] > kRebuildAfter[t]) tree(t).optimizeTopDown();
@@ -191,7 +198,7 @@ void TreeBroadphase::ray_test(const btVector3& from, const btVector3& to, btBroa
     const btVector3 none(0.0f, 0.0f, 0.0f);
     Stack stack(*this);
     for (int t = 0; t < kTrees; ++t)
-        if (t == kMoving || (mask & group_of_tree(t)))
+        if (moving_tree(t) || (mask & group_of_tree(t)))
             tree(t).rayTestInternal(tree(t).m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs,
                                     callback.m_lambda_max, none, none, stack.nodes, visit);
 }

@@ -82,25 +82,56 @@ public:
     void aabbTest(const btVector3& aabb_min, const btVector3& aabb_max, btBroadphaseAabbCallback& callback) override;
 
 private:
-    // The trees: Bullet's two, where it looks for proxies, and one of our own.
-    enum Tree : int { kMoving = 0, kSolids = 1, kTriggers = 2, kTrees = 3 };
-    btDbvt& tree(int t) { return t == kTriggers ? triggers_ : m_sets[t]; }
-    const btDbvt& tree(int t) const { return t == kTriggers ? triggers_ : m_sets[t]; }
+    // The trees: Bullet's two, where it looks for proxies, and two of our own. Bodies of a
+    // family (a launcher's rockets, flying one behind the other, their boxes overlapping)
+    // have a tree of their own, which one of them need not walk when every proxy in it is of
+    // its family: it pairs with none of them, and the walk would cost each rocket's move as
+    // much as there are rockets near it, which grows with their number.
+    enum Tree : int { kMoving = 0, kSolids = 1, kTriggers = 2, kFamilies = 3, kTrees = 4 };
+    btDbvt& tree(int t) { return t == kTriggers ? triggers_ : t == kFamilies ? families_ : m_sets[t]; }
+    const btDbvt& tree(int t) const { return t == kTriggers ? triggers_ : t == kFamilies ? families_ : m_sets[t]; }
     static int group_of_tree(int t) { return t == kSolids ? kStatic : t == kTriggers ? kStaticTrigger : 0; }
+    static bool moving_tree(int t) { return t == kMoving || t == kFamilies; }
 
-    // The collision object's third user index tells the tree its proxy is in.
+    // The collision object's third user index tells the tree its proxy is in, and for the
+    // families' tree the family it was counted under: tree + 4 x family.
     static int tree_of(const btDbvtProxy* proxy) {
         const int t = static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3();
-        return t == kSolids || t == kTriggers ? t : kMoving;
+        return t < 0 ? kMoving : t & 3;
     }
-    void move(btDbvtProxy* proxy, int to) {
+    static int counted_family(const btDbvtProxy* proxy) {
+        const int t = static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3();
+        return t < 0 ? 0 : t >> 2;
+    }
+    void move(btDbvtProxy* proxy, int to, int family = 0) {
         const int from = tree_of(proxy);
-        if (from == to) return;
+        if (from == to && (to != kFamilies || counted_family(proxy) == family)) return;
+        if (from == kFamilies) uncount(counted_family(proxy));
         const btDbvtVolume volume = proxy->leaf->volume;
         tree(from).remove(proxy->leaf);
         proxy->leaf = tree(to).insert(volume, proxy);
-        static_cast<btCollisionObject*>(proxy->m_clientObject)->setUserIndex3(to);
+        if (to == kFamilies) count(family);
+        static_cast<btCollisionObject*>(proxy->m_clientObject)->setUserIndex3(to + 4 * (to == kFamilies ? family : 0));
     }
+
+    // Who is in the families' tree: how many, and how many of them are of first_family_.
+    int family_members_ = 0, first_family_ = 0, of_first_family_ = 0;
+    void count(int family) {
+        if (family_members_++ == 0) {
+            first_family_ = family;
+            of_first_family_ = 0;
+        }
+        of_first_family_ += family == first_family_;
+    }
+    void uncount(int family) {
+        --family_members_;
+        of_first_family_ -= family == first_family_;
+    }
+    // Whether the families' tree holds no proxy that a proxy of this family could pair with.
+    bool families_tree_all_of(int family) const {
+        return family > 0 && (family_members_ == 0 || (family == first_family_ && of_first_family_ == family_members_));
+    }
+    btDbvt families_;
 
     // A box of a fast body's sweeps and every object in it the body could stop at, unless
     // crowded. Its index is in the body's second user index.
@@ -143,8 +174,8 @@ private:
     }
 
     btDbvt triggers_;
-    int added_[kTrees] = {0, 0, 0};  // proxies new to a static tree since the last step
-    static constexpr int kRebuildAfter[kTrees] = {0, 64, 4};
+    int added_[kTrees] = {0, 0, 0, 0};  // proxies new to a static tree since the last step
+    static constexpr int kRebuildAfter[kTrees] = {0, 64, 4, 0};
 
     // The kept stack, or a fresh one for a query made from inside another query's callback.
     struct Stack {

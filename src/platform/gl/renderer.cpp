@@ -34,6 +34,8 @@ bool Renderer::init(std::string& error) {
     const auto* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
     gl_description_ = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
+    software_ = is_software_renderer(renderer ? renderer : "");
+    set_render_scale(wanted_scale_);
     if (!scene_.init(error) || !ui_.init(error)) return false;
 
     const std::string path = Font::find_system_font();
@@ -46,8 +48,19 @@ bool Renderer::init(std::string& error) {
 
 
 float clamp_render_scale(float scale) {
-    if (!std::isfinite(scale)) return kDefaultRenderScale;
+    if (!std::isfinite(scale) || scale <= kAutoRenderScale) return kAutoRenderScale;
     return std::clamp(scale, kMinRenderScale, kMaxRenderScale);
+}
+
+bool is_software_renderer(const std::string& gl_renderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+        if (gl_renderer.find(name) != std::string::npos) return true;
+    return false;
+}
+
+void Renderer::set_render_scale(float scale) {
+    wanted_scale_ = clamp_render_scale(scale);
+    render_scale_ = wanted_scale_ != kAutoRenderScale ? wanted_scale_ : software_ ? kSoftwareRenderScale : 1.0f;
 }
 
 Renderer::~Renderer() { release_scene_target(); }

@@ -10,14 +10,19 @@
 #include "platform/draw/ui_draw.h"
 #include "platform/gl/ui_renderer.h"
 
-// The 3D scene's share of the window's resolution by default: a software rasteriser on one
-// thread holds the frame rate at 1080p with it, and the UI stays at full resolution.
-inline constexpr float kDefaultRenderScale = 0.5f;
+// The 3D scene's share of the window's resolution. kAutoRenderScale leaves it to the renderer:
+// on a software rasteriser kSoftwareRenderScale, which holds the frame rate at 1080p on one
+// thread, and on a graphics card the full resolution. The UI is always at full resolution.
+inline constexpr float kAutoRenderScale = 0.0f;
+inline constexpr float kSoftwareRenderScale = 0.5f;
 inline constexpr float kMinRenderScale = 0.5f, kMaxRenderScale = 1.0f;
 
-// A render scale as given (a setting, the command line), kept within the range; what is not a
-// number gives the default.
+// A render scale as given (a setting, the command line), kept within the range;
+// kAutoRenderScale (or less) stays automatic and what is not a number is automatic too.
 float clamp_render_scale(float scale);
+// Whether GL_RENDERER names a rasteriser that runs on the CPU (Mesa's llvmpipe, softpipe and
+// swrast, SwiftShader).
+bool is_software_renderer(const std::string& gl_renderer);
 
 class Renderer {
 public:
@@ -32,9 +37,10 @@ public:
     // Draws engine's scene and UI into the bound framebuffer.
     void render(Engine& engine, int width, int height);
     // The 3D scene is drawn at scale times the framebuffer's size (kept within
-    // kMinRenderScale..kMaxRenderScale) and stretched over it; the UI is drawn at full size.
-    // Scenes behind a UI backdrop (menus) are drawn at full size.
-    void set_render_scale(float scale) { render_scale_ = clamp_render_scale(scale); }
+    // kMinRenderScale..kMaxRenderScale, or kAutoRenderScale) and stretched over it; the UI is
+    // drawn at full size. Scenes behind a UI backdrop (menus) are drawn at full size.
+    void set_render_scale(float scale);
+    // The scale in force: an automatic one resolved for this renderer once init() knows it.
     float render_scale() const { return render_scale_; }
     // The size in pixels the last frame's 3D scene was drawn at.
     int last_scene_width() const { return scene_width_; }
@@ -64,7 +70,8 @@ private:
     Font font_;
     UiDrawList ui_list_, backdrop_list_;
     std::string font_error_, gl_description_;
-    float render_scale_ = kDefaultRenderScale;
+    float wanted_scale_ = kAutoRenderScale, render_scale_ = kSoftwareRenderScale;
+    bool software_ = true;  // until init() has asked the driver
     GLuint scene_framebuffer_ = 0, scene_color_ = 0, scene_depth_ = 0;
     int target_width_ = 0, target_height_ = 0;  // of the scene's framebuffer
     int scene_width_ = 0, scene_height_ = 0;

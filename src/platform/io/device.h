@@ -44,6 +44,8 @@ public:
     // Puts the player's window settings in force at once; the program sets it where a window
     // shows the game (empty: they count from the next launch).
     std::function<void(bool fullscreen, int width, int height, bool vsync)> apply_window;
+    // Likewise the 3D scene's share of the resolution (0: the renderer's own choice).
+    std::function<void(float render_scale)> apply_render_scale;
 
     Device() = default;
     ~Device() override;

@@ -18,7 +18,7 @@ struct WindowOptions {
     bool offscreen = false;   // no display: draw into an off-screen surface
     bool vsync = true;        // where the driver offers it
     bool fullscreen = false;
-    float render_scale = kDefaultRenderScale;  // the 3D scene's share of the resolution
+    float render_scale = kAutoRenderScale;  // the 3D scene's share of the resolution
     bool sound_off_screen = false;  // an off-screen window opens the sound too (measurements)
     std::string title = "Shiftbot";
     // The window's class (X11 WM_CLASS, Wayland app id): the desktop entry's StartupWMClass
