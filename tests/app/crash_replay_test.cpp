@@ -25,6 +25,7 @@
 #include "app/CrashReplay.h"
 #include "app/InputRecorder.h"
 #include "support/child_program.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
@@ -32,21 +33,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Folder {
+// A folder of the test's own.
+class Folder : public TempFolder {
 public:
-    Folder() {
-        std::string pattern = (fs::path(::testing::TempDir()) / "shiftbot-crash-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
+    Folder() : TempFolder("shiftbot-crash") {}
 };
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -17,26 +17,16 @@
 #include "app/child_program.h"
 #include "platform/core/log.h"
 #include "platform/io/settings.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Folder {
+// A folder of the test's own.
+class Folder : public TempFolder {
 public:
-    Folder() {
-        std::string pattern = (fs::path(::testing::TempDir()) / "shiftbot-copies-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
+    Folder() : TempFolder("shiftbot-copies") {}
 };
 
 // A script that writes keys PREFIX0..PREFIX(count-1), each holding its number.

@@ -17,6 +17,7 @@
 #include "scenes/BuildList.h"
 #include "state/RunState.h"
 #include "state/SceneList.h"
+#include "support/model_checks.h"
 
 namespace {
 
@@ -56,15 +57,7 @@ TEST(ShippedModels, ReadKeepTheirBudgetsFaceOutAndHaveThePartsAndClipsTheGamePla
         auto model = models::get(c.name);
         ASSERT_TRUE(model) << "in " << models::folder();
         EXPECT_LE(model->triangles(), c.budget);
-        // Every triangle turns its front the way its corners' normal points: a mirrored or
-        // inside-out part would be culled away on the screen.
-        for (const auto& mesh : model->meshes)
-            for (size_t i = 0; i < mesh->indices.size(); i += 3) {
-                const ModelVertex& a = mesh->vertices[mesh->indices[i]];
-                const Vector3 facing = glm::cross(mesh->vertices[mesh->indices[i + 1]].position - a.position,
-                                                  mesh->vertices[mesh->indices[i + 2]].position - a.position);
-                ASSERT_GT(glm::dot(facing, a.normal), 0.0f) << "triangle " << i / 3;
-            }
+        expect_faces_out(*model);
         // A shadow: a faded part flat on the ground, darkest in its middle.
         const int shadow = node_of(*model, "shadow");
         ASSERT_GE(shadow, 0);

@@ -12,6 +12,7 @@
 #include "platform/systems/visuals.h"
 #include "scenes/BuildList.h"
 #include "state/SceneList.h"
+#include "support/model_checks.h"
 
 namespace {
 
@@ -34,13 +35,7 @@ TEST(WorldModels, ReadKeepTheirBudgetsAndFaceOut) {
         auto model = models::get(c.name);
         ASSERT_TRUE(model) << "in " << models::folder();
         EXPECT_LE(model->triangles(), c.budget);
-        for (const auto& mesh : model->meshes)
-            for (size_t i = 0; i < mesh->indices.size(); i += 3) {
-                const ModelVertex& a = mesh->vertices[mesh->indices[i]];
-                const Vector3 facing = glm::cross(mesh->vertices[mesh->indices[i + 1]].position - a.position,
-                                                  mesh->vertices[mesh->indices[i + 2]].position - a.position);
-                ASSERT_GT(glm::dot(facing, a.normal), 0.0f) << "triangle " << i / 3;
-            }
+        expect_faces_out(*model);
         bool paint = false;
         for (const ModelNode& node : model->nodes) paint = paint || node.name == "paint";
         EXPECT_EQ(paint, c.painted);

@@ -15,26 +15,17 @@
 
 #include "platform/scene/engine.h"
 #include "platform/systems/visuals.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A folder of its own for the files a test writes.
-class Folder {
+// A folder of the test's own.
+class Folder : public TempFolder {
 public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "shiftbot-model-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data())) path_ = made;
-    }
-    ~Folder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+    Folder() : TempFolder("shiftbot-model") {}
 };
 
 void append(std::vector<unsigned char>& bytes, const void* data, size_t size) {
