@@ -186,8 +186,15 @@ int parse_options(int argc, const char* const* argv, Options& options, std::ostr
         double value = 0.0;
         const char* end = render_scale.data() + render_scale.size();
         const bool plain = !render_scale.empty() && render_scale.find_first_not_of("0123456789.") == std::string::npos;
+#ifdef __EMSCRIPTEN__
+        bool out_of_range = false;
+        const char* ptr = plain ? read_decimal(render_scale.data(), end, value, out_of_range) : nullptr;
+        const bool read = ptr && !out_of_range;
+#else
         const auto [ptr, ec] = std::from_chars(render_scale.data(), end, value);
-        if (!plain || ec != std::errc() || ptr != end || value < 0.5 || value > 1.0)
+        const bool read = ec == std::errc();
+#endif
+        if (!plain || !read || ptr != end || value < 0.5 || value > 1.0)
             return fail("--render-scale must be a number from 0.5 to 1, not " + shown(render_scale));
         options.render_scale = static_cast<float>(value);
     }

@@ -135,7 +135,7 @@ const std::vector<ScriptRunner::Row>& ScriptRunner::rows() {
              auto* text = object->get_component<Text>();
              if (!text) return "no Text on " + quoted(c.word(0));
              if (text->text == c.word(1)) return std::string();
-             return "found " + quoted(text->text);
+             return "found " + ::quoted(text->text);
          }},
         {{"expect setting", {word_arg("KEY"), integer_or_text_arg("VALUE", "VALUE must be an integer, or a text in quotes")}},
          [](ScriptRunner& r, const ScriptCommand& c) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __EMSCRIPTEN__
+// These fetch from servers of their own on the loopback address, which a page cannot open.
+TEST(WebRequestTest, NeedsTheDesktop) { GTEST_SKIP() << "a page opens no loopback server"; }
+#else
+
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -362,3 +367,4 @@ TEST(LocalAddressTest, TellsLocalFromPublicAddresses) {
 }
 
 }  // namespace
+#endif

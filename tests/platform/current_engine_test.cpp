@@ -8,6 +8,9 @@
 namespace {
 
 TEST(CurrentEngineDeathTest, AFacadeWithSeveralEnginesAndNoneRunningSaysSoAndStops) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "a page starts no process to watch stop";
+#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto with_two = [] {
         Engine a(60);
@@ -18,6 +21,7 @@ TEST(CurrentEngineDeathTest, AFacadeWithSeveralEnginesAndNoneRunningSaysSoAndSto
         "Engine::current\\(\\): a facade was called outside a frame while 2 engines exist and none is running "
         "\\(hold an Engine::Running for the one meant\\)");
     EXPECT_DEATH((void)Time::frame_count(), "Engine::current\\(\\): a facade was called and no engine exists");
+#endif
 }
 
 }  // namespace

@@ -117,6 +117,9 @@ TEST_F(SettingsStoreTest, AWriteIsVisibleAtOnceAndInTheNextRun) {
 }
 
 TEST_F(SettingsStoreTest, AWriteSurvivesAKillRightAfterIt) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "a page starts no process to kill";
+#endif
     const std::string path = store_path();
     const pid_t child = fork();
     ASSERT_NE(child, -1);

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 // The implementation stays private to this file: other parts of the game may bring their own.
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -46,6 +48,11 @@ std::string Font::match_font(const std::string& family) {
     // which one stands in for a family that is missing. The game asks once per renderer, so a
     // configuration of its own is loaded, used and released, with fontconfig's process-wide
     // caches, rather than kept for the life of the process.
+#ifdef __EMSCRIPTEN__
+    // A page has no font configuration: the font comes from SHIFTBOT_FONT or the known paths.
+    (void)family;
+    return "";
+#else
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return "";
     std::string found;
@@ -74,6 +81,7 @@ std::string Font::match_font(const std::string& family) {
     FcConfigDestroy(config);
     FcFini();
     return found;
+#endif
 }
 
 bool Font::load(const std::string& path, std::string& error) {

@@ -1,5 +1,6 @@
 #include "platform/io/config.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <climits>
@@ -28,7 +29,8 @@ void apply_environment(GameConfig& config) {
 
 // The most a promotion download may be configured to take.
 constexpr size_t kMaxDownloadBytes = 64u * 1024u * 1024u;
-constexpr size_t kMaxCacheBytes = size_t{1} << 32;
+// 4 GiB, or all a 32-bit address space holds (the web build's).
+constexpr size_t kMaxCacheBytes = static_cast<size_t>(std::min<uint64_t>(uint64_t{1} << 32, SIZE_MAX));
 
 std::string format_number(double value) {
     std::ostringstream text;

@@ -7,6 +7,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/scene/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/text_format.h"
@@ -70,6 +74,15 @@ void Device::open_link(const std::string& url) {
             error_line("could not open link \"" + message_text(url, 240) + "\": " + error);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // A page starts no programs: the browser opens the link in a tab of its own.
+    const int opened = EM_ASM_INT({
+        if (typeof window === 'undefined' || !window.open) return 0;
+        window.open(UTF8ToString($0), '_blank', 'noopener');
+        return 1;
+    }, url.c_str());
+    if (!opened) error_line("could not open link \"" + message_text(url, 240) + "\": no browser window");
+#else
     std::vector<char*> argv;
     for (const std::string& arg : opener) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(const_cast<char*>(url.c_str()));
@@ -81,6 +94,7 @@ void Device::open_link(const std::string& url) {
         return;
     }
     openers_.push_back(pid);
+#endif
 }
 
 void Device::reap_openers() {

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -19,10 +21,12 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
+#ifndef __EMSCRIPTEN__
 long timeout_ms(const WebRequestOptions& options) {
     const double ms = std::ceil(options.timeout_seconds * 1000.0);
     return ms < 1.0 ? 1L : ms > 86400000.0 ? 86400000L : static_cast<long>(ms);
 }
+#endif
 
 // Whether text begins with prefix, ignoring the case of ASCII letters (URL schemes).
 bool has_prefix(const std::string& text, const char* prefix) {
@@ -38,10 +42,12 @@ void strip_byte_order_mark(std::string& text) {
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
 }
 
+#ifndef __EMSCRIPTEN__
 std::string with_detail(std::string what, const char* detail) {
     if (detail && *detail) what += std::string(": ") + detail;
     return what;
 }
+#endif
 }  // namespace
 
 std::vector<std::string> system_name_lookup(const std::string& host, std::string& error) {
@@ -121,6 +127,7 @@ void WebRequest::finish(std::string body, std::string error, long status) {
     done_ = true;
 }
 
+#ifndef __EMSCRIPTEN__
 // ---- Transfers --------------------------------------------------------------------------
 
 struct WebRequests::Curl {
@@ -508,6 +515,72 @@ void WebRequests::end_frame() {
     }
     publish();
 }
+
+#else
+// ---- The page's requests ------------------------------------------------------------------
+// A page has no curl: its requests will go through the browser's fetch. Until then each one
+// fails, at the end of its frame like any other result, saying so.
+
+struct WebRequests::Transfer {
+    std::shared_ptr<WebRequest> request;
+    std::string error;
+};
+struct WebRequests::Curl {};
+struct WebRequests::Lookup {};
+
+WebRequests::WebRequests() : resolver_(std::make_shared<const NameResolver>(&system_name_lookup)) {}
+
+WebRequests::~WebRequests() {
+    for (auto& t : transfers_)
+        if (!t->request->done()) t->request->finish({}, "cancelled", 0);
+}
+
+void WebRequests::set_resolver(NameResolver resolver) {
+    resolver_ = std::make_shared<const NameResolver>(std::move(resolver));
+}
+
+std::shared_ptr<WebRequest> WebRequests::get_text(const std::string& url) { return get_text(url, defaults_); }
+std::shared_ptr<WebRequest> WebRequests::get_text(const std::string& url, const WebRequestOptions& options) {
+    return issue(url, WebRequest::Kind::Text, options);
+}
+std::shared_ptr<WebRequest> WebRequests::get_bytes(const std::string& url) { return get_bytes(url, defaults_); }
+std::shared_ptr<WebRequest> WebRequests::get_bytes(const std::string& url, const WebRequestOptions& options) {
+    return issue(url, WebRequest::Kind::Bytes, options);
+}
+
+std::shared_ptr<WebRequest> WebRequests::issue(const std::string& url, WebRequest::Kind kind,
+                                               const WebRequestOptions& options) {
+    auto request = std::make_shared<WebRequest>(url, kind, options);
+    auto transfer = std::make_unique<Transfer>();
+    transfer->request = request;
+    const std::string target = !url.empty() && url.front() == '/' ? file_url(url) : url;
+    const bool web = has_prefix(target, "http://") || has_prefix(target, "https://");
+    const bool file = has_prefix(target, "file://");
+    if (url.empty())
+        transfer->error = "empty URL";
+    else if (!web && !file)
+        transfer->error = "unsupported URL \"" + url + "\": only http, https and file URLs are fetched";
+    else if (file && !options.allow_files)
+        transfer->error = "file URL \"" + url + "\" refused here";
+    else
+        transfer->error = "web requests are not available in the web build yet";
+    transfers_.push_back(std::move(transfer));
+    return request;
+}
+
+size_t WebRequests::in_flight() const { return transfers_.size(); }
+
+void WebRequests::drop_abandoned() {}
+void WebRequests::advance() {}
+void WebRequests::perform() {}
+
+void WebRequests::publish() {
+    for (auto& t : transfers_) t->request->finish({}, std::move(t->error), 0);
+    transfers_.clear();
+}
+
+void WebRequests::end_frame() { publish(); }
+#endif
 
 // ---- Facade -----------------------------------------------------------------------------
 

@@ -11,7 +11,7 @@
 // resumes in a later frame, in the engine's routine phase. An exception that escapes a
 // routine ends it with an error line in the developer log; the game goes on.
 
-#include <coroutine>
+#include "platform/scene/coroutine.h"
 #include <exception>
 #include <utility>
 

@@ -1,6 +1,11 @@
 #include "platform/sdl/desktop_x11.h"
 
 // Apart from window.cpp: Xlib's own Window type would clash with the engine's.
+#ifdef __EMSCRIPTEN__
+// A page is on no X server: answered as off X11.
+bool manager_does_fullscreen(SDL_Window*) { return true; }
+bool server_window_size(SDL_Window*, int&, int&) { return false; }
+#else
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -66,3 +71,4 @@ bool server_window_size(SDL_Window* window, int& width, int& height) {
     height = attributes.height;
     return true;
 }
+#endif

@@ -1,7 +1,9 @@
 #include "platform/sdl/window.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +22,7 @@ namespace {
 // process ends: windows are opened again and again (tests, screenshots) and the driver keeps
 // a few start-up allocations that the leak checker can only attribute while it is mapped.
 void keep_gl_driver_loaded() {
+#ifndef __EMSCRIPTEN__  // a page loads no driver libraries
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             const char* path = info->dlpi_name;
@@ -30,6 +33,7 @@ void keep_gl_driver_loaded() {
             return 0;
         },
         nullptr);
+#endif
 }
 
 }  // namespace

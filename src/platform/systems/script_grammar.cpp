@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/core/text_format.h"
+
 // ---- Words --------------------------------------------------------------------------------
 
 bool split_script_line(const std::string& line, std::vector<ScriptWord>& words, std::string& error) {
@@ -135,8 +137,17 @@ bool read_number(const ScriptWord& word, double& out) {
     const char* begin = word.text.data();
     const char* end = begin + word.text.size();
     if (*begin == '+') ++begin;
+#ifdef __EMSCRIPTEN__
+    bool out_of_range = false;
+    double value = 0.0;
+    const char* ptr = read_decimal(begin, end, value, out_of_range);
+    if (!ptr || out_of_range || ptr != end) return false;
+    out = value;
+    return std::isfinite(out);
+#else
     const auto [ptr, ec] = std::from_chars(begin, end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
+#endif
 }
 
 // Reads one argument; "" or what is wrong with it.
