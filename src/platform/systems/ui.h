@@ -127,10 +127,10 @@ class Button : public Behaviour {
 public:
     bool interactable = true;
     // Runs listener on every click.
-    void add_listener(std::function<void()> listener) { on_click_.push_back(std::move(listener)); }
+    void add_listener(std::function<void()> listener) { keep(on_click_, std::move(listener)); }
     // Runs listener when the button is pressed / released (held buttons such as fire).
-    void add_press_listener(std::function<void()> listener) { on_press_.push_back(std::move(listener)); }
-    void add_release_listener(std::function<void()> listener) { on_release_.push_back(std::move(listener)); }
+    void add_press_listener(std::function<void()> listener) { keep(on_press_, std::move(listener)); }
+    void add_release_listener(std::function<void()> listener) { keep(on_release_, std::move(listener)); }
     void remove_all_listeners();
     // Runs the listeners now; the UI system calls these in phase 4.
     void click();
@@ -143,6 +143,11 @@ public:
 
 private:
     void run(const std::vector<std::function<void()>>& listeners);
+    // Adds a listener, and the room to run its list, so that the first press allocates nothing.
+    void keep(std::vector<std::function<void()>>& listeners, std::function<void()> listener) {
+        listeners.push_back(std::move(listener));
+        running_copy_.reserve(listeners.size());
+    }
 
     std::vector<std::function<void()>> on_click_, on_press_, on_release_;
     std::vector<std::function<void()>> running_copy_;  // the listeners being run
@@ -166,6 +171,10 @@ private:
 
 class UiSystem : public EngineService {
 public:
+    UiSystem() {
+        queued_.reserve(8);  // a frame's clicks, queued without allocating
+        dispatching_.reserve(8);
+    }
     // Queues a click, press or release of button for phase 4 of the next frame.
     void queue_click(Button* button);
     void queue_press(Button* button);
