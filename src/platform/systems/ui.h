@@ -143,10 +143,11 @@ public:
 
 private:
     void run(const std::vector<std::function<void()>>& listeners);
-    // Adds a listener, and the room to run its list, so that the first press allocates nothing.
+    // Adds a listener, and the room to run its list, so that the first press allocates nothing
+    // (not while the list runs from that room: a listener may add listeners).
     void keep(std::vector<std::function<void()>>& listeners, std::function<void()> listener) {
         listeners.push_back(std::move(listener));
-        running_copy_.reserve(listeners.size());
+        if (!running_) running_copy_.reserve(listeners.size());
     }
 
     std::vector<std::function<void()>> on_click_, on_press_, on_release_;
