@@ -233,5 +233,7 @@ CombatRig arm_player_rig(const PlayerRig& rig) {
     for (const Prefab* prefab : {&CombatTemplates::Rocket(), &CombatTemplates::CarExplosion(), &CombatTemplates::Wreck(),
                                  &CombatTemplates::Sparks(), &CombatTemplates::Puff()})
         engine.fill_copy_pool(*prefab);
+    // Rockets, wrecks and their pieces in play at once, with room to spare.
+    if (PhysicsSystem* physics = engine.physics()) physics->reserve(96, 96);
     return combat;
 }

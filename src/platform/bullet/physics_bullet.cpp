@@ -177,6 +177,25 @@ void BulletPhysics::refill_spares() {
     }
 }
 
+void BulletPhysics::reserve(size_t bodies, size_t colliders) {
+    bodies_.reserve(bodies_.size() + bodies);
+    colliders_.reserve(colliders_.size() + colliders);
+    const size_t body_goal = std::min(kSpareRecords, kSpareReserve + bodies);
+    while (spare_bodies_.size() < body_goal) {
+        BodyRecord* record = new_body_record();
+        // Its broadphase entry is made now, parked, rather than when a copy takes it.
+        world_->addRigidBody(record->body.get(), 0, 0);
+        record->added = true;
+        park(*record->body);
+        spare_bodies_.push_back(record);
+    }
+    const size_t collider_goal = std::min(kSpareRecords, kSpareReserve + colliders);
+    while (spare_colliders_.size() < collider_goal) {
+        spare_colliders_.push_back(new ColliderRecord);
+        spare_colliders_.back()->system = this;
+    }
+}
+
 void BulletPhysics::take_new_components() {
     Physics::take_announced(&engine_, incoming_);
     if (incoming_.empty()) return;

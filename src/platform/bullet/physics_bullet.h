@@ -57,6 +57,8 @@ public:
     void deliver_events() override;
     void forget(GameObject* object) override;
 
+    void reserve(size_t bodies, size_t colliders) override;
+
     // ---- PhysicsQueries -----------------------------------------------------------------
     bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance,
                  const GameObject* ignore) override;

@@ -55,6 +55,12 @@ public:
     virtual void deliver_events() = 0;
     // Forgets every body of a scene object that is being removed.
     virtual void forget(GameObject* object) = 0;
+    // Makes ready, at a level's load, what this many more bodies and colliders in play at
+    // once will take, so that bringing the level's pooled copies into play allocates nothing.
+    virtual void reserve(size_t bodies, size_t colliders) {
+        (void)bodies;
+        (void)colliders;
+    }
 };
 
 // A facility the engine keeps for the game and its systems (input, UI, audio, the stored
