@@ -12,21 +12,35 @@ Transform* Transform::parent() const {
     return owner_->parent_ ? owner_->parent_->transform() : nullptr;
 }
 
-glm::mat4 Transform::local_to_world() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
-                      glm::scale(glm::mat4(1.0f), local_scale_);
-    if (const Transform* p = parent()) return p->local_to_world() * local;
-    return local;
+void Transform::update_world() const {
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
+                            glm::scale(glm::mat4(1.0f), local_scale_);
+    if (const Transform* p = parent()) {
+        world_ = p->world() * local;
+        world_rotation_ = p->world_rotation() * local_rotation_;
+    } else {
+        world_ = local;
+        world_rotation_ = local_rotation_;
+    }
+    world_stale_ = false;
 }
 
+void Transform::mark_stale() {
+    world_stale_ = true;
+    for (GameObject* child : owner_->children_)
+        if (!child->transform_.world_stale_) child->transform_.mark_stale();
+}
+
+glm::mat4 Transform::local_to_world() const { return world(); }
+
 Vector3 Transform::position() const {
-    if (const Transform* p = parent()) return Vector3(p->local_to_world() * glm::vec4(local_position_, 1.0f));
+    if (const Transform* p = parent()) return Vector3(p->world() * glm::vec4(local_position_, 1.0f));
     return local_position_;
 }
 
 void Transform::set_position(const Vector3& world) {
     if (const Transform* p = parent())
-        local_position_ = Vector3(glm::inverse(p->local_to_world()) * glm::vec4(world, 1.0f));
+        local_position_ = Vector3(glm::inverse(p->world()) * glm::vec4(world, 1.0f));
     else
         local_position_ = world;
     changed();
@@ -37,14 +51,11 @@ void Transform::set_local_position(const Vector3& local) {
     changed();
 }
 
-Quaternion Transform::rotation() const {
-    if (const Transform* p = parent()) return p->rotation() * local_rotation_;
-    return local_rotation_;
-}
+Quaternion Transform::rotation() const { return world_rotation(); }
 
 void Transform::set_rotation(const Quaternion& world) {
     if (const Transform* p = parent())
-        local_rotation_ = glm::normalize(glm::inverse(p->rotation()) * world);
+        local_rotation_ = glm::normalize(glm::inverse(p->world_rotation()) * world);
     else
         local_rotation_ = glm::normalize(world);
     changed();
@@ -208,6 +219,7 @@ void GameObject::reuse(std::string name) {
     transform_.local_position_ = Vector3(0.0f);
     transform_.local_rotation_ = Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
     transform_.local_scale_ = Vector3(1.0f);
+    transform_.world_stale_ = true;  // its children and parent were let go with its last life
 }
 
 void* GameObject::take_spare_component(const std::type_info& type) {

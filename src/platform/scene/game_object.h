@@ -39,7 +39,8 @@ private:
 };
 
 // Position, rotation and scale of a scene object relative to its parent.
-// World values are derived from the parent chain each time they are read.
+// World values are derived from the parent chain, and kept until a local pose or a parent on
+// the way up changes, so a read of an unchanged transform is a lookup.
 class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -101,10 +102,25 @@ public:
 
 private:
     friend class GameObject;
-    // Tells the watchers of this transform and of its descendants.
+    // Marks the kept world values of this transform and its descendants as out of date and
+    // tells the watchers of them.
     void changed() {
+        if (!world_stale_) mark_stale();
         if (watched_ > 0) tell_watchers();
     }
+    // A transform whose world values are current has current ancestors, so the walk stops at
+    // one that is out of date already.
+    void mark_stale();
+    // The world matrix and rotation, worked out again if out of date.
+    const glm::mat4& world() const {
+        if (world_stale_) update_world();
+        return world_;
+    }
+    const Quaternion& world_rotation() const {
+        if (world_stale_) update_world();
+        return world_rotation_;
+    }
+    void update_world() const;
     void tell_watchers();
     void add_watched(int count);  // to this transform's count and every ancestor's
 
@@ -114,6 +130,9 @@ private:
     Vector3 local_position_{0.0f};
     Quaternion local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 local_scale_{1.0f};
+    mutable glm::mat4 world_{1.0f};
+    mutable Quaternion world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool world_stale_ = true;
 };
 
 // A named node of the scene: tag, active flag, children, transform and components.

@@ -59,14 +59,18 @@ void ObjectStore::remove(Component* component) {
 }
 
 void ObjectStore::release_due(double now) {
-    for (auto it = delayed_removals_.begin(); it != delayed_removals_.end();) {
+    // One pass that closes the gaps as it goes: erasing each due one would move the rest once
+    // per removal, which grows with the square of the shots in flight.
+    auto kept = delayed_removals_.begin();
+    for (auto it = delayed_removals_.begin(); it != delayed_removals_.end(); ++it) {
         if (it->due <= now) {
             if (GameObject* object = it->object.get(); object && !object->removal_pending_) remove(object);
-            it = delayed_removals_.erase(it);
         } else {
-            ++it;
+            if (kept != it) *kept = std::move(*it);
+            ++kept;
         }
     }
+    delayed_removals_.erase(kept, delayed_removals_.end());
 }
 
 bool ObjectStore::take_removals(std::vector<GameObject*>& objects, std::vector<Ref<Component>>& components) {
