@@ -30,6 +30,20 @@ namespace bullet_parts {
 // - A body that does not turn, or turns as easily about every axis (a ball, a body without a
 //   shape), feels no gyroscopic torque: Bullet's implicit step works out a zero for it (to
 //   the last bit, or within rounding of it), at some cost, so such bodies go without it.
+// Bullet's solver, whose working lists can be given their room before play: they keep it
+// from step to step, but grow by doubling the first time a step needs more.
+class ConstraintSolver : public btSequentialImpulseConstraintSolver {
+public:
+    void reserve(int bodies, int contacts) {
+        m_tmpSolverBodyPool.reserve(bodies + 1);  // and the fixed body
+        m_tmpSolverContactConstraintPool.reserve(contacts);
+        m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
+        m_tmpSolverContactRollingFrictionConstraintPool.reserve(contacts);
+        m_orderTmpConstraintPool.reserve(contacts);
+        m_orderFrictionConstraintPool.reserve(2 * contacts);
+    }
+};
+
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     DynamicsWorld(btDispatcher* dispatcher, TreeBroadphase* broadphase, btConstraintSolver* solver,

@@ -1,5 +1,7 @@
 #include "platform/bullet/physics_bullet.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -120,7 +122,7 @@ BulletPhysics::BulletPhysics(Engine& engine, const Vector3& gravity)
       configuration_(checked_configuration()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
       broadphase_(std::make_unique<TreeBroadphase>()),
-      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      solver_(std::make_unique<bullet_parts::ConstraintSolver>()),
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), static_cast<TreeBroadphase*>(broadphase_.get()), solver_.get(),
                                              configuration_.get())),
       statics_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get())) {
@@ -189,6 +191,10 @@ void BulletPhysics::reserve(size_t bodies, size_t colliders) {
         park(*record->body);
         spare_bodies_.push_back(record);
     }
+    // The step's working lists, for everything in the world then, touching a few things each.
+    const int objects = world_->getNumCollisionObjects() + int(colliders);
+    static_cast<bullet_parts::ConstraintSolver*>(solver_.get())->reserve(objects, 4 * objects);
+    world_->getSimulationIslandManager()->getUnionFind().allocate(objects);
     const size_t collider_goal = std::min(kSpareRecords, kSpareReserve + colliders);
     while (spare_colliders_.size() < collider_goal) {
         spare_colliders_.push_back(new ColliderRecord);
