@@ -1,6 +1,10 @@
-# The web build's programs: so far the engine's tests, run under node by "scripts/web test"
-# (the host's files reached directly, so the tests find the tree as on the desktop).
+# The web build's programs: the engine's tests, run under node by "scripts/web test" (the
+# host's files reached directly, so the tests find the tree as on the desktop), and the game,
+# which links for WebGL 2 but has no page, main loop or web requests yet.
 target_link_libraries(shiftbot_io PUBLIC OpenSSL::Crypto)
+add_executable(shiftbot src/app/main.cpp)
+target_link_libraries(shiftbot PRIVATE shiftbot_app)
+target_link_options(shiftbot PRIVATE -sUSE_WEBGL2=1 -sFULL_ES3=1)
 if(SHIFTBOT_TESTS)
   file(GLOB_RECURSE web_test_sources CONFIGURE_DEPENDS
     tests/platform/*.cpp tests/architecture/*.cpp tests/core/*.cpp tests/io/*.cpp)

@@ -123,6 +123,7 @@ void on_crash(int sig) {
 }  // namespace
 
 void install() {
+#ifndef __EMSCRIPTEN__  // a page gets no signals: a fault stops the module, and the browser says so
     static char alternate_stack[64 * 1024];
     stack_t stack{};
     stack.ss_sp = alternate_stack;
@@ -133,6 +134,9 @@ void install() {
     action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) sigaction(kSignals[i], &action, &g_before[i]);
+#else
+    (void)on_crash;
+#endif
 }
 
 void arm(const InputRecorder& recorder, const std::string& command, int log_fd) {

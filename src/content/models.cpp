@@ -118,15 +118,28 @@ void GroundShadow::late_update() {
     const Transform* model = parent->transform();
     const glm::mat4 to_world = model->local_to_world();
     const Quaternion turned = model->rotation();
+    MeshRenderer* renderer = renderer_.get();
+    if (!renderer) renderer_ = renderer = get_component<MeshRenderer>();
+    Transform* own = transform();
+    if (posed_ && to_world == last_world_ && turned == last_turned_ && ground_height == last_ground_ &&
+        fade_height == last_fade_ && own->local_position() == set_position_ && own->local_rotation() == set_rotation_ &&
+        renderer == posed_renderer_ && (!renderer || renderer->color.a == set_alpha_))
+        return;
     const Vector3 above(to_world[3]);
     const Vector3 ahead = turned * math::kForward;
     const float heading = std::atan2(ahead.x, ahead.z) * 57.29578f;
     // Above the pavements' slabs and the lawns on them (a few centimetres over the ground).
     const Vector3 spot(above.x, ground_height + 0.13f, above.z);
-    transform()->set_local_position(Vector3(glm::inverse(to_world) * glm::vec4(spot, 1.0f)));
-    transform()->set_local_rotation(glm::inverse(turned) * math::euler({0.0f, heading, 0.0f}));
+    own->set_local_position(Vector3(glm::inverse(to_world) * glm::vec4(spot, 1.0f)));
+    own->set_local_rotation(glm::inverse(turned) * math::euler({0.0f, heading, 0.0f}));
     const float height = std::max(0.0f, above.y - ground_height);
-    MeshRenderer* renderer = renderer_.get();
-    if (!renderer) renderer_ = renderer = get_component<MeshRenderer>();
-    if (renderer) renderer->color.a = std::clamp(1.0f - height / fade_height, 0.0f, 1.0f);
+    if (renderer) renderer->color.a = set_alpha_ = std::clamp(1.0f - height / fade_height, 0.0f, 1.0f);
+    posed_ = true;
+    posed_renderer_ = renderer;
+    last_world_ = to_world;
+    last_turned_ = turned;
+    last_ground_ = ground_height;
+    last_fade_ = fade_height;
+    set_position_ = own->local_position();
+    set_rotation_ = own->local_rotation();
 }

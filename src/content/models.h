@@ -61,4 +61,13 @@ public:
 
 private:
     Ref<MeshRenderer> renderer_;  // the shadow's own, found once
+    // What the last pose was worked out from and what it set: a model that has not moved
+    // (parked, waiting) keeps its shadow as it is.
+    bool posed_ = false;
+    const MeshRenderer* posed_renderer_ = nullptr;
+    glm::mat4 last_world_{1.0f};
+    Quaternion last_turned_{1.0f, 0.0f, 0.0f, 0.0f};
+    float last_ground_ = 0.0f, last_fade_ = 0.0f, set_alpha_ = 0.0f;
+    Vector3 set_position_{0.0f};
+    Quaternion set_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };

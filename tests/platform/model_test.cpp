@@ -209,6 +209,18 @@ TEST_F(ClipPlayerTest, PosesBetweenKeysWrapsLoopsAndHoldsStepKeys) {
     EXPECT_TRUE(player->playing());
 }
 
+TEST_F(ClipPlayerTest, PosingTheSameTimeAgainRestoresAPartSetByAnyoneElse) {
+    ASSERT_TRUE(player->play("turn", true));
+    player->pose_at(0.25f);
+    player->pose_at(0.25f);  // nothing moved: the pose stands
+    EXPECT_NEAR(heading_of(blade), -22.5f, 0.05f);
+    blade->transform()->set_local_rotation(math::euler({0.0f, 90.0f, 0.0f}));
+    blade->transform()->set_local_position(Vector3(5.0f, 0.0f, 0.0f));
+    player->pose_at(0.25f);
+    EXPECT_NEAR(heading_of(blade), -22.5f, 0.05f);
+    EXPECT_NEAR(blade->transform()->local_position().x, 0.0f, 1e-5f);
+}
+
 TEST_F(ClipPlayerTest, AClipPlayedOnceGoesBackToTheLoopItInterruptedAndHoldsItsEndUntilHidden) {
     player->play("turn", true, 0.0f);  // a loop that stands still at its start
     // Backwards from the end, holding the end: after a second of frames it rests at the start.

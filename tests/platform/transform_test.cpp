@@ -1,5 +1,7 @@
 // Transforms: the Euler convention, directions, moving and turning, parenting and look_at.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "platform/scene/engine.h"
@@ -207,6 +209,46 @@ TEST_F(TransformTest, SetParentKeepsTheWorldPoseOrTheLocalOne) {
         EXPECT_VEC_NEAR(object->transform()->position(), world);
         EXPECT_TRUE(same_rotation(object->transform()->rotation(), turn));
         EXPECT_VEC_NEAR(object->transform()->local_scale(), scale);
+    }
+}
+
+// World values are kept between reads: each read must still see every change on the way up.
+TEST_F(TransformTest, WorldReadsFollowEveryChangeOnTheWayUp) {
+    GameObject* root = make("root");
+    GameObject* middle = make("middle", root);
+    GameObject* leaf = make("leaf", middle);
+    GameObject* other = make("other");
+    leaf->transform()->set_local_position({0, 0, 1});
+    // The world pose worked out along the chain, from the local poses alone.
+    auto chain = [](const GameObject* object) {
+        glm::mat4 m(1.0f);
+        for (const GameObject* o = object; o; o = o->parent()) {
+            const Transform* t = o->transform();
+            m = glm::translate(glm::mat4(1.0f), t->local_position()) * glm::mat4_cast(t->local_rotation()) *
+                glm::scale(glm::mat4(1.0f), t->local_scale()) * m;
+        }
+        return Vector3(m[3]);
+    };
+    const std::function<void()> changes[] = {
+        [&] { root->transform()->set_local_position({10, 0, 0}); },
+        [&] { middle->transform()->set_local_rotation(math::euler({0, 90, 0})); },
+        [&] { root->transform()->set_local_scale({2, 2, 2}); },
+        [&] { middle->transform()->set_parent(other->transform(), false); },
+        [&] { other->transform()->set_position({0, 5, 0}); },
+        [&] { root->transform()->set_local_position({-3, 0, 0}); },  // no longer above it
+        [&] { middle->transform()->set_parent(root->transform(), true); },
+        [&] { leaf->transform()->translate({1, 0, 0}); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        (void)leaf->transform()->position();  // kept from here
+        changes[i]();
+        EXPECT_VEC_NEAR(leaf->transform()->position(), chain(leaf));
+        EXPECT_VEC_NEAR(Vector3(leaf->transform()->local_to_world()[3]), chain(leaf));
+        EXPECT_TRUE(same_rotation(leaf->transform()->rotation(),
+                                  (leaf->parent()->parent() ? leaf->parent()->parent()->transform()->local_rotation()
+                                                            : Quaternion(1, 0, 0, 0)) *
+                                      middle->transform()->local_rotation() * leaf->transform()->local_rotation()));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
+
 GlApi gl;
 
 bool load_gl_api(const char*& missing) {
@@ -18,6 +20,16 @@ namespace {
 
 GLuint compile(GLenum kind, const char* source, std::string& error) {
     GLuint shader = gl.CreateShader(kind);
+#ifdef __EMSCRIPTEN__
+    // The shaders are written for 3.3 core; WebGL 2 takes the same text as GLSL ES 3.00,
+    // which needs its precisions said.
+    static const char kDesktopVersion[] = "#version 330 core";
+    std::string es_source = source;
+    if (es_source.rfind(kDesktopVersion, 0) == 0)
+        es_source.replace(0, std::strlen(kDesktopVersion),
+                          "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;");
+    source = es_source.c_str();
+#endif
     gl.ShaderSource(shader, 1, &source, nullptr);
     gl.CompileShader(shader);
     GLint ok = 0;

@@ -5,7 +5,11 @@
 
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // a page has WebGL 2: the OpenGL ES 3.0 calls, under the same names
+#else
 #include <GL/glcorearb.h>
+#endif
 
 #define SHIFTBOT_GL_FUNCTIONS(X)                                   \
     X(PFNGLGETSTRINGPROC, GetString)                               \

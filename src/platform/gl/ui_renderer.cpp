@@ -91,6 +91,17 @@ GLuint UiRenderer::upload(int width, int height, const unsigned char* pixels, bo
     last_upload_bytes_ += size_t(width) * size_t(height) * (alpha_only ? 1 : 4);
     gl.BindTexture(GL_TEXTURE_2D, id);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+    // WebGL has no texture swizzle: coverage goes up as white with that alpha.
+    std::vector<unsigned char> expanded;
+    if (alpha_only) {
+        expanded.assign(size_t(width) * size_t(height) * 4, 255);
+        const auto* coverage = static_cast<const unsigned char*>(pixels);
+        for (size_t i = 0; i < size_t(width) * size_t(height); ++i) expanded[i * 4 + 3] = coverage[i];
+        pixels = expanded.data();
+    }
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+#else
     if (alpha_only) {
         // Coverage in the red channel, read as white with that alpha.
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
@@ -99,6 +110,7 @@ GLuint UiRenderer::upload(int width, int height, const unsigned char* pixels, bo
     } else {
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     }
+#endif
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

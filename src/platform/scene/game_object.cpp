@@ -220,6 +220,7 @@ void GameObject::reuse(std::string name) {
     transform_.local_rotation_ = Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
     transform_.local_scale_ = Vector3(1.0f);
     transform_.world_stale_ = true;  // its children and parent were let go with its last life
+    ++transform_.local_revision_;
 }
 
 void* GameObject::take_spare_component(const std::type_info& type) {

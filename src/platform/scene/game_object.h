@@ -95,6 +95,10 @@ public:
     // The world matrix: parent chain times translation, rotation and scale.
     glm::mat4 local_to_world() const;
 
+    // A number that grows whenever this transform's own pose or parent is set (not when an
+    // ancestor moves), so a caller can tell that what it set last is still there.
+    uint64_t local_revision() const { return local_revision_; }
+
     // Adds or removes a watcher of this transform (see TransformWatcher); a watcher watches
     // one transform at a time.
     void add_watcher(TransformWatcher* watcher);
@@ -105,6 +109,7 @@ private:
     // Marks the kept world values of this transform and its descendants as out of date and
     // tells the watchers of them.
     void changed() {
+        ++local_revision_;
         if (!world_stale_) mark_stale();
         if (watched_ > 0) tell_watchers();
     }
@@ -133,6 +138,7 @@ private:
     mutable glm::mat4 world_{1.0f};
     mutable Quaternion world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool world_stale_ = true;
+    uint64_t local_revision_ = 0;
 };
 
 // A named node of the scene: tag, active flag, children, transform and components.

@@ -487,8 +487,18 @@ void ModelClipPlayer::advance(float seconds) {
     pose_at(time_);
 }
 
+uint64_t ModelClipPlayer::parts_revision() const {
+    uint64_t sum = parts.size();
+    for (const Ref<GameObject>& part : parts)
+        if (const GameObject* object = part.get()) sum += object->transform()->local_revision();
+    return sum;
+}
+
 void ModelClipPlayer::pose_at(float seconds) {
     if (!clip_ || !model) return;
+    if (posed_clip_ == clip_ && posed_model_ == model.get() && posed_time_ == seconds &&
+        posed_revisions_ == parts_revision())
+        return;
     for (const ModelTrack& track : clip_->tracks) {
         if (track.node < 0 || static_cast<size_t>(track.node) >= parts.size()) continue;
         GameObject* part = parts[static_cast<size_t>(track.node)].get();
@@ -500,6 +510,10 @@ void ModelClipPlayer::pose_at(float seconds) {
             case ModelTrack::Path::Scale: part->transform()->set_local_scale(Vector3(v)); break;
         }
     }
+    posed_model_ = model.get();
+    posed_clip_ = clip_;
+    posed_time_ = seconds;
+    posed_revisions_ = parts_revision();
 }
 
 void ModelClipPlayer::update() {

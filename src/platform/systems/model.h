@@ -118,6 +118,8 @@ public:
 
 private:
     void resume();
+    // The sum of the parts' local revisions: it grows when any part is set by anyone.
+    uint64_t parts_revision() const;
 
     const ModelClip* clip_ = nullptr;
     std::string current_;
@@ -131,6 +133,13 @@ private:
     std::string resume_clip_;
     bool resume_loop_ = false;
     float resume_speed_ = 1.0f;
+    // The last pose set (clip, time, and the parts' revisions after it): posing the same again
+    // while nothing else has set a part would set every part to what it holds (a parked car's
+    // wheels), so it is skipped.
+    const Model* posed_model_ = nullptr;
+    const ModelClip* posed_clip_ = nullptr;
+    float posed_time_ = 0.0f;
+    uint64_t posed_revisions_ = 0;
 };
 
 // Builds an object named name under parent at local_position, with one child object per part
