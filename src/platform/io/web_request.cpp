@@ -398,27 +398,12 @@ struct WebRequests::Transfer {
 
 // ---- WebRequests ------------------------------------------------------------------------
 
-WebRequests::WebRequests() : resolver_(std::make_shared<const NameResolver>(&system_name_lookup)) {}
-
 WebRequests::~WebRequests() {
     for (auto& t : transfers_) {
         t->release();
         if (!t->request->done()) t->request->finish({}, "cancelled", 0);
     }
     transfers_.clear();
-}
-
-void WebRequests::set_resolver(NameResolver resolver) {
-    resolver_ = std::make_shared<const NameResolver>(std::move(resolver));
-}
-
-std::shared_ptr<WebRequest> WebRequests::get_text(const std::string& url) { return get_text(url, defaults_); }
-std::shared_ptr<WebRequest> WebRequests::get_text(const std::string& url, const WebRequestOptions& options) {
-    return issue(url, WebRequest::Kind::Text, options);
-}
-std::shared_ptr<WebRequest> WebRequests::get_bytes(const std::string& url) { return get_bytes(url, defaults_); }
-std::shared_ptr<WebRequest> WebRequests::get_bytes(const std::string& url, const WebRequestOptions& options) {
-    return issue(url, WebRequest::Kind::Bytes, options);
 }
 
 std::shared_ptr<WebRequest> WebRequests::issue(const std::string& url, WebRequest::Kind kind,
@@ -528,24 +513,9 @@ struct WebRequests::Transfer {
 struct WebRequests::Curl {};
 struct WebRequests::Lookup {};
 
-WebRequests::WebRequests() : resolver_(std::make_shared<const NameResolver>(&system_name_lookup)) {}
-
 WebRequests::~WebRequests() {
     for (auto& t : transfers_)
         if (!t->request->done()) t->request->finish({}, "cancelled", 0);
-}
-
-void WebRequests::set_resolver(NameResolver resolver) {
-    resolver_ = std::make_shared<const NameResolver>(std::move(resolver));
-}
-
-std::shared_ptr<WebRequest> WebRequests::get_text(const std::string& url) { return get_text(url, defaults_); }
-std::shared_ptr<WebRequest> WebRequests::get_text(const std::string& url, const WebRequestOptions& options) {
-    return issue(url, WebRequest::Kind::Text, options);
-}
-std::shared_ptr<WebRequest> WebRequests::get_bytes(const std::string& url) { return get_bytes(url, defaults_); }
-std::shared_ptr<WebRequest> WebRequests::get_bytes(const std::string& url, const WebRequestOptions& options) {
-    return issue(url, WebRequest::Kind::Bytes, options);
 }
 
 std::shared_ptr<WebRequest> WebRequests::issue(const std::string& url, WebRequest::Kind kind,
@@ -581,6 +551,22 @@ void WebRequests::publish() {
 
 void WebRequests::end_frame() { publish(); }
 #endif
+
+// The same on the desktop and in the page: only how a request is carried out differs.
+WebRequests::WebRequests() : resolver_(std::make_shared<const NameResolver>(&system_name_lookup)) {}
+
+void WebRequests::set_resolver(NameResolver resolver) {
+    resolver_ = std::make_shared<const NameResolver>(std::move(resolver));
+}
+
+std::shared_ptr<WebRequest> WebRequests::get_text(const std::string& url) { return get_text(url, defaults_); }
+std::shared_ptr<WebRequest> WebRequests::get_text(const std::string& url, const WebRequestOptions& options) {
+    return issue(url, WebRequest::Kind::Text, options);
+}
+std::shared_ptr<WebRequest> WebRequests::get_bytes(const std::string& url) { return get_bytes(url, defaults_); }
+std::shared_ptr<WebRequest> WebRequests::get_bytes(const std::string& url, const WebRequestOptions& options) {
+    return issue(url, WebRequest::Kind::Bytes, options);
+}
 
 // ---- Facade -----------------------------------------------------------------------------
 
