@@ -111,9 +111,20 @@ TEST(DeviceInput, EveryDeviceEventBecomesTheScriptCommandOfTheSameInput) {
         {"press", mouse_button(100, 50, true), "pointer down 200 100"},
         {"drag", mouse_motion(110, 60), "pointer move 220 120"},
         {"let go", mouse_button(110, 60, false), "pointer up 220 120"},
-        {"finger down", finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), "pointer down 640 180"},
-        {"second finger", finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), ""},
-        {"finger up", finger(SDL_FINGERUP, 7, 0.5f, 0.5f), "pointer up 640 360"},
+        // Each finger is a pointer of its own, named by the lowest id free while it is down.
+        {"finger down", finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), "touch down 0 640 180"},
+        {"second finger", finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), "touch down 1 128 72"},
+        {"the mouse with fingers down", mouse_button(20, 30, true), "pointer down 40 60"},
+        {"first finger moves", finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f), "touch move 0 640 360"},
+        {"first finger up", finger(SDL_FINGERUP, 7, 0.5f, 0.5f), "touch up 0 640 360"},
+        {"a third finger takes the free id", finger(SDL_FINGERDOWN, 9, 0.25f, 0.5f), "touch down 0 320 360"},
+        {"the same finger down twice", finger(SDL_FINGERDOWN, 9, 0.3f, 0.5f), ""},
+        {"a finger that is not down", finger(SDL_FINGERMOTION, 42, 0.1f, 0.1f), ""},
+        {"the mouse let go", mouse_button(20, 30, false), "pointer up 40 60"},
+        {"the finger SDL makes of the mouse", mouse_finger(SDL_FINGERDOWN, 0.5f, 0.5f), ""},
+        {"the fingers up", finger(SDL_FINGERUP, 8, 0.1f, 0.1f), "touch up 1 128 72"},
+        {"the last finger up", finger(SDL_FINGERUP, 9, 0.25f, 0.5f), "touch up 0 320 360"},
+        {"a finger let go twice", finger(SDL_FINGERUP, 9, 0.25f, 0.5f), ""},
         // Keys and buttons are recorded as pressed; what they do is the engine's affair.
         {"W", key_event(SDLK_w, true), "key w down"},
         {"D", key_event(SDLK_d, true), "key d down"},
@@ -239,6 +250,35 @@ TEST(CommandPacer, DeliversOneCommandPerFrameAndLetsKeysUpTheFrameAfter) {
     // A click whose button went away is dropped, not delivered to something else.
     push("click Canvas/Nothing");
     EXPECT_FALSE(pacer.begin_frame(engine));
+}
+
+TEST(CommandPacer, FingersMovingTogetherNeverPileUp) {
+    Engine engine(60);
+    CommandPacer pacer;
+    auto push = [&](const std::string& line) { pacer.push(*InputCommand::parse(line)); };
+    push("touch down 0 100 600");
+    push("touch down 1 1100 600");
+    // Two thumbs move far faster than a frame a move: each finger's latest place replaces its
+    // own move still waiting, wherever it waits.
+    for (int i = 1; i <= 50; ++i) {
+        push("touch move 0 " + std::to_string(100 + i) + " 600");
+        push("touch move 1 " + std::to_string(1100 - i) + " 600");
+    }
+    push("key space down");
+    push("touch move 0 200 500");  // still replaces the waiting move, before the key
+    // A press or release of a finger keeps the moves on either side of it apart.
+    push("touch up 1 1000 600");
+    push("touch move 1 900 600");  // not down any more: delivered, and does nothing
+    push("touch down 1 800 600");
+    push("touch move 1 810 600");
+    std::vector<std::string> delivered;
+    while (auto command = pacer.begin_frame(engine)) {
+        delivered.push_back(command->script_line());
+        engine.step();
+    }
+    EXPECT_EQ(delivered, (std::vector<std::string>{"touch down 0 100 600", "touch down 1 1100 600", "touch move 0 200 500",
+                                                   "touch move 1 1050 600", "key space down", "touch up 1 1000 600",
+                                                   "touch move 1 900 600", "touch down 1 800 600", "touch move 1 810 600"}));
 }
 
 TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEnd) {
