@@ -332,6 +332,49 @@ TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEn
     std::filesystem::remove(script);
 }
 
+TEST(DeviceInput, FingersRecordedInTheWindowReplayHeadlessToTheSameEnd) {
+    const std::string script = (std::filesystem::temp_directory_path() / ("shiftbot_fingers_" + std::to_string(::getpid()) + ".script")).string();
+    std::vector<std::string> live_log;
+    {
+        Engine engine(60);
+        add_session_scenes(engine);
+        RecordedSession recorded;
+        ASSERT_TRUE(recorded.open(engine, script));
+        // A thumb on the stick (its middle at 640, 360) drags right while another finger
+        // taps Fire (at 1180, 620) and a third presses Weapon and slides off it.
+        auto at = [](Uint32 type, SDL_FingerID id, float x, float y) { return finger(type, id, x / 1280.0f, y / 720.0f); };
+        const std::map<int, std::vector<SDL_Event>> input = {
+            {2, {at(SDL_FINGERDOWN, 71, 640, 360)}},
+            {3, {at(SDL_FINGERDOWN, 72, 1180, 620), at(SDL_FINGERMOTION, 71, 690, 360)}},
+            {4, {at(SDL_FINGERDOWN, 73, 1040, 620), at(SDL_FINGERMOTION, 71, 740, 360)}},
+            {8, {at(SDL_FINGERUP, 72, 1180, 620), at(SDL_FINGERMOTION, 73, 900, 620)}},
+            {12, {at(SDL_FINGERUP, 71, 740, 360), at(SDL_FINGERUP, 73, 900, 620)}},
+        };
+        ASSERT_TRUE(recorded.run(engine, 20, input));
+        recorded.recorder.close();
+        live_log = log_texts(engine);
+        recorded.session.close();
+    }
+    std::ifstream in(script);
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    for (const char* line : {"touch down 0 640 360", "touch down 1 1180 620", "touch down 2 1040 620", "touch up 1 1180 620"})
+        EXPECT_NE(recorded.str().find(line), std::string::npos) << line << "\n" << recorded.str();
+    // The first finger is also the primary pointer; the stick follows the thumb alone, and
+    // Weapon, slid off, is let go without a click.
+    EXPECT_EQ(live_log, (std::vector<std::string>{"pointer down", "press Fire", "stick 1.000000 -0.000000", "press Weapon",
+                                                 "release Fire", "click Fire", "release Weapon", "stick 0.000000 0.000000"}))
+        << recorded.str();
+
+    Engine replay(60);
+    add_session_scenes(replay);
+    ScriptRunner runner(replay);
+    const ScriptResult result = runner.run_file(script);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(log_texts(replay), live_log) << recorded.str();
+    std::filesystem::remove(script);
+}
+
 // A button at the bottom-right corner: where it is in pixels depends on the screen's size.
 void build_corner_button() {
     GameObject* object = GameObject::create("Corner");
