@@ -753,10 +753,10 @@ TEST(Physics, BodiesMovingBetweenFamiliesStayInTheBroadphase) {
             balls.push_back(ball);
         }
     });
-    const int families[] = {Physics::new_family(), Physics::new_family()};
+    const uint32_t families[] = {Physics::new_family(), Physics::new_family()};
     for (int round = 0; round < 12; ++round) {
         for (size_t i = 0; i < balls.size(); ++i)
-            balls[i]->get_component<Rigidbody>()->family = (round + int(i)) % 3 == 0 ? 0 : families[(round + i) % 2];
+            balls[i]->get_component<Rigidbody>()->family = (round + int(i)) % 3 == 0 ? 0u : families[(size_t(round) + i) % 2];
         w.engine.step();
     }
     for (size_t i = 0; i < balls.size(); ++i) {
