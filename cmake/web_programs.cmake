@@ -3,6 +3,8 @@
 # page in page/: our index.html, the game (shiftbot.js, .wasm) and its package of shipped files
 # (shiftbot.data: assets/ at /assets, and a font, as a page has no fontconfig).
 target_link_libraries(shiftbot_io PUBLIC OpenSSL::Crypto)
+# Web requests go through emscripten's fetch; its cache in the browser's database is not used.
+target_link_options(shiftbot_io PUBLIC -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0)
 add_executable(shiftbot src/app/main.cpp)
 target_link_libraries(shiftbot PRIVATE shiftbot_app)
 set(SHIFTBOT_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH "The page's font (fonts-dejavu-core)")
@@ -38,4 +40,7 @@ if(SHIFTBOT_TESTS)
     PkgConfig::HTTPLIB GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(shiftbot_engine_tests PRIVATE SHIFTBOT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_options(shiftbot_engine_tests PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+  # The page's web requests in a browser, driven by tests/web/fetch_test.js.
+  add_executable(shiftbot_fetch_check tests/web/fetch_check.cpp)
+  target_link_libraries(shiftbot_fetch_check PRIVATE shiftbot_io)
 endif()
