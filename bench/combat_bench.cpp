@@ -44,6 +44,7 @@ double median(std::vector<double> values) {
 // of the windows.
 double frame_cost(CityInPlay& city, int windows, int frames_per_window) {
     std::vector<double> costs;
+    costs.reserve(size_t(windows));  // the frames' allocations are counted around this
     for (int w = 0; w < windows; ++w) {
         const double from = thread_seconds();
         city.run(frames_per_window);
