@@ -51,17 +51,18 @@ async function main() {
         await walk.enterFirstLevel(w, true);
         await walk.startMission(w);
         h.step(`counting the city's frames for ${seconds} s`);
-        const from = await w.page.evaluate(() => window.__frameStamps.length);
+        const [from, gameFrom] = await w.page.evaluate(() => [window.__frameStamps.length, Module.gameFrames]);
         const started = Date.now();
         // The test's own process waits on a timer: the page runs undisturbed meanwhile.
         await new Promise(done => setTimeout(done, seconds * 1000));
-        const stamps = await w.page.evaluate(at => window.__frameStamps.slice(at), from);
+        const [stamps, gameTo] = await w.page.evaluate(at => [window.__frameStamps.slice(at), Module.gameFrames], from);
         const wall = (Date.now() - started) / 1000;
         const span = stamps.length > 1 ? (stamps[stamps.length - 1] - stamps[0]) / 1000 : 0;
         const fps = span > 0 ? (stamps.length - 1) / span : 0;
         let slowest = 0;
         for (let i = 1; i < stamps.length; ++i) slowest = Math.max(slowest, stamps[i] - stamps[i - 1]);
-        console.log(`web bench: ${stamps.length} frames in ${wall.toFixed(1)} s, the slowest ${slowest.toFixed(0)} ms`);
+        console.log(`web bench: ${stamps.length} frames in ${wall.toFixed(1)} s (the game counted ${gameTo - gameFrom}), ` +
+                    `the slowest ${slowest.toFixed(0)} ms`);
         const loaded = server.answers.filter(a => a.status === 200);
         const bytes = loaded.reduce((sum, a) => sum + a.bytes, 0);
         const biggest = [...loaded].sort((a, b) => b.bytes - a.bytes).slice(0, 3)
