@@ -117,7 +117,7 @@ async function launch(profile, options = {}) {
 }
 
 // Opens url in the context and watches it: every console line is kept (and waited on), a page
-// error, a crash or a request outside the server fails the run.
+// error, a crash or a failed load from the server fails the run.
 async function open(context, url) {
     const page = context.pages()[0] || await context.newPage();
     const lines = [];
@@ -131,10 +131,15 @@ async function open(context, url) {
     });
     page.on('pageerror', error => fail(`the page threw: ${error.message}`));
     page.on('crash', () => fail('the page crashed'));
-    page.on('request', request => {
-        const u = request.url();
-        if (!u.startsWith(origin) && !u.startsWith('data:') && !u.startsWith('blob:'))
-            fail(`the page asked for something outside its own server: ${u}`);
+    // Nothing leaves the machine: a request for anywhere but the test's server (the game's
+    // configured documents, say) is refused, as a network that cannot reach it would, and
+    // said once. The game must go on without it.
+    const refused = new Set();
+    await page.route(u => !u.href.startsWith(origin), route => {
+        const u = route.request().url();
+        if (!refused.has(u)) console.log(`web test: refused a request off the test's server: ${u}`);
+        refused.add(u);
+        return route.abort('addressunreachable');
     });
     page.on('response', response => {
         if (response.status() >= 400) fail(`the page's request for ${response.url()} got ${response.status()}`);
@@ -142,6 +147,7 @@ async function open(context, url) {
     const watched = {
         page,
         lines,
+        refused,
         // The first console line (from the start of this page, or from mark on) matching
         // pattern; fails after timeout ms with what was waited for.
         async line(pattern, timeout = 30000, from = 0) {

@@ -1,7 +1,8 @@
 // The harness on small pages of its own: a touch lands where the layout says on a canvas that
 // is smaller than the view and moved off its corner; a drawn picture and a one-colour one are
-// told apart; and each way a page can go wrong (a thrown error, a missing file, a request
-// off the test's own server) ends the run with its FAILED line, not a pass.
+// told apart; a request off the test's own server is refused; and each way a page can go
+// wrong (a thrown error, a missing file, a wait for a line that never comes) ends the run
+// with its FAILED line, not a pass.
 //   node tests/web/harness_test.js
 'use strict';
 
@@ -42,7 +43,8 @@ c.addEventListener('touchstart', e => {
 page('blank.html', `document.body.style.background = '#336699'; console.log('blank');`);
 page('throws.html', `console.log('about to throw'); setTimeout(() => { throw new Error('broken on purpose'); });`);
 page('missing.html', `const s = document.createElement('script'); s.src = 'nothere.js'; document.body.append(s);`);
-page('outside.html', `const i = new Image(); i.src = 'http://192.0.2.1/x.png'; document.body.append(i);`);
+page('outside.html', `const i = new Image(); i.onerror = () => console.log('refused'); i.onload = () => console.log('reached');
+i.src = 'http://192.0.2.1/x.png'; document.body.append(i);`);
 
 function fails(name, expected) {
     let output = '';
@@ -77,6 +79,12 @@ async function main() {
         const share = h.countPixels(h.decodePng(await blankPage.page.screenshot()), [0, 0, 1280, 720],
                                     (r, g, b) => r === 0x33 && g === 0x66 && b === 0x99);
         if (share !== 1280 * 720) h.fail(`the one-colour page's pixels decode wrong (${share} of ${1280 * 720})`);
+
+        h.step('a request off the test\'s server is refused, and the page goes on');
+        const outside = await h.open(context, `${server.url}outside.html`);
+        await outside.line(/refused|reached/);
+        if (!outside.lines.includes('refused') || !outside.refused.has('http://192.0.2.1/x.png'))
+            h.fail(`the request for http://192.0.2.1/x.png was not refused: ${outside.lines.join(' | ')}`);
     } finally {
         await context.close();
         await server.close();
@@ -84,7 +92,6 @@ async function main() {
     h.step('each way a page goes wrong fails the run with its line');
     fails('throws.html', /FAILED: the page threw: .*broken on purpose/);
     fails('missing.html', /FAILED: the page's request for .*nothere\.js got 404/);
-    fails('outside.html', /FAILED: the page asked for something outside its own server: http:\/\/192\.0\.2\.1/);
     fails('drawn.html', /FAILED: no console line like \/never said\/ within 2 s/);
     fs.rmSync(folder, { recursive: true, force: true });
     console.log('web test: the harness passed');

@@ -20,7 +20,7 @@ async function main() {
     const context = await h.launch(profile);
     try {
         let w = await h.open(context, server.url + h.pagePath);
-        await walk.giveConsent(w);
+        await walk.giveConsent(w, shots);
         const first = await walk.enterFirstLevel(w, true);
         if (first.modes !== 0 || first.levels !== 0)
             h.fail(`a first launch found stored counts already (modes ${first.modes}, levels ${first.levels})`);

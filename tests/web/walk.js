@@ -49,11 +49,12 @@ const rocketPixels = p => h.countPixels(p, [600, 100, 80, 380], (r, g, b) => r >
 
 // A first launch from the consent dialog to the main menu: ticked and confirmed by touch,
 // then the splash.
-async function giveConsent(w) {
+async function giveConsent(w, shots) {
     h.step('the page loads and the consent dialog comes up');
     await w.logLine(/Enabling data collection\./, 120000);
     const mark = await w.logMark();
     await h.waitFrames(w.page, 5);
+    if (shots) await w.page.screenshot({ path: `${shots}/consent.png` });
     h.step('touching the consent box, then Confirm');
     await tap(w, 'tick');
     await tap(w, 'confirm');
