@@ -99,7 +99,8 @@ bool Renderer::scene_target(int width, int height) {
     if (!complete) {
         release_scene_target();
         target_failed_ = true;
-        std::fprintf(stderr, "shiftbot: the driver gives the scene no framebuffer of its own; it is drawn at full size\n");
+        std::fprintf(stderr, "shiftbot: the driver gives the scene no framebuffer of its own; it is drawn into the "
+                             "window's, which has no depth buffer: shapes may show through each other\n");
         return false;
     }
     target_width_ = width;
@@ -112,38 +113,47 @@ void Renderer::render(Engine& engine, int width, int height) {
     const int ui_height = engine.service<UiSystem>().screen_height();
     UiPainter painter(engine, &font_);
     painter.paint(backdrop_list_, UiLayer::Backdrop);
-    scene_width_ = width;
-    scene_height_ = height;
-    if (backdrop_list_.vertices.empty()) {
-        // Rounded up, so a scale never loses the last row or column of the picture (the
-        // small margin keeps 0.5 x 1280 at 640 whatever the float rounding).
-        const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(width) * render_scale_ - 0.01f)));
-        const int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(height) * render_scale_ - 0.01f)));
-        GLint window_framebuffer = 0;
-        gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window_framebuffer);
-        if ((w < width || h < height) && scene_target(w, h)) {
-            gl.BindFramebuffer(GL_FRAMEBUFFER, scene_framebuffer_);
-            scene_.draw(engine, w, h);
-            // Stretched over the whole framebuffer, which it covers: nothing to clear. A whole multiple (the default halves each side) is stretched by repeating
-            // pixels: as sharp as the scene's own pixels, and on a software rasteriser a
-            // fifth cheaper than blending neighbours, which other sizes need.
-            const bool whole = width % w == 0 && height % h == 0;
-            gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scene_framebuffer_);
-            gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window_framebuffer));
-            gl.BlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, whole ? GL_NEAREST : GL_LINEAR);
-            gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window_framebuffer));
-            gl.Viewport(0, 0, width, height);
-            scene_width_ = w;
-            scene_height_ = h;
-        } else {
-            scene_.draw(engine, width, height);
-        }
+    const bool backdrop = !backdrop_list_.vertices.empty();
+    // Behind a backdrop (the menus) the scene is drawn at full size, so the picture stays as
+    // sharp as the menu over it. Rounded up, so a scale never loses the last row or column of
+    // the picture (the small margin keeps 0.5 x 1280 at 640 whatever the float rounding).
+    const float scale = backdrop ? 1.0f : render_scale_;
+    int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(width) * scale - 0.01f)));
+    int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(height) * scale - 0.01f)));
+    // The scene always goes through a framebuffer of its own, which holds the depth buffer:
+    // the window's has none, and a software rasteriser fills a framebuffer without one (the
+    // stretched picture, the UI) faster.
+    GLint window_framebuffer = 0;
+    gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window_framebuffer);
+    const bool own_target = scene_target(w, h);
+    if (own_target) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, scene_framebuffer_);
     } else {
-        // A backdrop takes the sky's place: the scene's shapes stand in front of it.
-        scene_.clear(engine, width, height);
-        ui_.draw(backdrop_list_, width, height, ui_width, ui_height, false);
-        scene_.draw(engine, width, height, false);
+        w = width;
+        h = height;
     }
+    if (backdrop) {
+        // A backdrop takes the sky's place: the scene's shapes stand in front of it.
+        scene_.clear(engine, w, h);
+        ui_.draw(backdrop_list_, w, h, ui_width, ui_height, false);
+        scene_.draw(engine, w, h, false);
+    } else {
+        scene_.draw(engine, w, h);
+    }
+    if (own_target) {
+        // Stretched over the whole window, which it covers: nothing to clear. A whole multiple
+        // (the default halves each side) is stretched by repeating pixels: as sharp as the
+        // scene's own pixels, and on a software rasteriser a fifth cheaper than blending
+        // neighbours, which other sizes need.
+        const bool whole = width % w == 0 && height % h == 0;
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scene_framebuffer_);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window_framebuffer));
+        gl.BlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, whole ? GL_NEAREST : GL_LINEAR);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window_framebuffer));
+        gl.Viewport(0, 0, width, height);
+    }
+    scene_width_ = w;
+    scene_height_ = h;
     painter.paint(ui_list_, UiLayer::Overlay);
     ui_.draw(ui_list_, width, height, ui_width, ui_height);
 }

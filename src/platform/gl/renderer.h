@@ -75,7 +75,7 @@ private:
     GLuint scene_framebuffer_ = 0, scene_color_ = 0, scene_depth_ = 0;
     int target_width_ = 0, target_height_ = 0;  // of the scene's framebuffer
     int scene_width_ = 0, scene_height_ = 0;
-    bool target_failed_ = false;  // the driver refused one: the scene is drawn at full size
+    bool target_failed_ = false;  // the driver refused one: the scene goes into the window's
 };
 
 // Writes RGBA pixels (rows from the top) as a PNG file, whole or not at all (nothing is left
