@@ -1,7 +1,9 @@
 # The web build's programs: the engine's tests, run under node by "scripts/web test" (the
 # host's files reached directly, so the tests find the tree as on the desktop), and the game,
-# which links for WebGL 2 but has no page, main loop or web requests yet.
+# which links for WebGL 2 but has no page or main loop yet.
 target_link_libraries(shiftbot_io PUBLIC OpenSSL::Crypto)
+# Web requests go through emscripten's fetch; its cache in the browser's database is not used.
+target_link_options(shiftbot_io PUBLIC -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0)
 add_executable(shiftbot src/app/main.cpp)
 target_link_libraries(shiftbot PRIVATE shiftbot_app)
 target_link_options(shiftbot PRIVATE -sUSE_WEBGL2=1 -sFULL_ES3=1)
@@ -14,4 +16,7 @@ if(SHIFTBOT_TESTS)
     PkgConfig::HTTPLIB GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(shiftbot_engine_tests PRIVATE SHIFTBOT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_options(shiftbot_engine_tests PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+  # The page's web requests in a browser, driven by tests/web/fetch_test.js.
+  add_executable(shiftbot_fetch_check tests/web/fetch_check.cpp)
+  target_link_libraries(shiftbot_fetch_check PRIVATE shiftbot_io)
 endif()
