@@ -35,7 +35,6 @@ bool Renderer::init(std::string& error) {
     const auto* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
     gl_description_ = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
     software_ = is_software_renderer(renderer ? renderer : "");
-    set_render_scale(wanted_scale_);
     if (!scene_.init(error) || !ui_.init(error)) return false;
 
     const std::string path = Font::find_system_font();
@@ -58,9 +57,16 @@ bool is_software_renderer(const std::string& gl_renderer) {
     return false;
 }
 
-void Renderer::set_render_scale(float scale) {
-    wanted_scale_ = clamp_render_scale(scale);
-    render_scale_ = wanted_scale_ != kAutoRenderScale ? wanted_scale_ : software_ ? kSoftwareRenderScale : 1.0f;
+float software_render_scale(int height) {
+    const int parts = std::max(2, (height + kSoftwareSceneRows - 1) / kSoftwareSceneRows);
+    return 1.0f / static_cast<float>(parts);
+}
+
+void Renderer::set_render_scale(float scale) { wanted_scale_ = clamp_render_scale(scale); }
+
+float Renderer::render_scale(int height) const {
+    if (wanted_scale_ != kAutoRenderScale) return wanted_scale_;
+    return software_ ? software_render_scale(height) : 1.0f;
 }
 
 Renderer::~Renderer() { release_scene_target(); }
@@ -116,8 +122,9 @@ void Renderer::render(Engine& engine, int width, int height) {
     const bool backdrop = !backdrop_list_.vertices.empty();
     // Behind a backdrop (the menus) the scene is drawn at full size, so the picture stays as
     // sharp as the menu over it. Rounded up, so a scale never loses the last row or column of
-    // the picture (the small margin keeps 0.5 x 1280 at 640 whatever the float rounding).
-    const float scale = backdrop ? 1.0f : render_scale_;
+    // the picture (the small margin keeps 0.5 x 1280 at 640, and a third of 1080 at 360,
+    // whatever the float rounding).
+    const float scale = backdrop ? 1.0f : render_scale(height);
     int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(width) * scale - 0.01f)));
     int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(height) * scale - 0.01f)));
     // The scene always goes through a framebuffer of its own, which holds the depth buffer:
@@ -142,7 +149,7 @@ void Renderer::render(Engine& engine, int width, int height) {
     }
     if (own_target) {
         // Stretched over the whole window, which it covers: nothing to clear. A whole multiple
-        // (the default halves each side) is stretched by repeating pixels: as sharp as the
+        // (the automatic scales of a software rasteriser) is stretched by repeating pixels: as sharp as the
         // scene's own pixels, and on a software rasteriser a fifth cheaper than blending
         // neighbours, which other sizes need.
         const bool whole = width % w == 0 && height % h == 0;
