@@ -41,13 +41,16 @@ double median(std::vector<double> values) {
 }
 
 // CPU seconds per frame over windows of frames (a whole number of shots each), the median
-// of the windows.
-double frame_cost(CityInPlay& city, int windows, int frames_per_window) {
+// of the windows; the frames' allocations (not this function's) are added to *allocations.
+double frame_cost(CityInPlay& city, int windows, int frames_per_window, uint64_t* allocations = nullptr) {
     std::vector<double> costs;
     for (int w = 0; w < windows; ++w) {
+        const uint64_t before = all_allocations();
         const double from = thread_seconds();
         city.run(frames_per_window);
-        costs.push_back((thread_seconds() - from) / frames_per_window);
+        const double seconds = thread_seconds() - from;
+        if (allocations) *allocations += all_allocations() - before;
+        costs.push_back(seconds / frames_per_window);
     }
     return median(costs);
 }
@@ -83,18 +86,23 @@ SHIFTBOT_TARGET_CHECK(combat) {
 
     // The first 20 s of combat in the freshly loaded level: nothing was fired before.
     const int first_frames = smoke_mode() ? 2 * kFps : 20 * kFps;
+    const bool tracing = alloc_tracing_asked();
+    if (tracing) alloc_trace_begin();
     const uint64_t first_before = all_allocations();
     city.set_rockets_in_flight(10);
     city.hold_weapon(true);
     city.run(first_frames);
     const uint64_t first_allocations = all_allocations() - first_before;
+    if (tracing) alloc_trace_end("the first 20 s of combat");
 
     // Steady combat: frame cost and allocations.
     const uint64_t shots_before = city.shots(), hits_before = city.cars_destroyed();
     const size_t weapon_shots_before = city.weapon_shots();
-    const uint64_t combat_before = all_allocations();
-    const double combat = frame_cost(city, r.windows, r.frames);
-    const double combat_allocations_per_frame = double(all_allocations() - combat_before) / (r.windows * r.frames);
+    if (tracing) alloc_trace_begin();
+    uint64_t combat_allocations = 0;
+    const double combat = frame_cost(city, r.windows, r.frames, &combat_allocations);
+    const double combat_allocations_per_frame = double(combat_allocations) / (r.windows * r.frames);
+    if (tracing) alloc_trace_end("steady combat");
     const int rockets = city.rockets_alive();
     const size_t weapon_shots = city.weapon_shots() - weapon_shots_before;
 
@@ -145,9 +153,11 @@ SHIFTBOT_TARGET_CHECK(combat) {
     city.set_rockets_in_flight(0);
     city.run(int(CombatTemplates::kRocketLifetime * kFps) + kFps);
     const int held_frames = smoke_mode() ? 120 : 20 * kFps;
+    if (tracing) alloc_trace_begin();
     const uint64_t held_before = all_allocations();
     city.run(held_frames);
     const double held_allocations = double(all_allocations() - held_before) / held_frames;
+    if (tracing) alloc_trace_end("the weapon held alone");
     city.hold_weapon(false);
     const bool played = city.in_play();
 

@@ -71,6 +71,17 @@ void Transform::set_rotation(const Quaternion& world) {
     changed();
 }
 
+void Transform::set_position_and_rotation(const Vector3& world_position, const Quaternion& world_rotation) {
+    if (const Transform* p = parent()) {
+        local_position_ = Vector3(glm::inverse(p->world()) * glm::vec4(world_position, 1.0f));
+        local_rotation_ = glm::normalize(glm::inverse(p->world_rotation()) * world_rotation);
+    } else {
+        local_position_ = world_position;
+        local_rotation_ = glm::normalize(world_rotation);
+    }
+    changed();
+}
+
 void Transform::set_local_rotation(const Quaternion& local) {
     local_rotation_ = glm::normalize(local);
     changed();
@@ -202,6 +213,10 @@ void GameObject::keep_for_reuse() {
     // Removed and torn down already: its behaviours have had on_destroy, physics has let go,
     // and the engine's lists no longer hold its components.
     constexpr size_t kMostSpares = 8;
+    // Its lists keep room for the copies it may be built into next, whichever part of them
+    // it becomes: the first time it is kept is at the level's load, when the pools fill.
+    constexpr size_t kRoomForParts = 16;  // a burst of sparks has nine
+    spare_components_.reserve(kMostSpares);
     for (std::unique_ptr<Component>& component : components_) {
         Component* c = component.release();
         const std::type_info& type = typeid(*c);
@@ -215,6 +230,9 @@ void GameObject::keep_for_reuse() {
     components_.clear();
     behaviours_.clear();
     children_.clear();
+    components_.reserve(kMostSpares);
+    behaviours_.reserve(kMostSpares);
+    children_.reserve(kRoomForParts);
     parent_ = nullptr;
     release_handle();  // every Ref to it reads as empty from here
 }
