@@ -127,11 +127,22 @@ void GroundShadow::late_update() {
         return;
     const Vector3 above(to_world[3]);
     const Vector3 ahead = turned * math::kForward;
-    const float heading = std::atan2(ahead.x, ahead.z) * 57.29578f;
+    // The model's heading alone, a turn about the world's up: the quaternion halfway between
+    // no turn and the heading's direction on the ground, (|a| + a.z, 0, a.x, 0) normalised.
+    const float across = std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z);
+    const float half_w = across + ahead.z;
+    Quaternion heading(1.0f, 0.0f, 0.0f, 0.0f);  // facing straight up or down: no heading
+    if (across > 1e-12f) {
+        const float length = std::sqrt(half_w * half_w + ahead.x * ahead.x);
+        heading = length > 1e-6f * across ? Quaternion(half_w / length, 0.0f, ahead.x / length, 0.0f)
+                                          : Quaternion(0.0f, 0.0f, 1.0f, 0.0f);  // turned right round
+    }
     // Above the pavements' slabs and the lawns on them (a few centimetres over the ground).
     const Vector3 spot(above.x, ground_height + 0.13f, above.z);
-    own->set_local_position(Vector3(glm::inverse(to_world) * glm::vec4(spot, 1.0f)));
-    own->set_local_rotation(glm::inverse(turned) * math::euler({0.0f, heading, 0.0f}));
+    // The model's matrix is a placement: its inverse is the inverse of its turn and scale,
+    // after taking its position off.
+    own->set_local_position(glm::inverse(glm::mat3(to_world)) * (spot - above));
+    own->set_local_rotation(glm::conjugate(turned) * heading);
     const float height = std::max(0.0f, above.y - ground_height);
     if (renderer) renderer->color.a = set_alpha_ = std::clamp(1.0f - height / fade_height, 0.0f, 1.0f);
     posed_ = true;

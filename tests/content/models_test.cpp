@@ -123,6 +123,50 @@ TEST(ShippedModels, AMissingModelLeavesAnEmptyObjectAndSaysSo) {
     EXPECT_TRUE(said);
 }
 
+// A model's shadow lies flat on the ground under it, turned with the model's heading alone,
+// whatever the model's tilt, turn, height or the scale of what carries it, and fades as the
+// model climbs.
+TEST(ShippedModels, AShadowLiesFlatUnderItsModelTurnedWithItsHeading) {
+    const struct {
+        const char* what;
+        Vector3 at;          // of the carrier
+        Vector3 degrees;     // the carrier's turn: pitch, heading, roll
+        Vector3 scale;       // the carrier's
+        float heading;       // the shadow's, degrees
+    } cases[] = {
+        {"standing", {3.0f, 0.0f, -2.0f}, {0.0f, 0.0f, 0.0f}, Vector3(1.0f), 0.0f},
+        {"turned and tilted", {0.0f, 4.0f, 7.0f}, {20.0f, 70.0f, -15.0f}, Vector3(1.0f), 70.0f},
+        {"facing back", {-5.0f, 1.0f, 0.0f}, {0.0f, 180.0f, 0.0f}, Vector3(1.0f), 180.0f},
+        {"nose up, turned left", {0.0f, 20.0f, 0.0f}, {-60.0f, -120.0f, 0.0f}, Vector3(1.0f), -120.0f},
+        {"carried by a scaled object", {1.0f, 2.0f, 3.0f}, {0.0f, 30.0f, 10.0f}, Vector3(1.5f), 30.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine(60);
+        GameObject* carrier = nullptr;
+        GameObject* shadow = nullptr;
+        engine.build([&] {
+            carrier = GameObject::create("carrier");
+            carrier->transform()->set_position(c.at);
+            carrier->transform()->set_rotation(math::euler(c.degrees));
+            carrier->transform()->set_local_scale(c.scale);
+            shadow = models::place(carrier, "sedan", "car", Vector3(0.0f))->find_child("shadow");
+        });
+        ASSERT_NE(shadow, nullptr);
+        engine.step();
+        const glm::mat4 world = shadow->transform()->local_to_world();
+        const Vector3 model_at = carrier->transform()->position();
+        EXPECT_LT(glm::length(Vector3(world[3]) - Vector3(model_at.x, 0.13f, model_at.z)), 1e-4f);
+        // Flat: its own up is the world's, its forward the model's heading on the ground.
+        const Vector3 up = glm::normalize(Vector3(world[1])), ahead = glm::normalize(Vector3(world[2]));
+        EXPECT_GT(up.y, 1.0f - 1e-4f);
+        const Vector3 expected = math::euler({0.0f, c.heading, 0.0f}) * math::kForward;
+        EXPECT_GT(glm::dot(ahead, expected), 1.0f - 1e-4f);
+        const float alpha = shadow->get_component<MeshRenderer>()->color.a;
+        EXPECT_NEAR(alpha, std::clamp(1.0f - model_at.y / 40.0f, 0.0f, 1.0f), 1e-4f);
+    }
+}
+
 // The smallest scale of any part of a placed model: below 1 while it is folded away.
 float smallest_part_scale(const GameObject* model) {
     float smallest = 1.0f;

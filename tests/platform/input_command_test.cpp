@@ -49,7 +49,8 @@ TEST(InputCommandLines, NamesThatNeedQuotingReadBackUnchanged) {
 TEST(InputCommandLines, NumbersAndKeysReadBack) {
     const char* lines[] = {"pointer down 640 360", "pointer move -3.5 0", "pointer up 1e+06 2", "key space",
                            "key pad_a down",       "key left up",          "pad 0.5 -1",        "pad 0 0",
-                           "stick playerjoystick 0.25 -0.75"};
+                           "stick playerjoystick 0.25 -0.75", "touch down 0 640 360", "touch move 9 -2.5 7",
+                           "touch up 3 100 200",   "touch up 3"};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         const std::optional<InputCommand> parsed = InputCommand::parse(line);

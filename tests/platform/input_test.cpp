@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/scene/behaviour.h"
@@ -163,6 +164,88 @@ TEST(InputPointer, TheFacadeReportsThePrimaryPointerOnly) {
     engine.step();
     EXPECT_TRUE(Input::get_mouse_button_up(0));
     EXPECT_FALSE(Input::get_mouse_button(0));
+}
+
+// ---- Fingers ------------------------------------------------------------------------------
+
+// One pointer as a frame sees it: "-" absent, else down/held/up flags and the place.
+std::string seen(const InputSystem& input, int id) {
+    const ScreenPointer* p = input.pointer(id);
+    if (!p) return "-";
+    return std::string(p->down ? "D" : "") + (p->held ? "H" : "") + (p->up ? "U" : "") + " " +
+           std::to_string(static_cast<int>(p->position.x)) + "," + std::to_string(static_cast<int>(p->position.y));
+}
+
+TEST(InputFingers, EachFingerIsPressedMovedAndLetGoOnItsOwn) {
+    InputSystem input;
+    struct Frame {
+        std::vector<std::tuple<int, PointerPhase, Vector2>> queued;  // finger, phase, place
+        const char* finger0;
+        const char* finger1;
+        const char* mouse;
+    };
+    const Vector2 none{0.0f};
+    const Frame frames[] = {
+        // Two fingers and the mouse go down in one frame: each is a press of its own.
+        {{{0, PointerPhase::Down, {10, 10}}, {1, PointerPhase::Down, {500, 500}}, {-1, PointerPhase::Down, {90, 90}}},
+         "DH 10,10", "DH 500,500", "DH 90,90"},
+        // One finger moves twice (the last place counts) while the other is let go.
+        {{{0, PointerPhase::Move, {20, 20}}, {0, PointerPhase::Move, {30, 30}}, {1, PointerPhase::Up, {510, 510}}},
+         "H 30,30", "U 510,510", "H 90,90"},
+        // A finger let go is gone the frame after; a move or release of it does nothing.
+        {{{1, PointerPhase::Move, {600, 600}}, {1, PointerPhase::Up, {600, 600}}}, "H 30,30", "-", "H 90,90"},
+        // A press and a release queued together take two frames, at their own places.
+        {{{1, PointerPhase::Down, {700, 100}}, {1, PointerPhase::Up, {710, 110}}}, "H 30,30", "DH 700,100", "H 90,90"},
+        {{}, "H 30,30", "U 710,110", "H 90,90"},
+        // A finger down again without an up (a lost release) ends its press first.
+        {{{0, PointerPhase::Down, {40, 40}}}, "U 30,30", "-", "H 90,90"},
+        {{}, "DH 40,40", "-", "H 90,90"},
+        // Let go without a place: where it last was.
+        {{{0, PointerPhase::Up, none}}, "U 40,40", "-", "H 90,90"},
+    };
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        for (const auto& [id, phase, at] : frames[i].queued) {
+            if (id < 0) input.queue_pointer(phase, at);
+            else if (phase == PointerPhase::Up && at == none) input.queue_touch_up(id);
+            else input.queue_touch(id, phase, at);
+        }
+        input.begin_frame();
+        EXPECT_EQ(seen(input, 0), frames[i].finger0);
+        EXPECT_EQ(seen(input, 1), frames[i].finger1);
+        EXPECT_EQ(seen(input, ScreenPointer::kMouse), frames[i].mouse);
+    }
+    // Fingers beyond the last id play no part.
+    input.queue_touch(-1, PointerPhase::Down, {1, 1});
+    input.queue_touch(InputSystem::kMaxFingers, PointerPhase::Down, {1, 1});
+    input.begin_frame();
+    EXPECT_EQ(input.pointers().size(), 1u);  // the mouse
+}
+
+TEST(InputFingers, ThePrimaryPointerIsTheFirstToGoDownUntilItIsLetGo) {
+    InputSystem input;
+    // A finger on a screen without a held mouse is the primary pointer, as a phone's first touch.
+    input.queue_touch(3, PointerPhase::Down, {100, 100});
+    input.begin_frame();
+    expect_pointer(input, {true, true, false, {100, 100}});
+    // The mouse and a second finger going down meanwhile do not take it over.
+    input.queue_pointer(PointerPhase::Down, {5, 5});
+    input.queue_touch(4, PointerPhase::Down, {300, 300});
+    input.queue_touch(3, PointerPhase::Move, {120, 100});
+    input.begin_frame();
+    expect_pointer(input, {false, true, false, {120, 100}});
+    input.queue_touch(3, PointerPhase::Up, {130, 100});
+    input.begin_frame();
+    expect_pointer(input, {false, false, true, {130, 100}});
+    // Nothing held went down since: no primary pointer, at the mouse's place, until a press.
+    input.begin_frame();
+    expect_pointer(input, {false, false, false, {5, 5}});
+    input.queue_pointer(PointerPhase::Up, {6, 6});
+    input.begin_frame();
+    expect_pointer(input, {false, false, false, {6, 6}});
+    input.queue_pointer(PointerPhase::Down, {7, 7});
+    input.begin_frame();
+    expect_pointer(input, {true, true, false, {7, 7}});
 }
 
 // ---- Scripted joysticks -------------------------------------------------------------------

@@ -209,6 +209,48 @@ TEST_F(ClipPlayerTest, PosesBetweenKeysWrapsLoopsAndHoldsStepKeys) {
     EXPECT_TRUE(player->playing());
 }
 
+// Rotation keys are blended along the shorter arc between them at an even pace, as a
+// spherical blend of the two quaternions does, whatever the arc.
+TEST(ModelClip, BlendsRotationKeysAsASphericalBlendWould) {
+    const auto turn = [](float degrees, Vector3 axis) {
+        const float half = glm::radians(degrees) / 2.0f;
+        axis = glm::normalize(axis) * std::sin(half);
+        return glm::vec4(axis, std::cos(half));  // glTF's order: x, y, z, w
+    };
+    const struct {
+        const char* what;
+        glm::vec4 keys[3];
+    } cases[] = {
+        {"quarter turns", {turn(0, {0, 1, 0}), turn(45, {0, 1, 0}), turn(90, {0, 1, 0})}},
+        {"keys a hair apart", {turn(10, {1, 0, 0}), turn(10.001f, {1, 0, 0}), turn(10.002f, {1, 0, 0})}},
+        {"a key written the far way round", {turn(20, {0, 0, 1}), -turn(80, {0, 0, 1}), turn(140, {0, 0, 1})}},
+        {"nearly half a turn about a tilted axis", {turn(0, {1, 2, 3}), turn(175, {1, 2, 3}), turn(350, {1, 2, 3})}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture fixture;
+        std::memcpy(fixture.bin.data() + 92, c.keys, sizeof c.keys);
+        Folder folder;
+        std::string error;
+        const std::shared_ptr<const Model> model = load_model(fixture.write(folder), error);
+        ASSERT_TRUE(model) << error;
+        Engine engine{60};
+        ModelClipPlayer* player = nullptr;
+        engine.build([&] { player = build_model(model, nullptr, "fan", Vector3(0.0f))->get_component<ModelClipPlayer>(); });
+        ASSERT_TRUE(player->play("turn", true));
+        const auto mirrored = [](const glm::vec4& k) { return glm::normalize(Quaternion(k.w, k.x, -k.y, -k.z)); };
+        for (float time = 0.0f; time <= 1.0f; time += 1.0f / 32.0f) {
+            player->pose_at(time);
+            const int from = time < 0.5f ? 0 : 1;
+            const float share = std::min((time - 0.5f * float(from)) / 0.5f, 1.0f);
+            const Quaternion expected = glm::slerp(mirrored(c.keys[from]), mirrored(c.keys[from + 1]), share);
+            const Quaternion posed = player->parts[0]->transform()->local_rotation();
+            const glm::vec4 a(posed.x, posed.y, posed.z, posed.w), b(expected.x, expected.y, expected.z, expected.w);
+            EXPECT_LT(std::min(glm::length(a - b), glm::length(a + b)), 3e-6f) << "at " << time;
+        }
+    }
+}
+
 TEST_F(ClipPlayerTest, PosingTheSameTimeAgainRestoresAPartSetByAnyoneElse) {
     ASSERT_TRUE(player->play("turn", true));
     player->pose_at(0.25f);

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
 #include "platform/scene/engine.h"
 #include "platform/systems/physics.h"
 #include "platform/bullet/physics_bullet.h"
@@ -485,12 +488,14 @@ TEST(Physics, HiddenObjectsLeaveTheWorldAndComeBackRemovedOnesAreForgotten) {
     crate->set_active(false);
     w.engine.run_frames(kPhysicsFps);
     EXPECT_EQ(w.physics->objects_in_world(), 1);
+    EXPECT_EQ(w.physics->world().getNonStaticRigidBodies().size(), 0) << "a parked body is no moving body";
     const float y_hidden = crate->transform()->position().y;
     w.engine.run_frames(kPhysicsFps);
     EXPECT_FLOAT_EQ(crate->transform()->position().y, y_hidden);  // a hidden body does not fall
     crate->set_active(true);
     w.engine.step();
     EXPECT_EQ(w.physics->objects_in_world(), 2);
+    EXPECT_EQ(w.physics->world().getNonStaticRigidBodies().size(), 1);
     EXPECT_LT(crate->transform()->position().y, y_hidden);
 
     destroy(wall);
@@ -498,6 +503,39 @@ TEST(Physics, HiddenObjectsLeaveTheWorldAndComeBackRemovedOnesAreForgotten) {
     w.engine.step();
     EXPECT_EQ(w.physics->objects_in_world(), 0);
     w.engine.run_frames(3);
+}
+
+// A kinematic body moved by code each step moves at the velocity of the move, turning or not,
+// and the records kept parked for later bodies are none of the moving ones.
+TEST(Physics, KinematicBodiesMoveAtTheVelocityOfTheirMoves) {
+    const struct {
+        const char* what;
+        float degrees_a_step;
+    } cases[] = {{"straight on", 0.0f}, {"turning", 3.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsWorld w;
+        w.physics->reserve(4, 4);
+        GameObject* car = nullptr;
+        w.engine.build([&] {
+            car = w.box("Car", Vector3(0.0f, 0.5f, 0.0f));
+            car->get_component<Rigidbody>()->is_kinematic = true;
+        });
+        w.engine.step();
+        const auto& moving = w.physics->world().getNonStaticRigidBodies();
+        ASSERT_EQ(moving.size(), 1);
+        const btRigidBody& body = *moving[0];
+        for (int i = 0; i < 4; ++i) {
+            car->transform()->set_position(car->transform()->position() + car->transform()->forward() * 0.1f);
+            car->transform()->rotate(Vector3(0.0f, c.degrees_a_step, 0.0f));
+            w.engine.step();
+            EXPECT_NEAR(body.getLinearVelocity().length(), 0.1f * kFps, 1e-3f);
+            EXPECT_NEAR(body.getAngularVelocity().y(), glm::radians(c.degrees_a_step) * kFps, 1e-3f);
+            if (c.degrees_a_step == 0.0f) {
+                EXPECT_EQ(body.getAngularVelocity().length2(), 0.0f);
+            }
+        }
+    }
 }
 
 // Hides whatever its object touches, as a rocket does with a car.

@@ -206,6 +206,72 @@ TEST_F(UiButtonsTest, AButtonThatStopsBeingUsableWhileHeldIsNotClicked) {
     }
 }
 
+// Fingers: the mouse's way with a button, each finger on its own, and a finger that slides
+// off its button lets go of it.
+TEST_F(UiButtonsTest, EachFingerPressesAndLetsGoOfItsOwnButton) {
+    struct Touch {
+        int finger;  // ScreenPointer::kMouse for the mouse
+        PointerPhase phase;
+        Vector2 at;
+        std::vector<std::string> heard;
+    };
+    using P = PointerPhase;
+    const int mouse = ScreenPointer::kMouse;
+    const Touch steps[] = {
+        {0, P::Down, {105, 105}, {"A.press"}},
+        {1, P::Down, {220, 220}, {"B.press"}},
+        {mouse, P::Down, {120, 120}, {"C.press"}},
+        {2, P::Down, {1000, 600}, {}},                 // on nothing: holds nothing
+        {2, P::Move, {150, 150}, {}},                  // sliding onto a button presses nothing
+        {1, P::Up, {220, 220}, {"B.release", "B.click"}},  // A and C stay held
+        {0, P::Move, {500, 105}, {"A.release"}},       // slid off: let go, no click
+        {0, P::Move, {105, 105}, {}},                  // and back on: nothing more
+        {0, P::Up, {105, 105}, {}},
+        {mouse, P::Move, {500, 500}, {}},              // the mouse keeps its button off it
+        {mouse, P::Up, {125, 125}, {"C.release", "C.click"}},
+        {2, P::Up, {150, 150}, {}},
+        // Two pointers on one button: one press, and one release when the last lets go.
+        {3, P::Down, {220, 220}, {"B.press"}},
+        {4, P::Down, {230, 230}, {}},
+        {3, P::Up, {220, 220}, {}},
+        {4, P::Move, {235, 235}, {}},
+        {4, P::Up, {235, 235}, {"B.release", "B.click"}},
+    };
+    for (const Touch& t : steps) {
+        SCOPED_TRACE(std::to_string(t.finger) + " at " + std::to_string(t.at.x));
+        journal.clear();
+        if (t.finger == mouse) engine.service<InputSystem>().queue_pointer(t.phase, t.at);
+        else engine.service<InputSystem>().queue_touch(t.finger, t.phase, t.at);
+        engine.step();
+        EXPECT_EQ(journal, t.heard);
+    }
+    EXPECT_FALSE(a->pressed() || b->pressed() || c->pressed());
+}
+
+TEST_F(UiButtonsTest, AFingerLetGoAfterItsButtonWentAwayIsHarmless) {
+    InputSystem& input = engine.service<InputSystem>();
+    input.queue_touch(0, PointerPhase::Down, {150, 150});
+    input.queue_touch(1, PointerPhase::Down, {105, 105});
+    engine.step();
+    ASSERT_TRUE(b->pressed() && a->pressed());
+    // The screen changes under the fingers: B is destroyed, A hidden, and a new button
+    // stands where B was.
+    engine.destroy(b->game_object());
+    a->game_object()->set_active(false);
+    Button* fresh = add_button("Fresh", nullptr, {140, 140, 100, 100});
+    fresh->add_listener([this] { journal.push_back("Fresh.click"); });
+    fresh->add_release_listener([this] { journal.push_back("Fresh.release"); });
+    journal.clear();
+    input.queue_touch(0, PointerPhase::Move, {160, 160});
+    input.queue_touch(1, PointerPhase::Move, {400, 400});
+    engine.step();
+    input.queue_touch(0, PointerPhase::Up, {160, 160});
+    input.queue_touch(1, PointerPhase::Up, {400, 400});
+    engine.step();
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FALSE(fresh->pressed());
+}
+
 TEST_F(UiButtonsTest, QueuedActionsRunInTheNextFrameOnlyOnUsableButtons) {
     engine.service<UiSystem>().queue_press(a);
     engine.service<UiSystem>().queue_click(b);

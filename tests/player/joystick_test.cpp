@@ -170,6 +170,35 @@ TEST_F(JoystickTest, ThePointerDragsTheStick) {
     EXPECT_EQ(recorder->heard.size(), heard);
 }
 
+TEST_F(JoystickTest, TheFingerThatPressedTheStickHasItWhileOthersComeAndGo) {
+    InputSystem& input = engine.service<InputSystem>();
+    auto touch = [&](int finger, PointerPhase phase, float x, float y) {
+        input.queue_touch(finger, phase, {x, y});
+        engine.step();
+    };
+    touch(0, PointerPhase::Down, 700.0f, 600.0f);  // a thumb on a button elsewhere
+    touch(1, PointerPhase::Down, 200.0f, 150.0f);  // half-way up
+    EXPECT_NEAR(stick->axis_y(), 0.5f, 1e-5f);
+    touch(2, PointerPhase::Down, 300.0f, 200.0f);  // a second finger on the stick takes nothing
+    pointer(PointerPhase::Down, 250.0f, 200.0f);   // nor does the mouse
+    EXPECT_NEAR(stick->axis_x(), 0.0f, 1e-5f);
+    EXPECT_NEAR(stick->axis_y(), 0.5f, 1e-5f);
+    touch(0, PointerPhase::Up, 700.0f, 600.0f);
+    touch(2, PointerPhase::Move, 100.0f, 200.0f);
+    touch(1, PointerPhase::Move, 300.0f, 200.0f);  // full right
+    EXPECT_NEAR(stick->axis_x(), 1.0f, 1e-5f);
+    EXPECT_NEAR(stick->axis_y(), 0.0f, 1e-5f);
+    EXPECT_TRUE(stick->touched());
+    touch(1, PointerPhase::Up, 300.0f, 200.0f);
+    EXPECT_FALSE(stick->touched());
+    EXPECT_TRUE(recorder->heard.back().end);
+    // The fingers still down do not take the stick up: only a new press does.
+    engine.step();
+    EXPECT_FALSE(stick->touched());
+    touch(3, PointerPhase::Down, 200.0f, 250.0f);
+    EXPECT_NEAR(stick->axis_y(), -0.5f, 1e-5f);
+}
+
 TEST_F(JoystickTest, APressOutsideTheStickIsNotADrag) {
     pointer(PointerPhase::Down, 700.0f, 200.0f);
     pointer(PointerPhase::Move, 200.0f, 200.0f);

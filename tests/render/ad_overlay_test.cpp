@@ -131,15 +131,22 @@ TEST_F(AdWindowTest, WhatWasHeldBeforeTheAdOpenedIsStillLetGo) {
     UiSystem* ui = &engine.service<UiSystem>();
     device.handle(key_event(SDLK_w, true), size, size, pacer, ui);
     device.handle(mouse_button(100, 100, true), size, size, pacer, ui);
+    device.handle(finger(SDL_FINGERDOWN, 5, 0.25f, 0.5f), size, size, pacer, ui);
+    device.handle(finger(SDL_FINGERDOWN, 6, 0.75f, 0.5f), size, size, pacer, ui);
     service->show_interstitial(2);
     device.handle(key_event(SDLK_w, false), size, size, pacer, ui);
     device.handle(mouse_button(1180, 50, false), size, size, pacer, ui);
+    device.handle(finger(SDL_FINGERMOTION, 5, 0.3f, 0.5f), size, size, pacer, ui);  // steers nothing
+    device.handle(finger(SDL_FINGERUP, 5, 0.92f, 0.07f), size, size, pacer, ui);    // on Close
+    device.handle(finger(SDL_FINGERDOWN, 7, 0.1f, 0.1f), size, size, pacer, ui);    // a new finger: the ad's
+    device.handle(finger(SDL_FINGERUP, 6, 0.75f, 0.5f), size, size, pacer, ui);
     Lines delivered;
-    for (int frame = 0; frame < 4; ++frame) {
+    for (int frame = 0; frame < 8; ++frame) {
         if (auto command = pacer.begin_frame(engine)) delivered.push_back(command->script_line());
         engine.step();
     }
-    EXPECT_EQ(delivered, (Lines{"key w down", "pointer down 100 100", "key w up", "pointer up 1180 50"}));
+    EXPECT_EQ(delivered, (Lines{"key w down", "pointer down 100 100", "touch down 0 320 360", "touch down 1 960 360",
+                                "key w up", "pointer up 1180 50", "touch up 0 1178 50", "touch up 1 960 360"}));
     EXPECT_NE(service->overlay(), nullptr) << "a press from before the ad does not close it";
 }
 

@@ -111,9 +111,20 @@ TEST(DeviceInput, EveryDeviceEventBecomesTheScriptCommandOfTheSameInput) {
         {"press", mouse_button(100, 50, true), "pointer down 200 100"},
         {"drag", mouse_motion(110, 60), "pointer move 220 120"},
         {"let go", mouse_button(110, 60, false), "pointer up 220 120"},
-        {"finger down", finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), "pointer down 640 180"},
-        {"second finger", finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), ""},
-        {"finger up", finger(SDL_FINGERUP, 7, 0.5f, 0.5f), "pointer up 640 360"},
+        // Each finger is a pointer of its own, named by the lowest id free while it is down.
+        {"finger down", finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), "touch down 0 640 180"},
+        {"second finger", finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), "touch down 1 128 72"},
+        {"the mouse with fingers down", mouse_button(20, 30, true), "pointer down 40 60"},
+        {"first finger moves", finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f), "touch move 0 640 360"},
+        {"first finger up", finger(SDL_FINGERUP, 7, 0.5f, 0.5f), "touch up 0 640 360"},
+        {"a third finger takes the free id", finger(SDL_FINGERDOWN, 9, 0.25f, 0.5f), "touch down 0 320 360"},
+        {"the same finger down twice", finger(SDL_FINGERDOWN, 9, 0.3f, 0.5f), ""},
+        {"a finger that is not down", finger(SDL_FINGERMOTION, 42, 0.1f, 0.1f), ""},
+        {"the mouse let go", mouse_button(20, 30, false), "pointer up 40 60"},
+        {"the finger SDL makes of the mouse", mouse_finger(SDL_FINGERDOWN, 0.5f, 0.5f), ""},
+        {"the fingers up", finger(SDL_FINGERUP, 8, 0.1f, 0.1f), "touch up 1 128 72"},
+        {"the last finger up", finger(SDL_FINGERUP, 9, 0.25f, 0.5f), "touch up 0 320 360"},
+        {"a finger let go twice", finger(SDL_FINGERUP, 9, 0.25f, 0.5f), ""},
         // Keys and buttons are recorded as pressed; what they do is the engine's affair.
         {"W", key_event(SDLK_w, true), "key w down"},
         {"D", key_event(SDLK_d, true), "key d down"},
@@ -241,6 +252,35 @@ TEST(CommandPacer, DeliversOneCommandPerFrameAndLetsKeysUpTheFrameAfter) {
     EXPECT_FALSE(pacer.begin_frame(engine));
 }
 
+TEST(CommandPacer, FingersMovingTogetherNeverPileUp) {
+    Engine engine(60);
+    CommandPacer pacer;
+    auto push = [&](const std::string& line) { pacer.push(*InputCommand::parse(line)); };
+    push("touch down 0 100 600");
+    push("touch down 1 1100 600");
+    // Two thumbs move far faster than a frame a move: each finger's latest place replaces its
+    // own move still waiting, wherever it waits.
+    for (int i = 1; i <= 50; ++i) {
+        push("touch move 0 " + std::to_string(100 + i) + " 600");
+        push("touch move 1 " + std::to_string(1100 - i) + " 600");
+    }
+    push("key space down");
+    push("touch move 0 200 500");  // still replaces the waiting move, before the key
+    // A press or release of a finger keeps the moves on either side of it apart.
+    push("touch up 1 1000 600");
+    push("touch move 1 900 600");  // not down any more: delivered, and does nothing
+    push("touch down 1 800 600");
+    push("touch move 1 810 600");
+    std::vector<std::string> delivered;
+    while (auto command = pacer.begin_frame(engine)) {
+        delivered.push_back(command->script_line());
+        engine.step();
+    }
+    EXPECT_EQ(delivered, (std::vector<std::string>{"touch down 0 100 600", "touch down 1 1100 600", "touch move 0 200 500",
+                                                   "touch move 1 1050 600", "key space down", "touch up 1 1000 600",
+                                                   "touch move 1 900 600", "touch down 1 800 600", "touch move 1 810 600"}));
+}
+
 TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEnd) {
     const std::string script = (std::filesystem::temp_directory_path() / ("shiftbot_recorded_" + std::to_string(::getpid()) + ".script")).string();
     std::vector<std::string> live_log;
@@ -289,6 +329,49 @@ TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEn
     for (const char* expected : {"press Fire", "release Fire", "click Fire", "back", "click Form3", "press Weapon",
                                  "release Weapon", "stick 0.000000 1.000000", "stick -1.000000 0.000000"})
         EXPECT_NE(std::find(live_log.begin(), live_log.end(), expected), live_log.end()) << expected;
+    std::filesystem::remove(script);
+}
+
+TEST(DeviceInput, FingersRecordedInTheWindowReplayHeadlessToTheSameEnd) {
+    const std::string script = (std::filesystem::temp_directory_path() / ("shiftbot_fingers_" + std::to_string(::getpid()) + ".script")).string();
+    std::vector<std::string> live_log;
+    {
+        Engine engine(60);
+        add_session_scenes(engine);
+        RecordedSession recorded;
+        ASSERT_TRUE(recorded.open(engine, script));
+        // A thumb on the stick (its middle at 640, 360) drags right while another finger
+        // taps Fire (at 1180, 620) and a third presses Weapon and slides off it.
+        auto at = [](Uint32 type, SDL_FingerID id, float x, float y) { return finger(type, id, x / 1280.0f, y / 720.0f); };
+        const std::map<int, std::vector<SDL_Event>> input = {
+            {2, {at(SDL_FINGERDOWN, 71, 640, 360)}},
+            {3, {at(SDL_FINGERDOWN, 72, 1180, 620), at(SDL_FINGERMOTION, 71, 690, 360)}},
+            {4, {at(SDL_FINGERDOWN, 73, 1040, 620), at(SDL_FINGERMOTION, 71, 740, 360)}},
+            {8, {at(SDL_FINGERUP, 72, 1180, 620), at(SDL_FINGERMOTION, 73, 900, 620)}},
+            {12, {at(SDL_FINGERUP, 71, 740, 360), at(SDL_FINGERUP, 73, 900, 620)}},
+        };
+        ASSERT_TRUE(recorded.run(engine, 20, input));
+        recorded.recorder.close();
+        live_log = log_texts(engine);
+        recorded.session.close();
+    }
+    std::ifstream in(script);
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    for (const char* line : {"touch down 0 640 360", "touch down 1 1180 620", "touch down 2 1040 620", "touch up 1 1180 620"})
+        EXPECT_NE(recorded.str().find(line), std::string::npos) << line << "\n" << recorded.str();
+    // The first finger is also the primary pointer; the stick follows the thumb alone, and
+    // Weapon, slid off, is let go without a click.
+    EXPECT_EQ(live_log, (std::vector<std::string>{"pointer down", "press Fire", "stick 1.000000 -0.000000", "press Weapon",
+                                                 "release Fire", "click Fire", "release Weapon", "stick 0.000000 0.000000"}))
+        << recorded.str();
+
+    Engine replay(60);
+    add_session_scenes(replay);
+    ScriptRunner runner(replay);
+    const ScriptResult result = runner.run_file(script);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(log_texts(replay), live_log) << recorded.str();
     std::filesystem::remove(script);
 }
 

@@ -50,6 +50,13 @@ inline SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
     return e;
 }
 
+// A touch SDL makes of the mouse, were its mouse-to-touch hint on.
+inline SDL_Event mouse_finger(Uint32 type, float x, float y) {
+    SDL_Event e = finger(type, 0, x, y);
+    e.tfinger.touchId = SDL_MOUSE_TOUCHID;
+    return e;
+}
+
 inline SDL_Event pad_axis(int axis, Sint16 value) {
     SDL_Event e{};
     e.type = SDL_CONTROLLERAXISMOTION;

@@ -92,6 +92,32 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     still_.resize(0);
 }
 
+void DynamicsWorld::saveKinematicState(btScalar dt) {
+    // As Bullet's, passing by parked objects (their velocities are nothing while parked).
+    if (dt == 0) return;
+    const btVector3 zero(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+        const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+        if (proxy && proxy->m_collisionFilterGroup == 0) continue;
+        const btTransform& was = body->getInterpolationWorldTransform();
+        const btTransform& now = body->getWorldTransform();
+        const btMatrix3x3& a = was.getBasis();
+        const btMatrix3x3& b = now.getBasis();
+        if (body->getMotionState() || !same_bits(a[0], b[0]) || !same_bits(a[1], b[1]) || !same_bits(a[2], b[2])) {
+            body->saveKinematicState(dt);
+            continue;
+        }
+        const btVector3 linear = (now.getOrigin() - was.getOrigin()) / dt;
+        body->setLinearVelocity(linear);
+        body->setAngularVelocity(zero);
+        body->setInterpolationLinearVelocity(linear);
+        body->setInterpolationAngularVelocity(zero);
+        body->setInterpolationWorldTransform(now);
+    }
+}
+
 void DynamicsWorld::find_sweeps(btScalar dt) {
     sweeping_.resize(0);
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {

@@ -27,6 +27,10 @@ namespace bullet_parts {
 // - A body whose pose and velocities the step left as they were moves to the pose predicted
 //   for it at the start of the step: the same prediction again would give the same pose.
 // - Damping that would change nothing (none, or nothing to slow down) is not worked out.
+// - A kinematic body that did not turn since the last step has no angular velocity: Bullet
+//   works out a zero (within rounding) through an inverse and an arc cosine of its turn.
+// - Parked bodies (no group; see BulletPhysics::park) leave the list of moving bodies that
+//   every pass of a step walks, and come back to it when they take part again.
 // - A body that does not turn, or turns as easily about every axis (a ball, a body without a
 //   shape), feels no gyroscopic torque: Bullet's implicit step works out a zero for it (to
 //   the last bit, or within rounding of it), at some cost, so such bodies go without it.
@@ -63,6 +67,16 @@ public:
     void updateAabbs() override;
 
     void solveConstraints(btContactSolverInfo& info) override;
+
+    void saveKinematicState(btScalar dt) override;
+
+    // A parked body out of the moving bodies' list, and back into it. The list keeps its
+    // room, so coming back never allocates.
+    void rest(btRigidBody* body) { m_nonStaticRigidBodies.remove(body); }
+    void wake(btRigidBody* body) {
+        if (m_nonStaticRigidBodies.findLinearSearch(body) == m_nonStaticRigidBodies.size())
+            m_nonStaticRigidBodies.push_back(body);
+    }
 
 private:
     // Room for rounding between the box tests here and the sweep's own.

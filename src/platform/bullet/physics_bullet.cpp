@@ -622,14 +622,17 @@ void BulletPhysics::park(btCollisionObject& object) {
         body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
         body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
         body->clearForces();
-        // Static for the world's loops over its bodies, which then pass it by.
+        // Static for the world's loops over its bodies, and out of their list.
         body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+        static_cast<DynamicsWorld*>(world_.get())->rest(body);
     }
 }
 
 void BulletPhysics::unpark(btCollisionObject& object, int group, int mask) {
-    if (btRigidBody* body = btRigidBody::upcast(&object))
+    if (btRigidBody* body = btRigidBody::upcast(&object)) {
         body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+        static_cast<DynamicsWorld*>(world_.get())->wake(body);
+    }
     btBroadphaseProxy* proxy = object.getBroadphaseHandle();
     proxy->m_collisionFilterGroup = group;
     proxy->m_collisionFilterMask = mask;

@@ -13,10 +13,20 @@ Transform* Transform::parent() const {
 }
 
 void Transform::update_world() const {
-    const glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
-                            glm::scale(glm::mat4(1.0f), local_scale_);
+    // Translation times rotation times scale, written out: the rotation's columns scaled, the
+    // position last. The products with the unit matrices' zeros and ones are left out; they
+    // would change no bit.
+    const glm::mat3 turn = glm::mat3_cast(local_rotation_);
+    glm::mat4 local(glm::vec4(turn[0] * local_scale_.x, 0.0f), glm::vec4(turn[1] * local_scale_.y, 0.0f),
+                    glm::vec4(turn[2] * local_scale_.z, 0.0f), glm::vec4(local_position_, 1.0f));
     if (const Transform* p = parent()) {
-        world_ = p->world() * local;
+        // Both are placements (last row 0, 0, 0, 1), and so is their product.
+        const glm::mat4& up = p->world();
+        for (int c = 0; c < 4; ++c) {
+            Vector3 column = Vector3(up[0]) * local[c].x + Vector3(up[1]) * local[c].y + Vector3(up[2]) * local[c].z;
+            if (c == 3) column += Vector3(up[3]);
+            world_[c] = glm::vec4(column, c == 3 ? 1.0f : 0.0f);
+        }
         world_rotation_ = p->world_rotation() * local_rotation_;
     } else {
         world_ = local;

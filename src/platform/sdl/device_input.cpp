@@ -126,19 +126,9 @@ void DeviceInput::handle(const SDL_Event& event, Vector2 window_size, Vector2 ui
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            // The first finger down is the primary pointer until it lifts.
-            const Vector2 at{event.tfinger.x * ui_size.x, event.tfinger.y * ui_size.y};
-            if (event.type == SDL_FINGERDOWN && !finger_held_ && !pointer_held_) {
-                finger_held_ = true;
-                finger_ = event.tfinger.fingerId;
-                pointer(PointerPhase::Down, at, out);
-            } else if (finger_held_ && event.tfinger.fingerId == finger_) {
-                if (event.type == SDL_FINGERUP) finger_held_ = false;
-                pointer(event.type == SDL_FINGERUP ? PointerPhase::Up : PointerPhase::Move, at, out);
-            }
+        case SDL_FINGERUP:
+            touch(event.tfinger, ui_size, out);
             break;
-        }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (event.key.repeat) break;
@@ -180,8 +170,10 @@ void DeviceInput::handle_modal(const SDL_Event& event, Vector2 window_size, Vect
             }
             break;
         case SDL_FINGERUP:
-            if (finger_held_ && event.tfinger.fingerId == finger_) handle(event, window_size, ui_size, out);
-            else if (!finger_held_ && !pointer_held_) click_if_on_close({event.tfinger.x * ui_size.x, event.tfinger.y * ui_size.y});
+            // A finger down from before the panel ends; one that went down on it may close it.
+            if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            if (finger_slot(event.tfinger.fingerId) >= 0) touch(event.tfinger, ui_size, out);
+            else click_if_on_close({event.tfinger.x * ui_size.x, event.tfinger.y * ui_size.y});
             break;
         case SDL_KEYDOWN:
             if (!event.key.repeat && key_of(event.key.keysym) == KeyCode::Escape) ui.queue_click(&close);
@@ -210,6 +202,38 @@ void DeviceInput::pointer(PointerPhase phase, Vector2 position, CommandPacer& ou
     command.kind = InputCommand::Kind::Pointer;
     command.phase = phase;
     command.position = {std::round(position.x), std::round(position.y)};
+    out.push(std::move(command));
+}
+
+int DeviceInput::finger_slot(SDL_FingerID id) const {
+    for (int slot = 0; slot < InputSystem::kMaxFingers; ++slot)
+        if (fingers_[slot].held && fingers_[slot].id == id) return slot;
+    return -1;
+}
+
+void DeviceInput::touch(const SDL_TouchFingerEvent& event, Vector2 ui_size, CommandPacer& out) {
+    if (event.touchId == SDL_MOUSE_TOUCHID) return;
+    int slot = finger_slot(event.fingerId);
+    PointerPhase phase = PointerPhase::Move;
+    if (event.type == SDL_FINGERDOWN) {
+        if (slot >= 0) return;  // down twice: the finger is down already
+        // The lowest free id, so a recording names fingers 0, 1, 2 whatever the device calls them;
+        // a finger beyond the last id plays no part.
+        for (slot = 0; slot < InputSystem::kMaxFingers && fingers_[slot].held; ++slot) {}
+        if (slot == InputSystem::kMaxFingers) return;
+        fingers_[slot] = {event.fingerId, true};
+        phase = PointerPhase::Down;
+    } else if (slot < 0) {
+        return;  // a finger that went down before the window had it, or beyond the last id
+    } else if (event.type == SDL_FINGERUP) {
+        fingers_[slot].held = false;
+        phase = PointerPhase::Up;
+    }
+    InputCommand command;
+    command.kind = InputCommand::Kind::Touch;
+    command.phase = phase;
+    command.finger = slot;
+    command.position = {std::round(event.x * ui_size.x), std::round(event.y * ui_size.y)};
     out.push(std::move(command));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Turns SDL's mouse, touch, keyboard and game-controller events into input commands:
 //
-//   mouse (left button), first finger   the primary pointer (touch)
+//   mouse (left button)                 the mouse pointer ("pointer down X Y", ...)
+//   each finger                         a pointer of its own ("touch down ID X Y", ...),
+//                                       ID the lowest free of 0..9 while it is down
 //   a key of the control table          "key NAME down" / "key NAME up" (a tap: "key NAME")
 //   a controller button of the table    the same, named pad_a, pad_start, ...
 //   the controller's left stick         "pad H V"
@@ -15,6 +17,9 @@
 // the game except the ends of what was held before (key, button and pointer releases, the
 // stick coming to rest), so nothing stays held. None of the rest is an input command, so none
 // of it is recorded.
+//
+// The mouse and the fingers are separate pointers and never stand in for each other: the
+// mouse events SDL makes of touches, and the touches it makes of the mouse, are dropped.
 
 #include <SDL2/SDL.h>
 
@@ -47,13 +52,19 @@ private:
     void handle_modal(const SDL_Event& event, Vector2 window_size, Vector2 ui_size, UiSystem& ui, Button& close,
                       CommandPacer& out);
     void pointer(PointerPhase phase, Vector2 position, CommandPacer& out);
+    void touch(const SDL_TouchFingerEvent& event, Vector2 ui_size, CommandPacer& out);
+    // The slot of a finger down, or -1.
+    int finger_slot(SDL_FingerID id) const;
     void key(KeyCode key, bool down, CommandPacer& out);
     void update_pad(CommandPacer& out);
 
     bool pointer_held_ = false;
     bool modal_press_ = false;  // the mouse went down on an open modal panel
-    SDL_FingerID finger_ = 0;
-    bool finger_held_ = false;
+    struct Finger {
+        SDL_FingerID id = 0;
+        bool held = false;
+    };
+    Finger fingers_[InputSystem::kMaxFingers];  // by the id the game knows the finger by
     float pad_h_ = 0.0f, pad_v_ = 0.0f;   // the controller's left stick now
     float sent_h_ = 0.0f, sent_v_ = 0.0f; // ... as last sent
     std::vector<KeyCode> held_;           // keys and buttons sent down and not yet up

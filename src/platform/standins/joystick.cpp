@@ -76,12 +76,20 @@ bool Joystick::read_pointer(float& h, float& v) {
     if (!rect) return false;
     const InputSystem& input = engine().service<InputSystem>();
     const Rect area = rect->screen_rect();
-    if (input.pointer_down() && area.contains(input.pointer_position())) dragging_ = true;
-    if (!input.pointer_held()) dragging_ = false;
-    if (!dragging_) return false;
+    const ScreenPointer* pointer = input.pointer(pointer_);
+    if (!pointer || !pointer->held) {
+        pointer = nullptr;
+        for (const ScreenPointer& p : input.pointers())
+            if (p.down && area.contains(p.position)) {
+                pointer = &p;
+                break;
+            }
+        pointer_ = pointer ? pointer->id : kNoPointer;
+    }
+    if (!pointer) return false;
     drag_origin_ = {area.x + area.width * 0.5f, area.y + area.height * 0.5f};
     const float radius = pointer_radius > 0.0f ? pointer_radius : std::max(1.0f, std::min(area.width, area.height) * 0.5f);
-    const Vector2 offset = input.pointer_position() - drag_origin_;
+    const Vector2 offset = pointer->position - drag_origin_;
     h = offset.x / radius;
     v = -offset.y / radius;  // screen y points down, the stick's up is up
     clamp_to_circle(h, v);
@@ -125,5 +133,5 @@ void Joystick::on_disable() {
     // A hidden stick is not held: it comes back centred.
     h_ = v_ = 0.0f;
     touched_ = false;
-    dragging_ = false;
+    pointer_ = kNoPointer;
 }

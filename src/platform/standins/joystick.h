@@ -4,7 +4,8 @@
 //
 // Every frame (its own update) the joystick reads its axes, in this order of preference:
 //   1. a script holding the stick ("stick NAME H V": InputSystem::stick_override),
-//   2. the primary pointer dragging from a press inside the joystick's rectangle,
+//   2. a pointer dragging from a press inside the joystick's rectangle (the mouse or a
+//      finger: the first to go down there has the stick until it is let go),
 //   3. the directions (arrows, WASD, the controller's left stick), when the stick is bound to
 //      DeviceAction::Steer and is the control they work this frame (control_binding.h).
 // While the stick is touched it raises the move event every frame and moves its target; on
@@ -112,6 +113,7 @@ private:
     float h_ = 0.0f;
     float v_ = 0.0f;
     bool touched_ = false;
-    bool dragging_ = false;  // the pointer went down inside the rectangle and is held
+    static constexpr int kNoPointer = -2;
+    int pointer_ = kNoPointer;  // the pointer that went down inside the rectangle and is held
     Vector2 drag_origin_{0.0f};
 };

@@ -77,7 +77,15 @@ void InputSystem::queue_key_up(KeyCode key) {
 }
 
 void InputSystem::queue_pointer(PointerPhase phase, const Vector2& screen_position) {
-    queued_pointer_.push_back({phase, screen_position});
+    queued_pointer_.push_back({ScreenPointer::kMouse, phase, screen_position});
+}
+
+void InputSystem::queue_touch(int finger, PointerPhase phase, const Vector2& screen_position) {
+    if (finger >= 0 && finger < kMaxFingers) queued_pointer_.push_back({finger, phase, screen_position});
+}
+
+void InputSystem::queue_touch_up(int finger) {
+    if (finger >= 0 && finger < kMaxFingers) queued_pointer_.push_back({finger, PointerPhase::Up, Vector2(0.0f), true});
 }
 
 void InputSystem::queue_pad_stick(float h, float v) { queued_pad_.push_back({h, v}); }
@@ -88,7 +96,7 @@ void InputSystem::release_stick(const std::string& name) { queued_sticks_.push_b
 
 void InputSystem::begin_frame() {
     take_keys();
-    take_pointer();
+    take_pointers();
     take_sticks();
     // The analog stick has no press to lose: the latest place counts.
     if (!queued_pad_.empty()) {
@@ -128,35 +136,89 @@ void InputSystem::take_keys() {
     queued_keys_ = std::move(later);
 }
 
-void InputSystem::take_pointer() {
-    pointer_down_ = false;
-    pointer_up_ = false;
-    size_t taken = 0;
-    for (; taken < queued_pointer_.size(); ++taken) {
-        const PointerEvent& event = queued_pointer_[taken];
-        if (event.phase == PointerPhase::Down && pointer_held_) {
-            // Went down again without an up (a lost release): the old press ends first.
-            pointer_held_ = false;
-            pointer_up_ = true;
-            break;
+ScreenPointer* InputSystem::find_pointer(int id) {
+    for (ScreenPointer& p : pointers_)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+const ScreenPointer* InputSystem::pointer(int id) const {
+    for (const ScreenPointer& p : pointers_)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+void InputSystem::take_pointers() {
+    // A pointer let go last frame is no longer primary, and a finger let go is gone.
+    if (const ScreenPointer* primary = pointer(primary_); !primary || !primary->held) primary_ = kNoPointer;
+    std::erase_if(pointers_, [](const ScreenPointer& p) { return p.finger() && !p.held; });
+    for (ScreenPointer& p : pointers_) p.down = p.up = false;
+
+    std::vector<int> changed;  // pointers pressed or released this frame
+    std::vector<PointerEvent> later;
+    for (const PointerEvent& event : queued_pointer_) {
+        if (std::find(changed.begin(), changed.end(), event.id) != changed.end()) {
+            // The press or release is this frame's; what follows it belongs to later frames,
+            // so the UI sees the press at the point where it happened.
+            later.push_back(event);
+            continue;
         }
-        pointer_position_ = event.position;
+        ScreenPointer* p = find_pointer(event.id);
+        if (!p) {
+            if (event.phase != PointerPhase::Down) continue;  // a finger that is not down
+            pointers_.push_back({event.id});
+            p = &pointers_.back();
+        }
+        if (event.phase == PointerPhase::Down && p->held) {
+            // Went down again without an up (a lost release): the old press ends first.
+            p->held = false;
+            p->up = true;
+            changed.push_back(event.id);
+            later.push_back(event);
+            continue;
+        }
+        if (!event.keep_position) p->position = event.position;
         if (event.phase == PointerPhase::Down) {
-            pointer_held_ = true;
-            pointer_down_ = true;
+            p->held = true;
+            p->down = true;
         } else if (event.phase == PointerPhase::Up) {
-            if (!pointer_held_) continue;
-            pointer_held_ = false;
-            pointer_up_ = true;
+            if (!p->held) continue;
+            p->held = false;
+            p->up = true;
         } else {
             continue;
         }
-        // The press or release is this frame's; what follows it belongs to later frames,
-        // so the UI sees the press at the point where it happened.
-        ++taken;
-        break;
+        changed.push_back(event.id);
     }
-    queued_pointer_.erase(queued_pointer_.begin(), queued_pointer_.begin() + static_cast<std::ptrdiff_t>(taken));
+    queued_pointer_ = std::move(later);
+
+    // No pointer is primary: the first to go down becomes it, the mouse before a finger.
+    if (primary_ == kNoPointer)
+        for (const ScreenPointer& p : pointers_)
+            if (p.down) {
+                primary_ = p.id;
+                break;
+            }
+}
+
+bool InputSystem::pointer_down() const {
+    const ScreenPointer* p = pointer(primary_);
+    return p && p->down;
+}
+
+bool InputSystem::pointer_held() const {
+    const ScreenPointer* p = pointer(primary_);
+    return p && p->held;
+}
+
+bool InputSystem::pointer_up() const {
+    const ScreenPointer* p = pointer(primary_);
+    return p && p->up;
+}
+
+Vector2 InputSystem::pointer_position() const {
+    const ScreenPointer* p = pointer(primary_);
+    return p ? p->position : pointers_.front().position;
 }
 
 void InputSystem::take_sticks() {

@@ -1,11 +1,16 @@
 #pragma once
-// Input for the frame: the primary pointer (mouse or touch), the keys and the game
-// controller's buttons, the controller's left stick, and on-screen joystick overrides from
-// scripts. The device or the script queues events; phase 1 of the next frame (begin_frame)
+// Input for the frame: the pointers on the screen (the mouse and each finger), the keys and
+// the game controller's buttons, the controller's left stick, and on-screen joystick
+// overrides from scripts. The device or the script queues events; phase 1 of the next frame (begin_frame)
 // turns them into this frame's state, which stays the same for the whole frame, and then lets
 // the control table (control_binding.h) press the on-screen controls the keys are bound to.
 // A key, the pointer or a stick changes at most once a frame: a press and release queued
 // before one frame give one frame of "went down" and the next one of "went up".
+//
+// Each finger is a pointer of its own, as the mouse is: one finger holds the on-screen stick
+// while others press buttons. The UI and the joysticks follow every pointer; the primary
+// pointer that game code reads (Input::get_mouse_button) is the mouse, or a finger that went
+// down while no pointer was primary, until it is let go.
 
 #include <map>
 #include <string>
@@ -31,12 +36,30 @@ const char* key_name(KeyCode key);
 
 enum class PointerPhase { Down, Move, Up };
 
+// One pointer on the screen this frame: the mouse, or a finger.
+struct ScreenPointer {
+    static constexpr int kMouse = -1;  // the id of the mouse; fingers are 0 .. kMaxFingers - 1
+    int id = kMouse;
+    Vector2 position{0.0f};  // screen pixels
+    bool down = false;       // pressed this frame
+    bool held = false;
+    bool up = false;         // released this frame
+    bool finger() const { return id != kMouse; }
+};
+
 class InputSystem : public EngineService {
 public:
     // ---- Queued by the device or the script; seen from the next frame on -------------
     void queue_key_down(KeyCode key);
     void queue_key_up(KeyCode key);
+    // The mouse, the primary pointer of scripts' pointer lines.
     void queue_pointer(PointerPhase phase, const Vector2& screen_position);
+    // Finger number finger (0 .. kMaxFingers - 1) goes down, moves or is let go; a move or
+    // release of a finger that is not down does nothing. Without a position it is let go
+    // where it last was.
+    static constexpr int kMaxFingers = 10;
+    void queue_touch(int finger, PointerPhase phase, const Vector2& screen_position);
+    void queue_touch_up(int finger);
     // The controller's left stick at h, v (each -1..1; 0, 0 is let go), from the next frame.
     void queue_pad_stick(float h, float v);
     // A script holds the on-screen joystick name at axes h, v until release_stick(name).
@@ -50,10 +73,16 @@ public:
     bool key_down(KeyCode key) const;  // went down this frame
     bool key(KeyCode key) const;       // is held
     bool key_up(KeyCode key) const;    // went up this frame
-    bool pointer_down() const { return pointer_down_; }  // pressed this frame
-    bool pointer_held() const { return pointer_held_; }
-    bool pointer_up() const { return pointer_up_; }      // released this frame
-    Vector2 pointer_position() const { return pointer_position_; }
+    // The primary pointer.
+    bool pointer_down() const;  // pressed this frame
+    bool pointer_held() const;
+    bool pointer_up() const;    // released this frame
+    Vector2 pointer_position() const;
+    // Every pointer: the mouse first (always, held or not: its place is where it hovers),
+    // then the fingers held or let go this frame, in the order they went down.
+    const std::vector<ScreenPointer>& pointers() const { return pointers_; }
+    // The pointer id this frame, or nullptr.
+    const ScreenPointer* pointer(int id) const;
     // The controller's left stick: x right, y up, each -1..1.
     Vector2 pad_stick() const { return pad_stick_; }
     // The scripted axes of joystick name, if a script holds it; false otherwise.
@@ -67,8 +96,10 @@ private:
         bool down;
     };
     struct PointerEvent {
+        int id;
         PointerPhase phase;
         Vector2 position;
+        bool keep_position = false;  // let go where it last was
     };
     struct Stick {
         float h = 0.0f;
@@ -83,17 +114,19 @@ private:
         bool hold = false;  // false: release
     };
     void take_keys();
-    void take_pointer();
+    void take_pointers();
+    ScreenPointer* find_pointer(int id);
     void take_sticks();
 
-    // Each key, the pointer and each stick change state at most once a frame; a later event
+    // Each key, each pointer and each stick change state at most once a frame; a later event
     // for it waits for the next frame, so a press and release queued together still give one
     // frame of "went down" and then one of "went up".
     std::vector<KeyEvent> queued_keys_;
     std::vector<PointerEvent> queued_pointer_;
     std::vector<KeyCode> held_, down_, up_;
-    bool pointer_down_ = false, pointer_held_ = false, pointer_up_ = false;
-    Vector2 pointer_position_{0.0f};
+    std::vector<ScreenPointer> pointers_{ScreenPointer{}};  // the mouse, then the fingers
+    static constexpr int kNoPointer = -2;
+    int primary_ = kNoPointer;  // the pointer that is the primary one, while it is held
     std::map<std::string, Stick> sticks_;
     std::vector<StickEvent> queued_sticks_;
     Vector2 pad_stick_{0.0f};

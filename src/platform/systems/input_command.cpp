@@ -31,6 +31,27 @@ PointerPhase phase_named(const std::string& name) {
     return name == "down" ? PointerPhase::Down : name == "move" ? PointerPhase::Move : PointerPhase::Up;
 }
 
+const char* phase_name(PointerPhase phase) {
+    return phase == PointerPhase::Down ? "down" : phase == PointerPhase::Move ? "move" : "up";
+}
+
+constexpr const char* kFingerRule = "ID must be a whole number from 0 to 9";
+static_assert(InputSystem::kMaxFingers == 10, "the finger rule names the fingers' ids");
+
+InputCommand touch_command(const ScriptCommand& s, bool at) {
+    InputCommand c = with_kind(InputCommand::Kind::Touch);
+    c.phase = phase_named(s.word(0));
+    c.finger = s.whole(1);
+    if (at) c.position = {s.number(2), s.number(3)};
+    c.keep_position = !at;
+    return c;
+}
+
+// Only a finger let go may leave out where: a press or a move needs its place.
+std::string only_up_without_place(const ScriptCommand& s) {
+    return s.word(0) == "up" ? "" : s.word(0) + " needs X and Y (touch " + s.word(0) + " ID X Y)";
+}
+
 }  // namespace
 
 const std::vector<InputSyntax>& input_syntaxes() {
@@ -77,6 +98,16 @@ const std::vector<InputSyntax>& input_syntaxes() {
              c.position = {s.number(1), s.number(2)};
              return c;
          }},
+        {{"touch",
+          {choice_arg("down|move|up"), whole_arg("ID", 0, InputSystem::kMaxFingers - 1, kFingerRule),
+           number_arg("X", "X and Y must be numbers"), number_arg("Y", "X and Y must be numbers")}},
+         [](const ScriptCommand& s) { return touch_command(s, true); }},
+        // Named "up" in the usage, but reads every phase, so a press without a place is told so.
+        {{"touch",
+          {ScriptArg{"up", ScriptArg::Kind::Choice, 0, 0, "down|move|up", ""},
+           whole_arg("ID", 0, InputSystem::kMaxFingers - 1, kFingerRule)},
+          only_up_without_place},
+         [](const ScriptCommand& s) { return touch_command(s, false); }},
     };
     return rows;
 }
@@ -87,7 +118,15 @@ std::string InputCommand::script_line() const {
     switch (kind) {
         case Kind::Pointer:
             add("pointer");
-            add(phase == PointerPhase::Down ? "down" : phase == PointerPhase::Move ? "move" : "up");
+            add(phase_name(phase));
+            add(number(position.x));
+            add(number(position.y));
+            break;
+        case Kind::Touch:
+            add("touch");
+            add(phase_name(phase));
+            add(std::to_string(finger));
+            if (keep_position && phase == PointerPhase::Up) break;
             add(number(position.x));
             add(number(position.y));
             break;
@@ -181,6 +220,12 @@ bool apply_input_command(Engine& engine, const InputCommand& command, std::strin
         case InputCommand::Kind::Pad: engine.service<InputSystem>().queue_pad_stick(command.h, command.v); return true;
         case InputCommand::Kind::Stick: engine.service<InputSystem>().hold_stick(command.name, command.h, command.v); return true;
         case InputCommand::Kind::StickRelease: engine.service<InputSystem>().release_stick(command.name); return true;
+        case InputCommand::Kind::Touch:
+            if (command.keep_position && command.phase == PointerPhase::Up)
+                engine.service<InputSystem>().queue_touch_up(command.finger);
+            else
+                engine.service<InputSystem>().queue_touch(command.finger, command.phase, command.position);
+            return true;
         case InputCommand::Kind::Click:
         case InputCommand::Kind::Hold:
         case InputCommand::Kind::Release: {
@@ -206,6 +251,14 @@ void CommandPacer::push(InputCommand command) {
         if (both_moves || same_stick || both_pad) {
             last = std::move(command);
             return;
+        }
+        if (command.kind == InputCommand::Kind::Touch && command.phase == PointerPhase::Move) {
+            for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
+                if (it->kind != InputCommand::Kind::Touch || it->finger != command.finger) continue;
+                if (it->phase != PointerPhase::Move) break;
+                *it = std::move(command);
+                return;
+            }
         }
         if (command.kind == InputCommand::Kind::KeyUp && last.kind == InputCommand::Kind::KeyDown && command.key == last.key) {
             last.kind = InputCommand::Kind::Key;

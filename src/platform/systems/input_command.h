@@ -24,10 +24,13 @@ struct InputCommand {
         KeyUp,    // goes up ("key space up")
         Pad,      // the controller's left stick ("pad 0.5 -1"; "pad 0 0" lets go)
         Stick, StickRelease, Click, Hold, Release,
+        Touch,    // a finger goes down, moves or is let go ("touch down 0 200 600")
     };
     Kind kind = Kind::Pointer;
-    PointerPhase phase = PointerPhase::Down;  // Pointer
-    Vector2 position{0.0f};                   // Pointer, whole screen pixels
+    PointerPhase phase = PointerPhase::Down;  // Pointer, Touch
+    Vector2 position{0.0f};                   // Pointer, Touch: whole screen pixels
+    int finger = 0;                           // Touch: 0 .. InputSystem::kMaxFingers - 1
+    bool keep_position = false;               // Touch up: where the finger last was ("touch up 0")
     KeyCode key = KeyCode::None;              // Key, KeyDown, KeyUp
     std::string name;                         // Stick: joystick name; Click/Hold/Release: object path
     float h = 0.0f, v = 0.0f;                 // Stick and Pad, rounded to hundredths
@@ -72,7 +75,9 @@ bool apply_input_command(Engine& engine, const InputCommand& command, std::strin
 class CommandPacer {
 public:
     // Queues a command; a pointer move or stick change replaces one still waiting behind it,
-    // and a key let go while its press still waits becomes one tap ("key space").
+    // a finger's move replaces that finger's move still waiting with no press or release of
+    // it behind (so fingers moving together never pile up), and a key let go while its press
+    // still waits becomes one tap ("key space").
     void push(InputCommand command);
     // Before a frame: lets up last frame's key, then applies the next command that still has a
     // target. Returns the applied command (for the recorder), or nothing.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -217,6 +218,33 @@ bool read_mesh(const tinygltf::Model& m, const tinygltf::Mesh& source, ModelMesh
     return true;
 }
 
+// The arcs between a rotation track's keys, as blending takes them: the shorter way round;
+// keys this close together are blended in a straight line (as glm::slerp does).
+void prepare_arcs(ModelTrack& track) {
+    track.toward.assign(track.values.size(), glm::vec4(0.0f));
+    track.arc.assign(track.values.size(), 0.0f);
+    for (size_t i = 0; i + 1 < track.values.size(); ++i) {
+        const glm::vec4 a = track.values[i];
+        glm::vec4 b = track.values[i + 1];
+        float cosine = glm::dot(a, b);
+        if (cosine < 0.0f) {
+            b = -b;
+            cosine = -cosine;
+        }
+        if (cosine > 1.0f - std::numeric_limits<float>::epsilon()) {
+            track.toward[i] = b - a;
+            continue;
+        }
+        track.arc[i] = std::acos(cosine);
+        track.toward[i] = glm::normalize(b - a * cosine);
+    }
+}
+
+// Whether two tracks move by the same keys.
+bool same_keys(const ModelTrack& a, const ModelTrack& b) {
+    return a.path == b.path && a.step == b.step && a.times == b.times && a.values == b.values;
+}
+
 bool read_clip(const tinygltf::Model& m, const tinygltf::Animation& source, ModelClip& clip, std::string& error) {
     clip.name = source.name;
     for (const tinygltf::AnimationChannel& channel : source.channels) {
@@ -264,6 +292,7 @@ bool read_clip(const tinygltf::Model& m, const tinygltf::Animation& source, Mode
             track.values.push_back(v);
         }
         clip.length = std::max(clip.length, track.times.back());
+        if (track.path == ModelTrack::Path::Rotation) prepare_arcs(track);
         clip.tracks.push_back(std::move(track));
     }
     // The writer may say how long a clip is and whether it loops.
@@ -276,6 +305,16 @@ bool read_clip(const tinygltf::Model& m, const tinygltf::Animation& source, Mode
     return true;
 }
 
+// Sine and cosine of x in 0..pi/2 (a blend's share of an arc) to float precision: the
+// series' first left-out terms are below 6e-8 there.
+void sine_cosine(float x, float& sine, float& cosine) {
+    const float x2 = x * x;
+    sine = x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f +
+               x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f))))));
+    cosine = 1.0f + x2 * (-0.5f + x2 * (1.0f / 24.0f + x2 * (-1.0f / 720.0f + x2 * (1.0f / 40320.0f +
+                 x2 * (-1.0f / 3628800.0f + x2 * (1.0f / 479001600.0f))))));
+}
+
 glm::vec4 sample(const ModelTrack& track, float t) {
     const auto& times = track.times;
     if (t <= times.front()) return track.values.front();
@@ -286,6 +325,13 @@ glm::vec4 sample(const ModelTrack& track, float t) {
     const float span = times[hi] - times[lo];
     const float f = span > 0.0f ? (t - times[lo]) / span : 1.0f;
     if (track.path != ModelTrack::Path::Rotation) return glm::mix(track.values[lo], track.values[hi], f);
+    if (track.arc.size() == track.values.size()) {
+        const float arc = track.arc[lo];
+        if (arc == 0.0f) return track.values[lo] + f * track.toward[lo];
+        float sine, cosine;
+        sine_cosine(f * arc, sine, cosine);
+        return track.values[lo] * cosine + track.toward[lo] * sine;
+    }
     const Quaternion a(track.values[lo].w, track.values[lo].x, track.values[lo].y, track.values[lo].z);
     const Quaternion b(track.values[hi].w, track.values[hi].x, track.values[hi].y, track.values[hi].z);
     const Quaternion q = glm::slerp(a, b, f);
@@ -393,6 +439,8 @@ std::shared_ptr<const Model> load_model(const std::string& path, std::string& er
             kept.push_back(std::move(track));
         }
         clip.tracks = std::move(kept);
+        for (size_t i = 1; i < clip.tracks.size(); ++i)
+            clip.tracks[i].same_keys_as_previous = same_keys(clip.tracks[i], clip.tracks[i - 1]);
         model->clips.push_back(std::move(clip));
     }
     return model;
@@ -499,11 +547,14 @@ void ModelClipPlayer::pose_at(float seconds) {
     if (posed_clip_ == clip_ && posed_model_ == model.get() && posed_time_ == seconds &&
         posed_revisions_ == parts_revision())
         return;
+    glm::vec4 v(0.0f);
+    bool sampled = false;  // v is the previous track's value
     for (const ModelTrack& track : clip_->tracks) {
+        if (!(sampled && track.same_keys_as_previous)) v = sample(track, seconds);
+        sampled = true;
         if (track.node < 0 || static_cast<size_t>(track.node) >= parts.size()) continue;
         GameObject* part = parts[static_cast<size_t>(track.node)].get();
         if (!part) continue;
-        const glm::vec4 v = sample(track, seconds);
         switch (track.path) {
             case ModelTrack::Path::Translation: part->transform()->set_local_position(Vector3(v)); break;
             case ModelTrack::Path::Rotation: part->transform()->set_local_rotation(Quaternion(v.w, v.x, v.y, v.z)); break;

@@ -52,6 +52,13 @@ struct ModelTrack {
     bool step = false;              // hold each key until the next instead of blending
     std::vector<float> times;       // rising, seconds
     std::vector<glm::vec4> values;  // xyz (translation, scale) or a quaternion as (x, y, z, w)
+    // Worked out from the keys when read (left empty, each blend works it out again):
+    // from rotation key i the way on to key i + 1 (the shorter one) is its quarter turn
+    // toward[i] of arc[i] radians, so that a blend costs no inverse cosine or division.
+    std::vector<glm::vec4> toward;
+    std::vector<float> arc;
+    // The track before this one has the same keys (the wheels of a car): its value serves.
+    bool same_keys_as_previous = false;
 };
 
 struct ModelClip {

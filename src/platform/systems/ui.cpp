@@ -164,26 +164,49 @@ Button* UiSystem::modal() const {
     return nullptr;
 }
 
+bool UiSystem::let_go(Button* button) {
+    for (const PointerHold& hold : pointer_buttons_)
+        if (hold.button.get() == button) return false;
+    if (button->pressed() && button->is_active_and_enabled()) button->release();
+    return true;
+}
+
 void UiSystem::dispatch_clicks() {
     if (Engine* owner = engine()) {
         const InputSystem& input = owner->service<InputSystem>();
-        const Vector2 point = input.pointer_position();
-        if (input.pointer_up()) {
-            // The press ends with a release even if the button has stopped being
-            // interactable meanwhile, so a held button (fire) never stays down; a hidden or
-            // disabled one hears nothing. The click only counts if the pointer is let go
-            // over the same, still usable, button.
-            if (Button* button = pointer_button_.get()) {
-                pointer_button_ = nullptr;
-                if (button->pressed() && button->is_active_and_enabled()) button->release();
-                if (usable(button) && button_at(point) == button) button->click();
+        // Releases before presses: a pointer that went down again after a lost release
+        // ends its old press first.
+        for (const ScreenPointer& pointer : input.pointers()) {
+            auto hold = std::find_if(pointer_buttons_.begin(), pointer_buttons_.end(),
+                                     [&](const PointerHold& h) { return h.pointer == pointer.id; });
+            if (hold == pointer_buttons_.end()) continue;
+            Button* button = hold->button.get();
+            if (pointer.up) {
+                // The press ends with a release even if the button has stopped being
+                // interactable meanwhile, so a held button (fire) never stays down; a hidden
+                // or disabled one hears nothing. The click only counts if the pointer is let
+                // go over the same, still usable, button.
+                pointer_buttons_.erase(hold);
+                if (!button) continue;
+                if (let_go(button) && usable(button) && button_at(pointer.position) == button) button->click();
+            } else if (pointer.finger() && button && button->is_active_and_enabled()) {
+                // A thumb sliding off fire stops firing, whatever the other fingers hold.
+                const RectTransform* rect = button->get_component<RectTransform>();
+                if (rect && rect->screen_rect().contains(pointer.position)) continue;
+                pointer_buttons_.erase(hold);
+                let_go(button);
             }
-            pointer_button_ = nullptr;
         }
-        if (input.pointer_down()) {
-            Button* button = button_at(point);
-            pointer_button_ = button;
-            if (button) button->press();
+        // A finger's hold outlives it only if a frame went by without this dispatch.
+        std::erase_if(pointer_buttons_, [&](const PointerHold& h) { return !input.pointer(h.pointer); });
+        for (const ScreenPointer& pointer : input.pointers()) {
+            if (!pointer.down) continue;
+            Button* button = button_at(pointer.position);
+            if (!button) continue;
+            const bool held = std::any_of(pointer_buttons_.begin(), pointer_buttons_.end(),
+                                          [&](const PointerHold& h) { return h.button.get() == button; });
+            pointer_buttons_.push_back({pointer.id, button});
+            if (!held) button->press();
         }
     }
 

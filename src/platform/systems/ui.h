@@ -175,18 +175,24 @@ public:
     UiSystem() {
         queued_.reserve(8);  // a frame's clicks, queued without allocating
         dispatching_.reserve(8);
+        pointer_buttons_.reserve(11);  // the mouse and every finger
     }
     // Queues a click, press or release of button for phase 4 of the next frame.
     void queue_click(Button* button);
     void queue_press(Button* button);
     void queue_release(Button* button);
 
-    // Phase 4 of a frame: the pointer's presses on buttons and the queued clicks run their
-    // listeners, skipping buttons that are no longer active or interactable.
-    //   pointer down: the button under it (button_at) is pressed;
-    //   pointer up:   the pressed button is released if it is still active and enabled
-    //                 (interactable or not), and clicked if it is also interactable and
-    //                 still under the pointer;
+    // Phase 4 of a frame: the pointers' presses on buttons and the queued clicks run their
+    // listeners, skipping buttons that are no longer active or interactable. Each pointer
+    // (the mouse, every finger) holds the button it went down on, on its own:
+    //   pointer down: the button under it (button_at) is pressed, unless another pointer
+    //                 holds it already;
+    //   pointer up:   unless another pointer holds it still, its button is released if it
+    //                 is still active and enabled (interactable or not), and clicked if it is
+    //                 also interactable and still under the pointer;
+    //   finger slides off its button: the button is released as above, without a click,
+    //                 and the finger holds nothing more until it is let go (the mouse keeps
+    //                 its button until let go);
     //   queued:       in the order queued, on buttons still enabled, active and interactable;
     //                 a queued release also reaches a pressed button that has been hidden.
     // Clicks queued by listeners during dispatch wait for the next frame.
@@ -278,7 +284,14 @@ private:
     mutable std::vector<GameObject*> roots_;
     mutable std::vector<PanelRoot> panels_;
     mutable uint64_t roots_revision_ = UINT64_MAX, panels_revision_ = UINT64_MAX;
-    Ref<Button> pointer_button_;  // the button the pointer went down on
+    struct PointerHold {
+        int pointer;  // ScreenPointer::id
+        Ref<Button> button;
+    };
+    // Ends a pointer's press of button: a release, unless another pointer still holds it
+    // (then false: the press goes on, and no click comes of this pointer).
+    bool let_go(Button* button);
+    std::vector<PointerHold> pointer_buttons_;  // the button each pointer went down on
     std::vector<Ref<Button>> modals_;  // open modal panels' close buttons, latest last
     bool modal_allowed_ = false;
     int screen_width_ = 1280;
