@@ -1,11 +1,8 @@
-// Web requests against a real server on the loopback address, and local files.
+// Web requests against a real server on the loopback address (the desktop's; a page's go
+// through the browser, which tests/web checks), and what needs no server: requests that may
+// not go, and local files, which a page reads as well.
 
 #include <gtest/gtest.h>
-
-#ifdef __EMSCRIPTEN__
-// These fetch from servers of their own on the loopback address, which a page cannot open.
-TEST(WebRequestTest, NeedsTheDesktop) { GTEST_SKIP() << "a page opens no loopback server"; }
-#else
 
 #include <chrono>
 #include <fstream>
@@ -18,8 +15,10 @@ TEST(WebRequestTest, NeedsTheDesktop) { GTEST_SKIP() << "a page opens no loopbac
 #include "platform/io/web_request.h"
 #include "platform/lifecycle_probe.h"
 #include "platform/scene/engine.h"
+#ifndef __EMSCRIPTEN__
 #include "support/loopback_http.h"
 #include "support/silent_name_server.h"
+#endif
 
 namespace {
 
@@ -27,7 +26,7 @@ namespace {
 constexpr char kPictureBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\xff\xfe";
 const std::string kPicture(kPictureBytes, sizeof kPictureBytes - 1);
 
-class WebRequestTest : public ::testing::Test {
+class LocalRequestTest : public ::testing::Test {
 protected:
     // Issues a request, checks it is not done in its own frame, and runs that frame.
     std::shared_ptr<WebRequest> fetch(std::shared_ptr<WebRequest> request) {
@@ -43,7 +42,6 @@ protected:
     WebRequests& web() { return engine.service<WebRequests>(); }
 
     Engine engine{60};
-    LoopbackHttp http;
 };
 
 std::string write_temp_file(const std::string& name, const std::string& bytes) {
@@ -51,6 +49,86 @@ std::string write_temp_file(const std::string& name, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
+
+// A request that may not go at all is done in the next frame all the same, with an empty body
+// and an error text that says why; so is a file that is missing or over the limit.
+TEST_F(LocalRequestTest, RequestsThatCannotGoSayWhy) {
+    const std::string secret = write_temp_file("secret.txt", "not for the web");
+    const std::string large = write_temp_file("large.txt", std::string(1001, 'l'));
+    WebRequestOptions no_files;
+    no_files.allow_files = false;
+    WebRequestOptions small;
+    small.max_bytes = 1000;
+    struct Case {
+        std::string url;
+        WebRequestOptions options;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"ftp://127.0.0.1/doc.txt", {}, "unsupported URL \"ftp://127.0.0.1/doc.txt\""},
+        {"doc.txt", {}, "unsupported URL \"doc.txt\""},
+        {"", {}, "empty URL"},
+        {"http://127.0.0.1:1/doc.txt" + std::string("\0/../other", 10), {}, "malformed URL: it holds control characters"},
+        {"http://127.0.0.1:1/doc.txt\r\nX-Injected: 1", {}, "malformed URL: it holds control characters"},
+        {file_url(secret), no_files, "file URL \"" + file_url(secret) + "\" refused here"},
+        {secret, no_files, "file URL \"" + secret + "\" refused here"},
+        {file_url(temp_path("no-such-file.txt")), {}, "cannot read the file"},
+        {file_url(large), small, "body larger than the limit of 1000 bytes"},
+    };
+    for (const Case& c : cases) {
+        auto request = fetch_text(c.url, c.options);
+        EXPECT_FALSE(request->succeeded()) << c.url;
+        EXPECT_EQ(request->error().rfind(c.error, 0), 0u) << c.url << " gave: " << request->error();
+        EXPECT_EQ(request->status(), 0) << c.url;
+        EXPECT_EQ(request->text(), "") << c.url;
+    }
+    EXPECT_EQ(web().in_flight(), 0u);
+}
+
+TEST_F(LocalRequestTest, FilesAreReadDirectlyByUrlOrAbsolutePath) {
+    const std::string path = write_temp_file("Data file #1.xml", kPicture);
+    for (const std::string& url : {file_url(path), path}) {
+        auto request = fetch(web().get_bytes(url));
+        ASSERT_TRUE(request->succeeded()) << url << ": " << request->error();
+        EXPECT_EQ(request->text(), kPicture) << url;
+        EXPECT_EQ(request->status(), 0) << url;
+    }
+    EXPECT_EQ(file_url("/a b/c#d%.png"), "file:///a%20b/c%23d%25.png");
+    const std::string marked = write_temp_file("marked.txt", "\xEF\xBB\xBFQUJD");
+    EXPECT_EQ(fetch_text(marked)->text(), "QUJD");
+}
+
+TEST(LocalAddressTest, TellsLocalFromPublicAddresses) {
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.1", true},      {"127.255.0.9", true},   {"10.0.0.1", true},        {"172.16.0.1", true},
+        {"172.31.255.255", true}, {"172.32.0.1", false},   {"172.15.0.1", false},     {"192.168.1.1", true},
+        {"192.169.0.1", false},   {"169.254.169.254", true}, {"0.0.0.0", true},       {"100.64.0.1", true},
+        {"100.128.0.1", false},   {"8.8.8.8", false},      {"203.0.113.7", false},    {"::1", true},
+        {"::", true},             {"fe80::1", true},       {"febf::1", true},         {"fec0::1", false},
+        {"fc00::1", true},        {"fdff::1", true},       {"2001:db8::1", false},    {"::ffff:10.0.0.1", true},
+        {"::ffff:8.8.8.8", false}, {"not an address", false},
+    };
+    for (const auto& [address, local] : cases) EXPECT_EQ(is_local_address(address), local) << address;
+}
+
+#ifdef __EMSCRIPTEN__
+// Under node there is no browser to fetch with: a web request fails in the next frame saying so
+// (a page's own requests are checked in a browser, by tests/web), and the service's end
+// cancels what it has not published.
+TEST_F(LocalRequestTest, WithoutABrowserWebRequestsFailSayingSo) {
+    auto request = fetch_text("http://127.0.0.1:1/doc.txt");
+    EXPECT_EQ(request->error(), "could not start the request: no browser to fetch with");
+    auto web = std::make_unique<WebRequests>();
+    auto pending = web->get_text(write_temp_file("pending.txt", "x"));
+    web.reset();
+    EXPECT_EQ(pending->error(), "cancelled");
+}
+#else
+
+class WebRequestTest : public LocalRequestTest {
+protected:
+    LoopbackHttp http;
+};
 
 TEST_F(WebRequestTest, ATextDocumentArrivesInTheNextFrame) {
     http.serve("/doc.txt", "hello, world");
@@ -91,7 +169,8 @@ TEST_F(WebRequestTest, RedirectsToTheWebAreFollowed) {
     }
 }
 
-// Every failure is done in the next frame with an empty body and an error text that says why.
+// Every failure of a request that went is done in the next frame with an empty body and an
+// error text that says why.
 TEST_F(WebRequestTest, EveryFailureSaysWhy) {
     const std::string secret = write_temp_file("secret.txt", "not for the web");
     http.serve("/broken", "oops", "text/plain", 500);
@@ -121,8 +200,6 @@ TEST_F(WebRequestTest, EveryFailureSaysWhy) {
     quick.timeout_seconds = 0.2;
     WebRequestOptions small;
     small.max_bytes = 1000;
-    WebRequestOptions no_files;
-    no_files.allow_files = false;
     struct Case {
         std::string url;
         WebRequestOptions options;
@@ -139,13 +216,7 @@ TEST_F(WebRequestTest, EveryFailureSaysWhy) {
         {http.url("/to-file"), {}, "redirect to " + file_url(secret) + " refused: only http and https are followed", 302},
         {http.url("/loop"), {}, "too many redirects", 302},
         {closed_port_url, {}, "could not connect", 0},
-        {"ftp://127.0.0.1/doc.txt", {}, "unsupported URL \"ftp://127.0.0.1/doc.txt\"", 0},
-        {"doc.txt", {}, "unsupported URL \"doc.txt\"", 0},
-        {"", {}, "empty URL", 0},
-        {http.url("/doc.txt") + std::string("\0/../other", 10), {}, "malformed URL: it holds control characters", 0},
         {http.url("/doc.txt\r\nX-Injected: 1"), {}, "malformed URL: it holds control characters", 0},
-        {file_url(secret), no_files, "file URL \"" + file_url(secret) + "\" refused here", 0},
-        {file_url(temp_path("no-such-file.txt")), {}, "cannot read the file", 0},
     };
     for (const Case& c : cases) {
         auto request = fetch_text(c.url, c.options);
@@ -155,17 +226,6 @@ TEST_F(WebRequestTest, EveryFailureSaysWhy) {
         EXPECT_EQ(request->text(), "") << c.url;
     }
     EXPECT_EQ(web().in_flight(), 0u);
-}
-
-TEST_F(WebRequestTest, FilesAreReadDirectlyByUrlOrAbsolutePath) {
-    const std::string path = write_temp_file("Data file #1.xml", kPicture);
-    for (const std::string& url : {file_url(path), path}) {
-        auto request = fetch(web().get_bytes(url));
-        ASSERT_TRUE(request->succeeded()) << url << ": " << request->error();
-        EXPECT_EQ(request->text(), kPicture) << url;
-        EXPECT_EQ(request->status(), 0) << url;
-    }
-    EXPECT_EQ(file_url("/a b/c#d%.png"), "file:///a%20b/c%23d%25.png");
 }
 
 TEST_F(WebRequestTest, OfflineTheWebFailsAtOnceButFilesStillRead) {
@@ -353,18 +413,5 @@ TEST_F(WebRequestTest, PublicOnlyRequestsReachNoLocalAddress) {
     EXPECT_EQ(hits, 1);
 }
 
-TEST(LocalAddressTest, TellsLocalFromPublicAddresses) {
-    const std::pair<const char*, bool> cases[] = {
-        {"127.0.0.1", true},      {"127.255.0.9", true},   {"10.0.0.1", true},        {"172.16.0.1", true},
-        {"172.31.255.255", true}, {"172.32.0.1", false},   {"172.15.0.1", false},     {"192.168.1.1", true},
-        {"192.169.0.1", false},   {"169.254.169.254", true}, {"0.0.0.0", true},       {"100.64.0.1", true},
-        {"100.128.0.1", false},   {"8.8.8.8", false},      {"203.0.113.7", false},    {"::1", true},
-        {"::", true},             {"fe80::1", true},       {"febf::1", true},         {"fec0::1", false},
-        {"fc00::1", true},        {"fdff::1", true},       {"2001:db8::1", false},    {"::ffff:10.0.0.1", true},
-        {"::ffff:8.8.8.8", false}, {"not an address", false},
-    };
-    for (const auto& [address, local] : cases) EXPECT_EQ(is_local_address(address), local) << address;
-}
-
-}  // namespace
 #endif
+}  // namespace

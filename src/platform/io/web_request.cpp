@@ -5,7 +5,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <emscripten.h>
+#include <emscripten/fetch.h>
+#else
 #include <curl/curl.h>
 #endif
 #include <mutex>
@@ -21,12 +30,39 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-#ifndef __EMSCRIPTEN__
+// What decides a request's outcome is written once here, for the desktop's transfers and the
+// page's alike: the checks made when it is issued, the time-out, the size limit and what a
+// status or a failure reads as.
+
 long timeout_ms(const WebRequestOptions& options) {
     const double ms = std::ceil(options.timeout_seconds * 1000.0);
     return ms < 1.0 ? 1L : ms > 86400000.0 ? 86400000L : static_cast<long>(ms);
 }
-#endif
+
+std::string timed_out_text(const WebRequestOptions& options) {
+    return "timed out after " + std::to_string(timeout_ms(options)) + " ms";
+}
+
+std::string too_large_text(const WebRequestOptions& options) {
+    return "body larger than the limit of " + std::to_string(options.max_bytes) + " bytes";
+}
+
+// What the final status of a response that came means: "" for the document.
+std::string status_failure(long status) {
+    if (status >= 400) return "HTTP status " + std::to_string(status);
+    // A redirect without a place to go: what came is not the document.
+    if (status >= 300) return "HTTP status " + std::to_string(status) + " (redirect not followed)";
+    return "";
+}
+
+std::string with_detail(std::string what, const char* detail) {
+    if (detail && *detail) what += std::string(": ") + detail;
+    return what;
+}
+
+std::string local_address_refusal(const std::string& address, const std::string& host) {
+    return "address " + address + " of " + host + " refused: links may reach only public addresses";
+}
 
 // Whether text begins with prefix, ignoring the case of ASCII letters (URL schemes).
 bool has_prefix(const std::string& text, const char* prefix) {
@@ -42,12 +78,36 @@ void strip_byte_order_mark(std::string& text) {
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
 }
 
-#ifndef __EMSCRIPTEN__
-std::string with_detail(std::string what, const char* detail) {
-    if (detail && *detail) what += std::string(": ") + detail;
-    return what;
+// Where a request goes: an absolute path is read as a file URL.
+struct Target {
+    std::string url;
+    bool web = false;
+    bool file = false;
+};
+
+Target target_of(const std::string& url) {
+    Target t;
+    t.url = !url.empty() && url.front() == '/' ? file_url(url) : url;
+    t.web = has_prefix(t.url, "http://") || has_prefix(t.url, "https://");
+    t.file = has_prefix(t.url, "file://");
+    return t;
 }
-#endif
+
+// Why a request may not go at all, or "": the checks made when it is issued.
+std::string refusal(const std::string& url, const Target& target, const WebRequestOptions& options,
+                    Engine* engine) {
+    const bool control = std::any_of(url.begin(), url.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    if (url.empty()) return "empty URL";
+    // curl would stop at a NUL and read the rest as another address; a browser drops them.
+    if (control) return "malformed URL: it holds control characters";
+    if (!target.web && !target.file)
+        return "unsupported URL \"" + url + "\": only http, https and file URLs are fetched";
+    if (target.file && !options.allow_files) return "file URL \"" + url + "\" refused here";
+    if (target.web && engine && !engine->service<Device>().internet_reachable()) return "network unreachable";
+    return "";
+}
 }  // namespace
 
 std::vector<std::string> system_name_lookup(const std::string& host, std::string& error) {
@@ -205,7 +265,7 @@ struct WebRequests::Transfer {
         body.clear();
         error = std::move(why);
     }
-    std::string timed_out() const { return "timed out after " + std::to_string(timeout_ms(request->options())) + " ms"; }
+    std::string timed_out() const { return timed_out_text(request->options()); }
 
     // curl's write callback: keeps the body, refusing more than the limit.
     static size_t write(char* data, size_t size, size_t count, void* user) {
@@ -291,7 +351,7 @@ struct WebRequests::Transfer {
         if (request->options().public_addresses_only)
             for (const std::string& address : addresses)
                 if (is_local_address(address)) {
-                    fail("address " + address + " of " + host + " refused: links may reach only public addresses");
+                    fail(local_address_refusal(address, host));
                     return;
                 }
         std::string entry = host + ":" + std::to_string(port) + ":";
@@ -377,14 +437,9 @@ struct WebRequests::Transfer {
 
     std::string describe(CURLcode code) {
         const WebRequestOptions& o = request->options();
-        if (too_large || code == CURLE_FILESIZE_EXCEEDED)
-            return "body larger than the limit of " + std::to_string(o.max_bytes) + " bytes";
+        if (too_large || code == CURLE_FILESIZE_EXCEEDED) return too_large_text(o);
         switch (code) {
-            case CURLE_OK:
-                if (status >= 400) return "HTTP status " + std::to_string(status);
-                // A redirect without a place to go: what came is not the document.
-                if (status >= 300) return "HTTP status " + std::to_string(status) + " (redirect not followed)";
-                return "";
+            case CURLE_OK: return status_failure(status);
             case CURLE_OPERATION_TIMEDOUT: return timed_out();
             case CURLE_COULDNT_CONNECT: return with_detail("could not connect", curl_error);
             case CURLE_COULDNT_RESOLVE_HOST: return with_detail("unknown host", curl_error);
@@ -410,42 +465,24 @@ std::shared_ptr<WebRequest> WebRequests::issue(const std::string& url, WebReques
                                                const WebRequestOptions& options) {
     auto request = std::make_shared<WebRequest>(url, kind, options);
     auto transfer = std::make_unique<Transfer>(request);
-    const std::string target = !url.empty() && url.front() == '/' ? file_url(url) : url;
-    const bool web = has_prefix(target, "http://") || has_prefix(target, "https://");
-    const bool file = has_prefix(target, "file://");
-    const bool control = std::any_of(url.begin(), url.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-    });
+    const Target target = target_of(url);
     // Failures found here are published at the end of the frame like any other result.
-    if (url.empty())
-        transfer->fail("empty URL");
-    else if (control)  // curl would stop at a NUL and read the rest as another address
-        transfer->fail("malformed URL: it holds control characters");
-    else if (!web && !file)
-        transfer->fail("unsupported URL \"" + url + "\": only http, https and file URLs are fetched");
-    else if (file && !options.allow_files)
-        transfer->fail("file URL \"" + url + "\" refused here");
-    else if (web && engine() && !engine()->service<Device>().internet_reachable())
-        transfer->fail("network unreachable");
+    std::string refused = refusal(url, target, options, engine());
+    if (!refused.empty())
+        transfer->fail(std::move(refused));
     else {
         if (!curl_) curl_ = std::make_unique<Curl>();
         if (!curl_->multi) {
             transfer->fail("could not start the request");
-        } else if (web) {
-            transfer->begin_hop(curl_->multi, target, resolver_);
+        } else if (target.web) {
+            transfer->begin_hop(curl_->multi, target.url, resolver_);
         } else {
             transfer->multi = curl_->multi;
-            transfer->start(target, false);
+            transfer->start(target.url, false);
         }
     }
     transfers_.push_back(std::move(transfer));
     return request;
-}
-
-size_t WebRequests::in_flight() const { return transfers_.size(); }
-
-void WebRequests::drop_abandoned() {
-    std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->request.use_count() == 1; });
 }
 
 void WebRequests::advance() {
@@ -464,14 +501,6 @@ void WebRequests::perform() {
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&transfer));
         if (transfer) transfer->complete(message->data.result, resolver_);
     }
-}
-
-void WebRequests::publish() {
-    std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) {
-        if (!t->finished) return false;
-        t->request->finish(std::move(t->body), std::move(t->error), t->status);
-        return true;
-    });
 }
 
 void WebRequests::end_frame() {
@@ -503,56 +532,303 @@ void WebRequests::end_frame() {
 
 #else
 // ---- The page's requests ------------------------------------------------------------------
-// A page has no curl: its requests will go through the browser's fetch. Until then each one
-// fails, at the end of its frame like any other result, saying so.
+// A page has no curl and no sockets: web requests go to the browser through emscripten's
+// fetch (an XMLHttpRequest each), whose callbacks run between frames; file URLs read the
+// page's own files (its virtual file system) at the end of the frame. Nothing here waits on
+// the main thread, so the deterministic mode cannot hold a frame for the network: a result
+// is published at the end of the first frame after it came, as in a window. The browser
+// follows redirects and looks up names itself, so public_addresses_only can judge only what
+// the URL says (numeric hosts and localhost); the page's own origin, where the game came
+// from, is always let through.
 
-struct WebRequests::Transfer {
-    std::shared_ptr<WebRequest> request;
-    std::string error;
-};
+namespace {
+EM_JS(int, web_request_can_fetch, (), { return typeof XMLHttpRequest !== 'undefined' ? 1 : 0; });
+
+// Writes what the address of the page makes of url into out: resolved against the page's
+// address when relative and part is 0, its host name when part is 1. The length it needs (with
+// the NUL), 0 if url is malformed or relative without a page.
+EM_JS(int, web_request_url_part, (const char* url, int part, char* out, int size), {
+  try {
+    var base = typeof document !== 'undefined' && document.baseURI ? document.baseURI : undefined;
+    var parsed = base ? new URL(UTF8ToString(url), base) : new URL(UTF8ToString(url));
+    var text = part == 1 ? parsed.hostname : parsed.href;
+    if (size > 0) stringToUTF8(text, out, size);
+    return lengthBytesUTF8(text) + 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+EM_JS(int, web_request_same_origin, (const char* url), {
+  try {
+    return typeof location !== 'undefined' && new URL(UTF8ToString(url)).origin === location.origin ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+});
+
+// Closing a fetch in flight only forgets its XMLHttpRequest, whose callbacks would later
+// write into the freed fetch: it is aborted first.
+EM_JS(void, web_request_abort, (unsigned id), {
+  var xhr = Fetch.xhrs[id - 1];
+  if (xhr) xhr.abort();
+});
+
+std::string url_part(const std::string& url, int part) {
+    const int size = web_request_url_part(url.c_str(), part, nullptr, 0);
+    if (size <= 0) return "";
+    std::string text(static_cast<size_t>(size), '\0');
+    web_request_url_part(url.c_str(), part, text.data(), size);
+    text.resize(static_cast<size_t>(size) - 1);
+    return text;
+}
+
+// A URL without a scheme: "promotion/game.xml", "?x", "//host/x".
+bool is_relative(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return true;
+    const auto scheme_char = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+               c == '.';
+    };
+    return !std::all_of(url.begin(), url.begin() + static_cast<long>(colon), scheme_char);
+}
+
+// The path a file URL names ("file:///a%20b" and "file://localhost/a%20b": "/a b"), or "".
+std::string file_path(const std::string& url) {
+    std::string rest = url.substr(7);
+    if (has_prefix(rest, "localhost/")) rest.erase(0, 9);
+    if (rest.empty() || rest.front() != '/') return "";
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            path += rest[i];
+            continue;
+        }
+        if (i + 2 >= rest.size() || !std::isxdigit(static_cast<unsigned char>(rest[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(rest[i + 2])))
+            return "";
+        path += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+    }
+    return path;
+}
+}  // namespace
+
 struct WebRequests::Curl {};
 struct WebRequests::Lookup {};
 
+// One request on its way: a fetch while the browser carries it out, or a file to read at the
+// end of the frame; then its result until published.
+struct WebRequests::Transfer {
+    std::shared_ptr<WebRequest> request;
+    Clock::time_point deadline;
+    emscripten_fetch_t* fetch = nullptr;
+    std::string file;  // the path of a file URL still to read
+    long seen_status = 0;  // the status of a response whose body is coming
+    bool finished = false;
+    long status = 0;
+    std::string body;
+    std::string error;
+
+    explicit Transfer(std::shared_ptr<WebRequest> r)
+        : request(std::move(r)),
+          deadline(Clock::now() + std::chrono::milliseconds(timeout_ms(request->options()))) {}
+    ~Transfer() { release(); }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    void release() {
+        file.clear();
+        if (!fetch) return;
+        emscripten_fetch_t* f = fetch;
+        fetch = nullptr;
+        f->userData = nullptr;  // a callback the close still makes finds no transfer
+        if (f->readyState != 4) web_request_abort(f->id);
+        emscripten_fetch_close(f);
+    }
+    void fail(std::string why) {
+        release();
+        finished = true;
+        body.clear();
+        error = std::move(why);
+    }
+    std::string timed_out() const { return timed_out_text(request->options()); }
+
+    void start(const std::string& url) {
+        emscripten_fetch_attr_t attr;
+        emscripten_fetch_attr_init(&attr);
+        std::strcpy(attr.requestMethod, "GET");
+        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+        attr.userData = this;
+        attr.onsuccess = &Transfer::on_success;
+        attr.onerror = &Transfer::on_error;
+        attr.onprogress = &Transfer::on_progress;
+        attr.onreadystatechange = &Transfer::on_state;
+        fetch = emscripten_fetch(&attr, url.c_str());
+        if (!fetch) fail("could not start the request");
+    }
+
+    void read_file() {
+        const std::string path = std::move(file);
+        file.clear();
+        const WebRequestOptions& o = request->options();
+        std::error_code ec;
+        const bool plain = std::filesystem::is_regular_file(path, ec);
+        const uintmax_t size = plain ? std::filesystem::file_size(path, ec) : 0;
+        std::ifstream in;
+        if (plain && !ec) in.open(path, std::ios::binary);
+        if (!in.is_open()) {
+            fail(with_detail("cannot read the file", path.c_str()));
+            return;
+        }
+        if (size > o.max_bytes) {
+            fail(too_large_text(o));
+            return;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        body = std::move(text).str();
+        if (body.size() > o.max_bytes) {  // grown since
+            fail(too_large_text(o));
+            return;
+        }
+        finished = true;
+    }
+
+    static Transfer* of(emscripten_fetch_t* f) { return static_cast<Transfer*>(f->userData); }
+
+    static void on_success(emscripten_fetch_t* f) {
+        Transfer* t = of(f);
+        if (!t) return;
+        t->status = f->status;
+        const WebRequestOptions& o = t->request->options();
+        std::string why = f->numBytes > o.max_bytes ? too_large_text(o) : status_failure(t->status);
+        if (!why.empty()) {
+            t->fail(std::move(why));
+            return;
+        }
+        t->body.assign(f->data, static_cast<size_t>(f->numBytes));
+        t->release();
+        t->finished = true;
+    }
+
+    // The browser says no more than that a request failed: a status past the redirects, or
+    // none (no connection, an unknown host, a refusal across origins, a body cut off).
+    static void on_error(emscripten_fetch_t* f) {
+        Transfer* t = of(f);
+        if (!t) return;
+        if (f->status >= 300 && f->status < 1000) {
+            t->status = f->status;
+            t->fail(status_failure(t->status));
+        } else if (t->seen_status >= 200 && t->seen_status < 300) {
+            t->status = t->seen_status;
+            t->fail("body cut short");
+        } else if (Clock::now() >= t->deadline) {
+            t->fail(t->timed_out());
+        } else {
+            t->fail(with_detail("could not connect", "the browser's request failed"));
+        }
+    }
+
+    // The status of a response whose headers came, for a body cut off later (whose error
+    // reports no status).
+    static void on_state(emscripten_fetch_t* f) {
+        Transfer* t = of(f);
+        if (t && f->readyState >= 2 && f->status) t->seen_status = f->status;
+    }
+
+    // Ends a body over the limit as soon as its length is announced or reached.
+    static void on_progress(emscripten_fetch_t* f) {
+        Transfer* t = of(f);
+        if (!t) return;
+        if (f->status) t->seen_status = f->status;
+        const WebRequestOptions& o = t->request->options();
+        if (f->totalBytes > o.max_bytes || f->dataOffset + f->numBytes > o.max_bytes) {
+            t->status = f->status;
+            t->fail(too_large_text(o));
+        }
+    }
+};
+
 WebRequests::~WebRequests() {
-    for (auto& t : transfers_)
+    for (auto& t : transfers_) {
+        t->release();
         if (!t->request->done()) t->request->finish({}, "cancelled", 0);
+    }
+    transfers_.clear();
 }
 
 std::shared_ptr<WebRequest> WebRequests::issue(const std::string& url, WebRequest::Kind kind,
                                                const WebRequestOptions& options) {
     auto request = std::make_shared<WebRequest>(url, kind, options);
-    auto transfer = std::make_unique<Transfer>();
-    transfer->request = request;
-    const std::string target = !url.empty() && url.front() == '/' ? file_url(url) : url;
-    const bool web = has_prefix(target, "http://") || has_prefix(target, "https://");
-    const bool file = has_prefix(target, "file://");
-    if (url.empty())
-        transfer->error = "empty URL";
-    else if (!web && !file)
-        transfer->error = "unsupported URL \"" + url + "\": only http, https and file URLs are fetched";
-    else if (file && !options.allow_files)
-        transfer->error = "file URL \"" + url + "\" refused here";
-    else
-        transfer->error = "web requests are not available in the web build yet";
+    auto transfer = std::make_unique<Transfer>(request);
+    // A relative URL is the page's: resolved against its address (none under node).
+    Target target = target_of(url);
+    if (!url.empty() && url.front() != '/' && is_relative(url)) {
+        const std::string resolved = url_part(url, 0);
+        if (!resolved.empty()) target = target_of(resolved);
+        if (!target.web) target = target_of(url);  // only the page's http and https
+    }
+    std::string refused = refusal(url, target, options, engine());
+    if (!refused.empty()) {
+        transfer->fail(std::move(refused));
+    } else if (target.file) {
+        transfer->file = file_path(target.url);
+        if (transfer->file.empty()) transfer->fail("malformed URL \"" + target.url + "\"");
+    } else if (!web_request_can_fetch()) {
+        transfer->fail("could not start the request: no browser to fetch with");
+    } else {
+        const std::string host = url_part(target.url, 1);
+        const std::string bare = host.size() > 1 && host.front() == '[' ? host.substr(1, host.size() - 2) : host;
+        const bool loopback_name = bare == "localhost" || (bare.size() > 10 && bare.ends_with(".localhost"));
+        if (host.empty())
+            transfer->fail("malformed URL \"" + target.url + "\"");
+        else if (options.public_addresses_only && !web_request_same_origin(target.url.c_str()) &&
+                 (is_local_address(bare) || loopback_name))
+            transfer->fail(local_address_refusal(loopback_name ? "loopback" : bare, host));
+        else
+            transfer->start(target.url);
+    }
     transfers_.push_back(std::move(transfer));
     return request;
 }
 
-size_t WebRequests::in_flight() const { return transfers_.size(); }
-
-void WebRequests::drop_abandoned() {}
-void WebRequests::advance() {}
-void WebRequests::perform() {}
-
-void WebRequests::publish() {
-    for (auto& t : transfers_) t->request->finish({}, std::move(t->error), 0);
-    transfers_.clear();
+void WebRequests::advance() {
+    for (auto& t : transfers_) {
+        if (t->finished) continue;
+        if (!t->file.empty())
+            t->read_file();
+        else if (Clock::now() >= t->deadline)
+            t->fail(t->timed_out());
+    }
 }
 
-void WebRequests::end_frame() { publish(); }
+void WebRequests::perform() {}  // the browser does the network work between frames
+
+void WebRequests::end_frame() {
+    drop_abandoned();
+    if (transfers_.empty()) return;
+    advance();
+    publish();
+}
 #endif
 
 // The same on the desktop and in the page: only how a request is carried out differs.
+size_t WebRequests::in_flight() const { return transfers_.size(); }
+
+void WebRequests::drop_abandoned() {
+    std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->request.use_count() == 1; });
+}
+
+void WebRequests::publish() {
+    std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) {
+        if (!t->finished) return false;
+        t->request->finish(std::move(t->body), std::move(t->error), t->status);
+        return true;
+    });
+}
+
 WebRequests::WebRequests() : resolver_(std::make_shared<const NameResolver>(&system_name_lookup)) {}
 
 void WebRequests::set_resolver(NameResolver resolver) {

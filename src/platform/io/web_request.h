@@ -1,5 +1,6 @@
 #pragma once
-// Web requests: text documents and pictures over http, https and file URLs, on libcurl.
+// Web requests: text documents and pictures over http, https and file URLs, on libcurl on the
+// desktop and on the browser's fetch in a page.
 //
 //   auto request = Web::get_text(url);  // or engine.service<WebRequests>().get_text(url)
 //   co_await *request;                   // in a timed routine: resumes once it is done
@@ -24,6 +25,14 @@
 // followed, 404, 500 ...), no connection, the time-out, a body over the size limit, a body
 // cut short, a redirect to anything but http or https, an unreadable file, and http or https
 // while the device is offline ("network unreachable"). File URLs are local and work offline.
+//
+// In a page the browser carries out web requests between frames, and a frame never waits for
+// one, whatever the mode: each result is published at the end of the first frame after it
+// came. The time-out, the size limit and the error texts are the desktop's. A URL without a
+// scheme is the page's (resolved against its address), file URLs read the page's own files,
+// and the browser follows redirects and looks up names itself: public_addresses_only refuses
+// numeric local hosts and localhost, and lets the page's own origin through. A connection
+// the browser could not make reads "could not connect" (it tells no more).
 
 #include <cstddef>
 #include <functional>

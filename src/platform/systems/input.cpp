@@ -154,13 +154,21 @@ void InputSystem::take_pointers() {
     std::erase_if(pointers_, [](const ScreenPointer& p) { return p.finger() && !p.held; });
     for (ScreenPointer& p : pointers_) p.down = p.up = false;
 
-    std::vector<int> changed;  // pointers pressed or released this frame
-    std::vector<PointerEvent> later;
-    for (const PointerEvent& event : queued_pointer_) {
-        if (std::find(changed.begin(), changed.end(), event.id) != changed.end()) {
+    // Pointers pressed or released this frame (each at most once); what waits for later frames
+    // stays in the queue, in order, so a busy frame allocates nothing.
+    int changed[kMaxFingers + 1];
+    size_t changes = 0;
+    auto change = [&](int id) {
+        if (changes < std::size(changed)) changed[changes++] = id;
+    };
+    size_t kept = 0;
+    for (size_t i = 0; i < queued_pointer_.size(); ++i) {
+        const PointerEvent event = queued_pointer_[i];
+        auto keep = [&] { queued_pointer_[kept++] = event; };
+        if (std::find(changed, changed + changes, event.id) != changed + changes) {
             // The press or release is this frame's; what follows it belongs to later frames,
             // so the UI sees the press at the point where it happened.
-            later.push_back(event);
+            keep();
             continue;
         }
         ScreenPointer* p = find_pointer(event.id);
@@ -173,8 +181,8 @@ void InputSystem::take_pointers() {
             // Went down again without an up (a lost release): the old press ends first.
             p->held = false;
             p->up = true;
-            changed.push_back(event.id);
-            later.push_back(event);
+            change(event.id);
+            keep();
             continue;
         }
         if (!event.keep_position) p->position = event.position;
@@ -188,9 +196,9 @@ void InputSystem::take_pointers() {
         } else {
             continue;
         }
-        changed.push_back(event.id);
+        change(event.id);
     }
-    queued_pointer_ = std::move(later);
+    queued_pointer_.resize(kept);
 
     // No pointer is primary: the first to go down becomes it, the mouse before a finger.
     if (primary_ == kNoPointer)

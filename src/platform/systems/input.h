@@ -1,16 +1,16 @@
 #pragma once
 // Input for the frame: the pointers on the screen (the mouse and each finger), the keys and
 // the game controller's buttons, the controller's left stick, and on-screen joystick
-// overrides from scripts. The device or the script queues events; phase 1 of the next frame (begin_frame)
-// turns them into this frame's state, which stays the same for the whole frame, and then lets
-// the control table (control_binding.h) press the on-screen controls the keys are bound to.
-// A key, the pointer or a stick changes at most once a frame: a press and release queued
-// before one frame give one frame of "went down" and the next one of "went up".
+// overrides from scripts. The device or the script queues events; phase 1 of the next frame
+// (begin_frame) turns them into this frame's state, which stays the same for the whole frame,
+// and then lets the control table (control_binding.h) press the on-screen controls the keys
+// are bound to. A key, a pointer or a stick changes at most once a frame: a press and release
+// queued before one frame give one frame of "went down" and the next one of "went up".
 //
 // Each finger is a pointer of its own, as the mouse is: one finger holds the on-screen stick
 // while others press buttons. The UI and the joysticks follow every pointer; the primary
-// pointer that game code reads (Input::get_mouse_button) is the mouse, or a finger that went
-// down while no pointer was primary, until it is let go.
+// pointer that game code reads (Input::get_mouse_button) is the first pointer to go down
+// while none is primary (the mouse before a finger in the same frame), until it is let go.
 
 #include <map>
 #include <string>
@@ -52,7 +52,7 @@ public:
     // ---- Queued by the device or the script; seen from the next frame on -------------
     void queue_key_down(KeyCode key);
     void queue_key_up(KeyCode key);
-    // The mouse, the primary pointer of scripts' pointer lines.
+    // The mouse (a script's pointer lines).
     void queue_pointer(PointerPhase phase, const Vector2& screen_position);
     // Finger number finger (0 .. kMaxFingers - 1) goes down, moves or is let go; a move or
     // release of a finger that is not down does nothing. Without a position it is let go
@@ -124,7 +124,12 @@ private:
     std::vector<KeyEvent> queued_keys_;
     std::vector<PointerEvent> queued_pointer_;
     std::vector<KeyCode> held_, down_, up_;
-    std::vector<ScreenPointer> pointers_{ScreenPointer{}};  // the mouse, then the fingers
+    // The mouse, then the fingers: room for all, so a finger going down allocates nothing.
+    std::vector<ScreenPointer> pointers_ = [] {
+        std::vector<ScreenPointer> v{ScreenPointer{}};
+        v.reserve(kMaxFingers + 1);
+        return v;
+    }();
     static constexpr int kNoPointer = -2;
     int primary_ = kNoPointer;  // the pointer that is the primary one, while it is held
     std::map<std::string, Stick> sticks_;
