@@ -7,6 +7,7 @@ target_link_options(shiftbot_io PUBLIC -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0)
 add_executable(shiftbot src/app/main.cpp)
 target_link_libraries(shiftbot PRIVATE shiftbot_app)
 target_link_options(shiftbot PRIVATE -sUSE_WEBGL2=1 -sFULL_ES3=1)
+include(cmake/web_promotion.cmake)
 if(SHIFTBOT_TESTS)
   file(GLOB_RECURSE web_test_sources CONFIGURE_DEPENDS
     tests/platform/*.cpp tests/architecture/*.cpp tests/core/*.cpp tests/io/*.cpp)
