@@ -83,18 +83,23 @@ SHIFTBOT_TARGET_CHECK(combat) {
 
     // The first 20 s of combat in the freshly loaded level: nothing was fired before.
     const int first_frames = smoke_mode() ? 2 * kFps : 20 * kFps;
+    const bool tracing = alloc_tracing_asked();
+    if (tracing) alloc_trace_begin();
     const uint64_t first_before = all_allocations();
     city.set_rockets_in_flight(10);
     city.hold_weapon(true);
     city.run(first_frames);
     const uint64_t first_allocations = all_allocations() - first_before;
+    if (tracing) alloc_trace_end("the first 20 s of combat");
 
     // Steady combat: frame cost and allocations.
     const uint64_t shots_before = city.shots(), hits_before = city.cars_destroyed();
     const size_t weapon_shots_before = city.weapon_shots();
+    if (tracing) alloc_trace_begin();
     const uint64_t combat_before = all_allocations();
     const double combat = frame_cost(city, r.windows, r.frames);
     const double combat_allocations_per_frame = double(all_allocations() - combat_before) / (r.windows * r.frames);
+    if (tracing) alloc_trace_end("steady combat");
     const int rockets = city.rockets_alive();
     const size_t weapon_shots = city.weapon_shots() - weapon_shots_before;
 
@@ -145,9 +150,11 @@ SHIFTBOT_TARGET_CHECK(combat) {
     city.set_rockets_in_flight(0);
     city.run(int(CombatTemplates::kRocketLifetime * kFps) + kFps);
     const int held_frames = smoke_mode() ? 120 : 20 * kFps;
+    if (tracing) alloc_trace_begin();
     const uint64_t held_before = all_allocations();
     city.run(held_frames);
     const double held_allocations = double(all_allocations() - held_before) / held_frames;
+    if (tracing) alloc_trace_end("the weapon held alone");
     city.hold_weapon(false);
     const bool played = city.in_play();
 

@@ -4,9 +4,9 @@ set(web_promotion_files "")
 file(GLOB_RECURSE web_promotion_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/web/promotion/*")
 foreach(source ${web_promotion_sources})
   file(RELATIVE_PATH name "${CMAKE_SOURCE_DIR}/assets/web" "${source}")
-  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/page/${name}"
-    COMMAND ${CMAKE_COMMAND} -E copy "${source}" "${CMAKE_BINARY_DIR}/page/${name}" DEPENDS "${source}")
-  list(APPEND web_promotion_files "${CMAKE_BINARY_DIR}/page/${name}")
+  add_custom_command(OUTPUT "${page_dir}/${name}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${source}" "${page_dir}/${name}" DEPENDS "${source}")
+  list(APPEND web_promotion_files "${page_dir}/${name}")
 endforeach()
 add_custom_target(shiftbot_page_promotion DEPENDS ${web_promotion_files})
-add_dependencies(shiftbot shiftbot_page_promotion)  # whoever builds the game gets its page's set
+add_dependencies(shiftbot_page shiftbot_page_promotion)

@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -14,6 +18,7 @@
 #include <iostream>
 #include <sstream>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "app/CrashReplay.h"
@@ -370,6 +375,9 @@ std::string new_session_recording(const std::string& state_dir, std::string& err
 }
 
 std::string default_assets_dir() {
+#ifdef __EMSCRIPTEN__
+    return "/assets";  // where the page's package puts the shipped files
+#endif
     // An installed program lives in PREFIX/games (or PREFIX/bin) with its shipped files in
     // PREFIX/share/games/shiftbot, apart from the player's files whatever the prefix; a
     // program built in the source tree uses the tree's.
@@ -399,6 +407,7 @@ namespace {
 struct Launch {
     const std::string* script = nullptr;
 };
+class EngineRun;
 int run_engine(const Options& options, const RunFolders& folders, const Launch& launch, OutputFiles& files,
                InputRecorder& recorder, std::ostream& out, std::ostream& err);
 }  // namespace
@@ -423,63 +432,96 @@ std::vector<std::string> script_launches(const std::string& text) {
     return launches;
 }
 
-int run_app(const Options& options, std::ostream& out, std::ostream& err) {
-    OutputFiles files;
-    auto open = [&](const std::string& path, const char* option, OutputFile& file) {
-        return path.empty() || open_sink(file.open(path), option, file, err);
-    };
-    if (!open(options.links_file, "--links", files.links) || !open(options.events_file, "--events", files.events) ||
-        !open(options.ads_file, "--ads", files.ads) || !open(options.log_file, "--log", files.log))
-        return 2;
+namespace {
+// The program's run: its output files and folders, and its launches: a script's, one by one,
+// or the one launch of the player, the demo or a scene dump. A player's launch is played
+// frame by frame by whoever drives the frames (a loop on the desktop, the browser in a page).
+class AppRun {
+public:
+    AppRun(const Options& options, std::ostream& out, std::ostream& err) : options_(options), out_(out), err_(err) {}
+    AppRun(const AppRun&) = delete;
+    AppRun& operator=(const AppRun&) = delete;
+    ~AppRun();
+    // Runs every launch but a player's, which it starts: -1 then for its frames to be played,
+    // else the run's exit code.
+    int start();
+    // The player's launch, between start() and finish().
+    EngineRun& player() { return *player_; }
+    // Ends the player's launch and the run: the exit code.
+    int finish();
 
-    RunFolders folders = plan_run_folders(options, Window::display_available(), xdg_user_dirs("shiftbot"));
-    TemporaryFolder temporary;  // removed after the engine's end
-    if (folders.temporary) {
-        std::string error;
-        if (!temporary.make(error)) {
-            err << "shiftbot: " << message_text(error, 200) << "\n";
-            return 1;
-        }
-        folders.data = folders.cache = folders.state = temporary.path();
-    }
-    // A player's run keeps its log among the last few runs' in the state folder, unless --log
-    // names a file; a log that can't be written there only goes unwritten.
-    if (options.log_file.empty() && !folders.temporary && options.data_dir.empty() && !folders.state.empty())
-        files.log.open(rotate_run_logs(folders.state));
+private:
+    // Closes the output files: the run's exit code.
+    int end(int code);
 
-    InputRecorder recorder;
-    int code = 0;
-    if (options.script_file.empty()) {
-        code = run_engine(options, folders, Launch{}, files, recorder, out, err);
-    } else {
-        // A "# restart" line ends one launch and starts the next on the same folders; every
-        // launch but the last must end well for the next to start.
-        std::ifstream in(options.script_file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            err << "shiftbot: --script: cannot read " << message_text(options.script_file) << "\n";
-            code = 2;
-        }
-        const std::vector<std::string> launches = code == 0 ? script_launches(text.str()) : std::vector<std::string>{};
-        // A recording replays one launch: the launches would run together in it.
-        if (launches.size() > 1 && !options.record_file.empty()) {
-            err << "shiftbot: --record: a script with \"# restart\" lines is several launches; record them one by one\n";
-            code = 2;
-        }
-        for (size_t k = 0; k < launches.size() && code == 0; ++k)
-            code = run_engine(options, folders, Launch{&launches[k]}, files, recorder, out, err);
-    }
-    // A run whose record is incomplete fails whatever else happened (but a bad argument).
-    if (!close_outputs(options, files, recorder, err) && code != 2) return kExitOutputFailed;
-    return code;
-}
+    const Options& options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    OutputFiles files_;
+    RunFolders folders_;
+    TemporaryFolder temporary_;  // removed after the engine's end
+    InputRecorder recorder_;
+    std::unique_ptr<EngineRun> player_;
+};
+}  // namespace
 
 namespace {
-int run_engine(const Options& options, const RunFolders& folders, const Launch& launch, OutputFiles& files,
-               InputRecorder& recorder, std::ostream& out, std::ostream& err) {
-    Engine engine(options.fps);
-    Engine::Running running(&engine);  // the engine the program runs: what the facades reach
+// One launch's engine, from its making to its end, which takes the scene down: the lines
+// written then (an ad banner taken away, a last log line) still reach the files. It lives
+// apart from any call's frame, so a page can play it one frame per call of the browser's.
+class EngineRun {
+public:
+    EngineRun(const Options& options, const RunFolders& folders, const Launch& launch, OutputFiles& files,
+              InputRecorder& recorder, std::ostream& out, std::ostream& err)
+        : options_(options), folders_(folders), launch_(launch), files_(files), recorder_(recorder), out_(out),
+          err_(err), engine_(options.fps), running_(&engine_) {}
+    EngineRun(const EngineRun&) = delete;
+    EngineRun& operator=(const EngineRun&) = delete;
+
+    // Everything up to the first frame: -1 to go on, else the launch's exit code.
+    int start();
+    // Whether the player drives the frames (play_frame) rather than a script or the demo.
+    bool player_drives() const { return player_drives_; }
+    // One frame the player drives; false once the player closed the window or the game quit.
+    bool play_frame() {
+        if (engine_.service<Device>().quit_requested() || !window_.begin_frame()) return false;
+        engine_.step();
+        return true;
+    }
+    WindowSession& window() { return window_; }
+    // The script, the demo or the scene dump, after the player's frames if any: the exit code.
+    int finish();
+
+private:
+    const Options& options_;
+    const RunFolders& folders_;
+    Launch launch_;
+    OutputFiles& files_;
+    InputRecorder& recorder_;
+    std::ostream& out_;
+    std::ostream& err_;
+    Engine engine_;
+    Engine::Running running_;  // the engine the program runs: what the facades reach
+    WindowSession window_;
+    bool windowed_ = false;
+    Options recorded_;
+    bool player_drives_ = false;
+    int start_ = 0;
+    std::optional<ScriptRunner> runner_;
+    // Screenshots come from the window, or headless from an off-screen one opened on first use
+    // at the UI's screen size (SDL's offscreen driver: no display needed).
+    Window offscreen_;
+    bool picture_unwritten_ = false;  // a screenshot that could not be written fails the run as an output file
+};
+
+int EngineRun::start() {
+    const Options& options = options_;
+    const RunFolders& folders = folders_;
+    OutputFiles& files = files_;
+    InputRecorder& recorder = recorder_;
+    std::ostream& err = err_;
+    Engine& engine = engine_;
+    WindowSession& window = window_;
     engine.log().echo_to_stderr(true, false);  // errors only; --log has every line
     if (files.log.is_open()) engine.log().write_to(files.log);
 
@@ -511,8 +553,7 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
     apply_player_settings(engine);
 
     // The window, unless headless was asked for or there is no display to show it on.
-    WindowSession window;
-    bool windowed = false;
+    bool& windowed = windowed_;
     if (!options.headless) {
         WindowOptions window_options;
         const StoredWindow stored = stored_window();
@@ -544,21 +585,26 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
         if (windowed) engine.service<ControlKeys>().key_label = [](KeyCode key) { return DeviceInput::label_of(key); };
         // The settings screen's window rows count at once; --screen keeps its size for the run.
         if (windowed)
-            dev.apply_window = [&window, keep_size = options.screen_width.has_value()](bool fullscreen, int width, int height,
-                                                                                         bool vsync) {
-                Window& shown = window.window();
+            dev.apply_window = [this, keep_size = options.screen_width.has_value()](bool fullscreen, int width, int height,
+                                                                                     bool vsync) {
+                Window& shown = window_.window();
                 if (shown.fullscreen() != fullscreen) shown.toggle_fullscreen();
+#ifndef __EMSCRIPTEN__  // a page's canvas takes the page's size
                 if (!fullscreen && !keep_size)
                     if (SDL_Window* w = SDL_GL_GetCurrentWindow()) SDL_SetWindowSize(w, width, height);
-                window.set_vsync(vsync);
+#else
+                (void)keep_size, (void)width, (void)height;
+#endif
+                window_.set_vsync(vsync);
             };
         // The settings screen's 3D detail counts at once too, unless --render-scale set it for the run.
         if (windowed && !options.render_scale)
-            dev.apply_render_scale = [&window](float scale) { window.window().renderer().set_render_scale(scale); };
+            dev.apply_render_scale = [this](float scale) { window_.window().renderer().set_render_scale(scale); };
     }
 
     // A replay lays out the UI on the same screen the session had.
-    Options recorded = options;
+    Options& recorded = recorded_;
+    recorded = options;
     if (windowed) {
         recorded.screen_width = engine.service<UiSystem>().screen_width();
         recorded.screen_height = engine.service<UiSystem>().screen_height();
@@ -569,7 +615,7 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
 
     // Full-screen ads wait for the player to close them only when a player drives the window;
     // a script or a headless run never meets one, so it stays frame-exact.
-    const bool player_drives = windowed && options.script_file.empty() && !options.dump_scene;
+    const bool player_drives = player_drives_ = windowed && options.script_file.empty() && !options.dump_scene;
     // The player's session is recorded in the state folder (unless --record names a file),
     // so that a crash leaves its replay.
     if (player_drives && options.record_file.empty() && !folders.state.empty()) {
@@ -587,47 +633,42 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
                           files.log.descriptor());
 
     register_build_list(engine);
-    const int start = resolve_start_scene(engine, options.start_scene);
-    if (start < 0) {
+    start_ = resolve_start_scene(engine, options.start_scene);
+    if (start_ < 0) {
         err << "shiftbot: --start-scene: no scene " << quote_arg(message_text(options.start_scene)) << " in the build list\n";
         return 2;
     }
 
     engine.service<UiSystem>().set_modal_panels_allowed(player_drives);
 
-    engine.load_scene_now(start);
+    engine.load_scene_now(start_);
 
-    ScriptRunner runner(engine);
+    ScriptRunner& runner = runner_.emplace(engine);
     runner.set_recorder(&recorder);
-    // Screenshots come from the window, or headless from an off-screen one opened on first use
-    // at the UI's screen size (SDL's offscreen driver: no display needed).
-    Window offscreen;
-    bool picture_unwritten = false;  // a screenshot that could not be written fails the run as an output file
-    runner.set_screenshot([&](const std::string& path, std::string& error) {
-        if (windowed) {
-            const bool written = window.window().screenshot(path, error);
-            picture_unwritten = picture_unwritten || (!written && error.rfind("cannot write", 0) == 0);
+    runner.set_screenshot([this](const std::string& path, std::string& error) {
+        if (windowed_) {
+            const bool written = window_.window().screenshot(path, error);
+            picture_unwritten_ = picture_unwritten_ || (!written && error.rfind("cannot write", 0) == 0);
             return written;
         }
-        const UiSystem& ui = engine.service<UiSystem>();
+        const UiSystem& ui = engine_.service<UiSystem>();
         // After a `screen` line the picture takes the new size.
-        if (offscreen.is_open() && (offscreen.width() != ui.screen_width() || offscreen.height() != ui.screen_height()))
-            offscreen.close();
-        if (!offscreen.is_open()) {
+        if (offscreen_.is_open() && (offscreen_.width() != ui.screen_width() || offscreen_.height() != ui.screen_height()))
+            offscreen_.close();
+        if (!offscreen_.is_open()) {
             WindowOptions off;
             off.offscreen = true;
-            off.width = engine.service<UiSystem>().screen_width();
-            off.height = engine.service<UiSystem>().screen_height();
-            if (!offscreen.open(engine, off, error)) {
+            off.width = engine_.service<UiSystem>().screen_width();
+            off.height = engine_.service<UiSystem>().screen_height();
+            if (!offscreen_.open(engine_, off, error)) {
                 error = "screenshot needs rendering: " + error;
                 return false;
             }
         }
-        const bool written = offscreen.screenshot(path, error);
-        picture_unwritten = picture_unwritten || (!written && error.rfind("cannot write", 0) == 0);
+        const bool written = offscreen_.screenshot(path, error);
+        picture_unwritten_ = picture_unwritten_ || (!written && error.rfind("cannot write", 0) == 0);
         return written;
     });
-    ScriptResult result;
     if (player_drives) {
         // The player plays: device input becomes script commands, one per frame, recorded
         // with --record exactly as a script would deliver them.
@@ -635,18 +676,31 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
         // happened in: the replay then lays it out the same way and the pointer meets the
         // same buttons.
         recorder.screen(engine.service<UiSystem>().screen_width(), engine.service<UiSystem>().screen_height());
-        window.set_frame_input([&](const InputCommand* command) {
-            recorder.screen(engine.service<UiSystem>().screen_width(), engine.service<UiSystem>().screen_height());
-            if (command) recorder.input(command->script_line());
-            else recorder.frames(1);
+        window.set_frame_input([this](const InputCommand* command) {
+            recorder_.screen(engine_.service<UiSystem>().screen_width(), engine_.service<UiSystem>().screen_height());
+            if (command) recorder_.input(command->script_line());
+            else recorder_.frames(1);
         });
-        while (!dev.quit_requested() && window.begin_frame()) engine.step();
+    }
+    return -1;
+}
+
+int EngineRun::finish() {
+    const Options& options = options_;
+    const RunFolders& folders = folders_;
+    std::ostream& out = out_;
+    std::ostream& err = err_;
+    Engine& engine = engine_;
+    ScriptRunner& runner = *runner_;
+    ScriptResult result;
+    if (player_drives_) {
+        // The player's frames are over.
     } else if (!options.script_file.empty()) {
-        result = runner.run(*launch.script);
+        result = runner.run(*launch_.script);
     } else if (options.dump_scene) {
         result = runner.run("frames 1\n");
     } else {
-        const bool from_consent = start == SceneList::ConsentIndex;
+        const bool from_consent = start_ == SceneList::ConsentIndex;
         out << "shiftbot: no script given, running the built-in demo"
             << (folders.temporary ? " (its data in a temporary folder)" : "") << "\n";
         out << "demo: scene " << quote_arg(engine.active_scene_name()) << "\n";
@@ -670,15 +724,140 @@ int run_engine(const Options& options, const RunFolders& folders, const Launch& 
     if (!result.ok) err << "shiftbot: " << result.message << "\n";
     if (dump_unwritten && result.ok)
         err << "shiftbot: --dump-scene: writing the scene to standard output failed; it is incomplete\n";
-    if (picture_unwritten || dump_unwritten) return kExitOutputFailed;
+    if (picture_unwritten_ || dump_unwritten) return kExitOutputFailed;
     return result.ok ? 0 : 1;
 }
+
+int run_engine(const Options& options, const RunFolders& folders, const Launch& launch, OutputFiles& files,
+               InputRecorder& recorder, std::ostream& out, std::ostream& err) {
+    EngineRun run(options, folders, launch, files, recorder, out, err);
+    if (const int code = run.start(); code >= 0) return code;
+    if (run.player_drives())
+        while (run.play_frame()) {
+        }
+    return run.finish();
+}
+
+AppRun::~AppRun() = default;
+
+int AppRun::start() {
+    const Options& options = options_;
+    std::ostream& out = out_;
+    std::ostream& err = err_;
+    OutputFiles& files = files_;
+    RunFolders& folders = folders_;
+    auto open = [&](const std::string& path, const char* option, OutputFile& file) {
+        return path.empty() || open_sink(file.open(path), option, file, err);
+    };
+    if (!open(options.links_file, "--links", files.links) || !open(options.events_file, "--events", files.events) ||
+        !open(options.ads_file, "--ads", files.ads) || !open(options.log_file, "--log", files.log))
+        return 2;
+
+    folders = plan_run_folders(options, Window::display_available(), xdg_user_dirs("shiftbot"));
+    if (folders.temporary) {
+        std::string error;
+        if (!temporary_.make(error)) {
+            err << "shiftbot: " << message_text(error, 200) << "\n";
+            return 1;
+        }
+        folders.data = folders.cache = folders.state = temporary_.path();
+    }
+    // A player's run keeps its log among the last few runs' in the state folder, unless --log
+    // names a file; a log that can't be written there only goes unwritten.
+    if (options.log_file.empty() && !folders.temporary && options.data_dir.empty() && !folders.state.empty())
+        files.log.open(rotate_run_logs(folders.state));
+
+    int code = 0;
+    if (options.script_file.empty()) {
+        player_ = std::make_unique<EngineRun>(options, folders, Launch{}, files, recorder_, out, err);
+        code = player_->start();
+        if (code < 0 && player_->player_drives()) return -1;
+        if (code < 0) code = player_->finish();
+        player_.reset();
+    } else {
+        // A "# restart" line ends one launch and starts the next on the same folders; every
+        // launch but the last must end well for the next to start.
+        std::ifstream in(options.script_file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            err << "shiftbot: --script: cannot read " << message_text(options.script_file) << "\n";
+            code = 2;
+        }
+        const std::vector<std::string> launches = code == 0 ? script_launches(text.str()) : std::vector<std::string>{};
+        // A recording replays one launch: the launches would run together in it.
+        if (launches.size() > 1 && !options.record_file.empty()) {
+            err << "shiftbot: --record: a script with \"# restart\" lines is several launches; record them one by one\n";
+            code = 2;
+        }
+        for (size_t k = 0; k < launches.size() && code == 0; ++k)
+            code = run_engine(options, folders, Launch{&launches[k]}, files, recorder_, out, err);
+    }
+    return end(code);
+}
+
+int AppRun::finish() {
+    const int code = player_->finish();
+    player_.reset();
+    return end(code);
+}
+
+int AppRun::end(int code) {
+    // A run whose record is incomplete fails whatever else happened (but a bad argument).
+    if (!close_outputs(options_, files_, recorder_, err_) && code != 2) return kExitOutputFailed;
+    return code;
+}
 }  // namespace
+
+int run_app(const Options& options, std::ostream& out, std::ostream& err) {
+    AppRun app(options, out, err);
+    if (const int code = app.start(); code >= 0) return code;
+    while (app.player().play_frame()) {
+    }
+    return app.finish();
+}
+
+#ifdef __EMSCRIPTEN__
+namespace {
+// A page's run: the browser calls page_frame once per display refresh, so nothing waits;
+// the run lives on the heap from main's return until the player's session ends.
+struct PageRun {
+    Options options;
+    std::unique_ptr<AppRun> app;
+};
+
+void page_frame(void* data) {
+    auto* page = static_cast<PageRun*>(data);
+    if (!page->app->player().window().frame_due()) return;
+    if (page->app->player().play_frame()) {
+        // The frames played so far, for the page's tests and its frame rate.
+        EM_ASM({ Module.gameFrames = (Module.gameFrames || 0) + 1; });
+        return;
+    }
+    emscripten_cancel_main_loop();
+    const int code = page->app->finish();
+    delete page;
+    EM_ASM({ if (Module.gameEnded) Module.gameEnded($0); }, code);
+}
+}  // namespace
+#endif
 
 int shiftbot_main(int argc, const char* const* argv) {
     crash_replay::install();
     Options options;
     const int code = parse_options(argc, argv, options, std::cout, std::cerr);
     if (code >= 0) return code;
+#ifdef __EMSCRIPTEN__
+    auto* page = new PageRun{options, nullptr};
+    page->app = std::make_unique<AppRun>(page->options, std::cout, std::cerr);
+    if (const int started = page->app->start(); started >= 0) {
+        delete page;
+        EM_ASM({ if (Module.gameEnded) Module.gameEnded($0); }, started);
+        return started;
+    }
+    emscripten_set_main_loop_arg(&page_frame, page, 0, 0);
+    return 0;
+#else
     return run_app(options, std::cout, std::cerr);
+#endif
 }

@@ -61,6 +61,9 @@ const Prefab& CarExplosion() {
 const Prefab& Wreck() {
     static const Prefab prefab{"DummyCar", [] {
                                    GameObject* root = GameObject::create("DummyCar");
+                                   // The root and each piece fly off on bodies of their own when
+                                   // the car is hit; made with the copy, they come from its pool.
+                                   root->add_component<Rigidbody>();
                                    struct Piece {
                                        const char* name;
                                        Vector3 at;
@@ -75,6 +78,7 @@ const Prefab& Wreck() {
                                        piece->transform()->set_local_position(p.at);
                                        effects::dress_wreck_piece(piece, p.name, RocketColisionChecker::kPieceLifetime,
                                                                   sound(clip_names::kDebris));
+                                       piece->add_component<Rigidbody>();
                                    }
                                    return root;
                                },

@@ -72,6 +72,16 @@ TEST(TextTally, CountsDistinctTextsUntilFullThenOnlyWhatIsWatched) {
     small.clear();
     EXPECT_TRUE(small.complete());
     EXPECT_EQ(small.count(std::string(8, 'x')), 0u);
+
+    // Watched texts past the table's room make room of their own; nothing is lost as it grows.
+    TextTally watched(2, 16);
+    for (int i = 0; i < 100; ++i) watched.watch("watched " + std::to_string(i));
+    watched.add("");
+    for (int i = 0; i < 100; ++i)
+        for (int n = 0; n <= i % 3; ++n) watched.add("watched " + std::to_string(i));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(watched.count("watched " + std::to_string(i)), uint64_t(i % 3 + 1)) << i;
+    EXPECT_EQ(watched.count(""), 0u);  // no room left for an unwatched one
+    EXPECT_FALSE(watched.complete());
 }
 
 // A held fire button writes the same line, sound and event every frame: what the run keeps

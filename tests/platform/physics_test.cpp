@@ -696,4 +696,80 @@ TEST(Physics, BodiesMadeBeforeTheSystemIsAttachedAreSimulated) {
     EXPECT_LT(ball->transform()->position().y, 0.0f);
 }
 
+// A level's load makes room for the bodies to come, and gives Bullet's step lists theirs with
+// one step of parked bodies far away: the level then plays as it would without it.
+TEST(Physics, RoomMadeAtALevelsLoadLeavesNothingBehind) {
+    struct Outcome {
+        std::vector<Vector3> at;
+        std::vector<std::string> journal;
+    };
+    auto play = [](bool reserved) {
+        PhysicsWorld w;
+        if (reserved) {
+            w.physics->reserve(96, 96);
+            EXPECT_EQ(w.physics->objects_in_world(), 0);
+        }
+        std::vector<GameObject*> boxes;
+        w.engine.build([&] {
+            w.ground();
+            for (int i = 0; i < 4; ++i) {
+                // Apart: a tower would topple differently at the last bit of any order change.
+                boxes.push_back(w.box("Box" + std::to_string(i), Vector3(3.0f * float(i), 1.0f + 1.2f * float(i), 0.0f)));
+                w.probe(boxes.back(), "box" + std::to_string(i));
+            }
+        });
+        w.engine.run_frames(2 * kFps);
+        Outcome outcome;
+        for (GameObject* b : boxes) outcome.at.push_back(b->transform()->position());
+        outcome.journal = w.journal;
+        EXPECT_EQ(w.physics->objects_in_world(), 5);
+        return outcome;
+    };
+    const Outcome plain = play(false), reserved = play(true);
+    EXPECT_EQ(reserved.journal, plain.journal);
+    // Within the rounding of another order of the same contacts (the spares change it).
+    for (size_t i = 0; i < plain.at.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(reserved.at[i].x, plain.at[i].x, 2e-3f);
+        EXPECT_NEAR(reserved.at[i].y, plain.at[i].y, 2e-3f);
+        EXPECT_NEAR(reserved.at[i].z, plain.at[i].z, 2e-3f);
+    }
+}
+
+// Bodies that join and leave families move between the broadphase's trees, the nodes going
+// with them: after many such moves every one is still found by rays and still meets the rest.
+TEST(Physics, BodiesMovingBetweenFamiliesStayInTheBroadphase) {
+    PhysicsWorld w;
+    std::vector<GameObject*> balls;
+    w.engine.build([&] {
+        w.ground();
+        for (int i = 0; i < 6; ++i) {
+            GameObject* ball = GameObject::create("Ball" + std::to_string(i));
+            ball->transform()->set_position(Vector3(3.0f * float(i), 5.0f, 0.0f));
+            ball->add_component<SphereCollider>()->radius = 0.5f;
+            Rigidbody* rb = ball->add_component<Rigidbody>();
+            rb->use_gravity = false;
+            w.probe(ball, "ball" + std::to_string(i));
+            balls.push_back(ball);
+        }
+    });
+    const uint32_t families[] = {Physics::new_family(), Physics::new_family()};
+    for (int round = 0; round < 12; ++round) {
+        for (size_t i = 0; i < balls.size(); ++i)
+            balls[i]->get_component<Rigidbody>()->family = (round + int(i)) % 3 == 0 ? 0u : families[(size_t(round) + i) % 2];
+        w.engine.step();
+    }
+    for (size_t i = 0; i < balls.size(); ++i) {
+        SCOPED_TRACE(i);
+        RaycastHit hit;
+        ASSERT_TRUE(w.physics->raycast(Vector3(3.0f * float(i), 20.0f, 0.0f), Vector3(0.0f, -1.0f, 0.0f), hit, 100.0f,
+                                       nullptr));
+        EXPECT_EQ(hit.collider->game_object(), balls[i]);
+        balls[i]->get_component<Rigidbody>()->family = 0;
+        balls[i]->get_component<Rigidbody>()->use_gravity = true;
+    }
+    w.engine.run_frames(kFps);
+    for (size_t i = 0; i < balls.size(); ++i) EXPECT_EQ(w.count("ball" + std::to_string(i) + ".collision:Ground"), 1u);
+}
+
 }  // namespace

@@ -418,6 +418,30 @@ TEST_F(SettingsStoreTest, WhileAnotherCopyHoldsTheFileTheFramesGoOnAndTheWritesL
     EXPECT_TRUE(errors(log).empty()) << errors(log).front().text;
 }
 
+// What a page copies to the browser's storage when it moves: only writes in the file count.
+TEST_F(SettingsStoreTest, OnlyWritesThatReachTheFileCountAsCommitted) {
+    SettingsStore store(store_path(), &log);
+    store.set_deterministic(false);
+    EXPECT_EQ(store.committed_writes(), 0u);
+    store.set_int("Tank1", 1);
+    store.set_string("GameId", "g");
+    EXPECT_EQ(store.committed_writes(), 2u);
+
+    LockHolder other(store_path());
+    ASSERT_TRUE(other.held());
+    store.set_int("Tank1", 2);
+    EXPECT_EQ(store.commit_pending(0), 1u);
+    EXPECT_EQ(store.committed_writes(), 2u);  // waiting, not yet in the file
+    other.release();
+    EXPECT_EQ(store.commit_pending(0), 0u);
+    EXPECT_EQ(store.committed_writes(), 3u);
+
+    make_database(store_path(), "CREATE TRIGGER refuse BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    store.set_int("Tank1", 3);
+    EXPECT_EQ(store.committed_writes(), 3u);  // refused: held for the run only
+    EXPECT_EQ(store.get_int("Tank1"), 3);
+}
+
 TEST_F(SettingsStoreTest, AtTheEndWritesStillLockedOutAreSaidInOneLine) {
     SettingsStore store(store_path(), &log);
     store.set_deterministic(false);

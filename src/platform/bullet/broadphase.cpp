@@ -2,6 +2,91 @@
 
 namespace bullet_parts {
 
+namespace {
+// A box's size as the trees weigh it: the sum of its sides.
+btScalar extent(const btDbvtVolume& box) {
+    const btVector3 side = box.Maxs() - box.Mins();
+    return side.x() + side.y() + side.z();
+}
+
+btDbvtVolume merged(const btDbvtVolume& a, const btDbvtVolume& b) {
+    btDbvtVolume m;
+    Merge(a, b, m);
+    return m;
+}
+
+// Each node from this one up holds its children's boxes again.
+void refit_from(btDbvtNode* node) {
+    for (; node; node = node->parent) node->volume = merged(node->childs[0]->volume, node->childs[1]->volume);
+}
+
+constexpr int kSpareNodes = 16;  // one a tree is all a move ever takes; the rest is room
+}  // namespace
+
+TreeBroadphase::TreeBroadphase() {
+    clear_.reserve(64);
+    stack_.reserve(256);
+    // The pair walks' stacks, which Bullet grows on first use.
+    for (int t = 0; t < kTrees; ++t) tree(t).m_stkStack.reserve(512);
+    for (int i = 0; i < kSpareNodes; ++i) spare_nodes_.push_back(new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode());
+}
+
+TreeBroadphase::~TreeBroadphase() {
+    for (int i = 0; i < spare_nodes_.size(); ++i) btAlignedFree(spare_nodes_[i]);
+}
+
+void TreeBroadphase::transplant(btDbvt& from, btDbvt& to, btDbvtNode* leaf) {
+    // Out of the first tree: its sibling takes its parent's place.
+    if (btDbvtNode* parent = leaf->parent) {
+        btDbvtNode* sibling = parent->childs[parent->childs[0] == leaf ? 1 : 0];
+        btDbvtNode* above = parent->parent;
+        sibling->parent = above;
+        if (above) {
+            above->childs[above->childs[0] == parent ? 0 : 1] = sibling;
+            refit_from(above);
+        } else {
+            from.m_root = sibling;
+        }
+        spare_nodes_.push_back(parent);
+    } else {
+        from.m_root = nullptr;
+    }
+    --from.m_leaves;
+    leaf->parent = nullptr;
+
+    // Into the other: beside the leaf that its box grows least, going down the cheaper side.
+    ++to.m_leaves;
+    if (!to.m_root) {
+        to.m_root = leaf;
+        return;
+    }
+    btDbvtNode* sibling = to.m_root;
+    while (sibling->isinternal()) {
+        const btScalar grow0 = extent(merged(sibling->childs[0]->volume, leaf->volume)) - extent(sibling->childs[0]->volume);
+        const btScalar grow1 = extent(merged(sibling->childs[1]->volume, leaf->volume)) - extent(sibling->childs[1]->volume);
+        sibling = sibling->childs[grow1 < grow0 ? 1 : 0];
+    }
+    btDbvtNode* parent = nullptr;
+    if (spare_nodes_.size() > 0) {
+        parent = spare_nodes_[spare_nodes_.size() - 1];
+        spare_nodes_.pop_back();
+    } else {
+        parent = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();  // never so far
+    }
+    btDbvtNode* above = sibling->parent;
+    parent->parent = above;
+    parent->childs[0] = sibling;
+    parent->childs[1] = leaf;
+    sibling->parent = parent;
+    leaf->parent = parent;
+    if (above) {
+        above->childs[above->childs[0] == sibling ? 0 : 1] = parent;
+    } else {
+        to.m_root = parent;
+    }
+    refit_from(parent);
+}
+
 btBroadphaseProxy* TreeBroadphase::createProxy(const btVector3& aabb_min, const btVector3& aabb_max,
     int shape_type, void* user, int group, int mask, btDispatcher* dispatcher) {
     btBroadphaseProxy* proxy =

@@ -6,7 +6,8 @@
 // where it looks for a proxy to remove) and m_sets[1] (its resting ones), that its pair cache
 // is m_paircache, that btDbvtProxy keeps its leaf in `leaf` and its box in m_aabbMin/Max, and
 // that btDbvt's walks (collideTTpersistentStack, rayTestInternal, collideTVNoStackAlloc) take
-// a caller's stack. The collision objects' second and third user indices are its own (the
+// a caller's stack, that the first keeps its own in m_stkStack, and on btDbvt's m_root,
+// m_leaves and its nodes' parent and childs, which a move between trees relinks. The collision objects' second and third user indices are its own (the
 // fast body's clear box, the proxy's tree).
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -25,7 +26,8 @@ namespace bullet_parts {
 // stacks kept here, so that sweeps, rays and overlaps never allocate.
 class TreeBroadphase : public btDbvtBroadphase {
 public:
-    TreeBroadphase() { clear_.reserve(64); }
+    TreeBroadphase();
+    ~TreeBroadphase() override;
 
     btBroadphaseProxy* createProxy(const btVector3& aabb_min, const btVector3& aabb_max, int shape_type,
         void* user, int group, int mask, btDispatcher* dispatcher) override;
@@ -107,12 +109,18 @@ private:
         const int from = tree_of(proxy);
         if (from == to && (to != kFamilies || counted_family(proxy) == family)) return;
         if (from == kFamilies) uncount(counted_family(proxy));
-        const btDbvtVolume volume = proxy->leaf->volume;
-        tree(from).remove(proxy->leaf);
-        proxy->leaf = tree(to).insert(volume, proxy);
+        transplant(tree(from), tree(to), proxy->leaf);
         if (to == kFamilies) count(family);
         static_cast<btCollisionObject*>(proxy->m_clientObject)->setUserIndex3(to + 4 * (to == kFamilies ? family : 0));
     }
+
+    // Moves a leaf from one tree to another with the nodes it has: btDbvt's remove and insert
+    // would free its leaf and its parent and make new ones, an allocation or two a move. The
+    // parent it leaves behind goes with it as its parent in the other tree, or to spare_nodes_
+    // when the other tree needs none (and one comes from there when it needs one it did not
+    // bring), so a move allocates nothing.
+    void transplant(btDbvt& from, btDbvt& to, btDbvtNode* leaf);
+    btAlignedObjectArray<btDbvtNode*> spare_nodes_;  // made at construction; Bullet's allocator
 
     // Who is in the families' tree: how many, and how many of them are of first_family_.
     int family_members_ = 0, first_family_ = 0, of_first_family_ = 0;

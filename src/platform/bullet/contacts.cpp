@@ -36,10 +36,19 @@ static bool capsule_clear_of_box(const btCollisionObject* capsule, const btColli
 // Room for rounding in the test above.
 constexpr btScalar kClearSlack = 0.005f;
 
+namespace {
+// The manifolds of the pair being looked at, kept with room made when the program starts: no
+// allocation per pair, nor at the first one. A pair has one, or one a part of a compound.
+struct PairManifolds {
+    PairManifolds() { list.reserve(16); }
+    btManifoldArray list;
+} g_pair_manifolds;
+}  // namespace
+
 void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     const btBroadphaseProxy* a = pair.m_pProxy0;
     const btBroadphaseProxy* b = pair.m_pProxy1;
-    static btManifoldArray manifolds;  // kept: no allocation per pair
+    btManifoldArray& manifolds = g_pair_manifolds.list;
     if (TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax)) {
         const auto* first = static_cast<const btCollisionObject*>(a->m_clientObject);
         const auto* second = static_cast<const btCollisionObject*>(b->m_clientObject);

@@ -54,6 +54,7 @@ public:
                   btCollisionConfiguration* configuration)
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), tree_(broadphase) {
         sweeping_.reserve(64);
+        m_predictiveManifolds.reserve(64);  // Bullet's grows on the first fast body near something
         predicted_from_.reserve(256);
         still_.reserve(64);
     }

@@ -200,6 +200,86 @@ void BulletPhysics::reserve(size_t bodies, size_t colliders) {
         spare_colliders_.push_back(new ColliderRecord);
         spare_colliders_.back()->system = this;
     }
+    warm_up(bodies);
+}
+
+void BulletPhysics::warm_up(size_t bodies) {
+    // Bullet's step keeps lists of its own (the pair cache, the manifolds, the islands and
+    // the solver's batches) that grow by doubling the first time a step needs more, and that
+    // only a step can give their room. So an empty world takes one step of spare bodies piled
+    // far away, touching one another in one island, and parks them again: nothing of the
+    // level is in the world yet to feel it, and the lists keep their room.
+    if (objects_in_world() > 0) return;
+    constexpr float kFar = -20000.0f;  // below everything, the parking place included
+    constexpr float kSpacing = 0.8f;   // balls of 0.5: neighbours touch, diagonals pair
+    constexpr float kStep = 1.0f / 60.0f;
+    btSphereShape ball(0.5f);
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    ball.calculateLocalInertia(1.0f, inertia);
+    const int count = int(std::min(bodies, spare_bodies_.size()));
+    for (int i = 0; i < count; ++i) {
+        BodyRecord& record = *spare_bodies_[size_t(i)];
+        if (!record.added) continue;
+        btRigidBody& b = *record.body;
+        b.setCollisionShape(&ball);
+        b.setMassProps(1.0f, inertia);
+        b.updateInertiaTensor();
+        btTransform pose = btTransform::getIdentity();
+        pose.setOrigin(btVector3(kFar + kSpacing * float(i % 4), kFar + kSpacing * float((i / 4) % 4),
+                                 kFar + kSpacing * float(i / 16)));
+        b.setWorldTransform(pose);
+        b.setInterpolationWorldTransform(pose);
+        unpark(b, kDynamic, mask_of(kDynamic));
+        b.forceActivationState(ACTIVE_TAG);
+    }
+    world_->stepSimulation(kStep, 0, kStep);
+    for (int i = 0; i < count; ++i) {
+        BodyRecord& record = *spare_bodies_[size_t(i)];
+        if (!record.added) continue;
+        btRigidBody& b = *record.body;
+        park(b);  // out of every pair: their manifolds go back to the pool
+        b.setCollisionShape(record.empty.get());
+        b.setMassProps(1.0f, btVector3(0.0f, 0.0f, 0.0f));  // as a new record's
+        b.updateInertiaTensor();
+        b.setInterpolationLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        b.setInterpolationAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        b.setDeactivationTime(0.0f);
+        b.setHitFraction(1.0f);
+    }
+}
+
+void BulletPhysics::prepare_copy(GameObject* root) {
+    // Each collider of the copy gets a spare record with its shape, which add_collider takes
+    // as it is when a copy comes into play: no shape is made in play.
+    walk_.clear();
+    walk_.push_back(root);
+    while (!walk_.empty()) {
+        GameObject* o = walk_.back();
+        walk_.pop_back();
+        for (const auto& component : o->components()) {
+            auto* collider = dynamic_cast<Collider*>(component.get());
+            if (!collider) continue;
+            ColliderRecord* record = nullptr;
+            for (size_t i = spare_colliders_.size(); i-- > 0 && !record;)
+                if (!spare_colliders_[i]->shape) {
+                    record = spare_colliders_[i];
+                    spare_colliders_[i] = spare_colliders_.back();
+                    spare_colliders_.pop_back();
+                }
+            if (!record) {
+                if (spare_colliders_.size() >= kSpareRecords) return;
+                record = new ColliderRecord;
+                record->system = this;
+            }
+            record->made_from = settings_of(collider, kind_of(collider));
+            record->made_at_scale = world_scale(collider->transform());
+            record->shape = make_shape(record->made_from, record->made_at_scale);
+            if (record->solo) record->solo->setCollisionShape(record->shape.get());
+            // Before the shapeless ones, which new colliders of other shapes take first.
+            spare_colliders_.insert(spare_colliders_.begin(), record);
+        }
+        for (GameObject* child : o->children()) walk_.push_back(child);
+    }
 }
 
 void BulletPhysics::take_new_components() {
@@ -281,7 +361,15 @@ void BulletPhysics::add_collider(Collider* collider) {
         }
     }
     if (!record && !spare_colliders_.empty()) {
-        record = spare_colliders_.back();
+        // One without a shape if there is one: the others are ready for copies to come.
+        size_t take = spare_colliders_.size() - 1;
+        for (size_t i = spare_colliders_.size(); i-- > 0;)
+            if (!spare_colliders_[i]->shape) {
+                take = i;
+                break;
+            }
+        record = spare_colliders_[take];
+        spare_colliders_[take] = spare_colliders_.back();
         spare_colliders_.pop_back();
         record->shape.reset();  // its parked collision object gets the new one
     }

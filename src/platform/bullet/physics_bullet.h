@@ -58,6 +58,7 @@ public:
     void forget(GameObject* object) override;
 
     void reserve(size_t bodies, size_t colliders) override;
+    void prepare_copy(GameObject* root) override;
 
     // ---- PhysicsQueries -----------------------------------------------------------------
     bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance,
@@ -101,6 +102,7 @@ private:
     void park(btCollisionObject& object);
     void unpark(btCollisionObject& object, int group, int mask);
     void refill_spares();
+    void warm_up(size_t bodies);
     BodyRecord* new_body_record();
     void add_rigidbody(Rigidbody* rigidbody);
     void add_collider(Collider* collider);

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -122,8 +122,9 @@ private:
 // exact answers.
 class TextTally {
 public:
-    // Room for up to max_texts different texts of max_bytes in all.
-    TextTally(size_t max_texts, size_t max_bytes) : max_texts_(max_texts), max_bytes_(max_bytes) {}
+    // Room for up to max_texts different texts of max_bytes in all, made now: tallying a new
+    // text then allocates nothing (only watched texts past that room may).
+    TextTally(size_t max_texts, size_t max_bytes);
 
     // One more occurrence of text.
     void add(const std::string& text);
@@ -131,8 +132,8 @@ public:
     void watch(const std::string& text);
     // How often text was written (while tallied).
     uint64_t count(const std::string& text) const {
-        const auto it = counts_.find(text);
-        return it == counts_.end() ? 0 : it->second;
+        const Slot& slot = slots_[find(text)];
+        return slot.used ? slot.count : 0;
     }
     // True while every text written so far is in the table.
     bool complete() const { return complete_; }
@@ -140,9 +141,22 @@ public:
     void clear();
 
 private:
+    struct Slot {
+        size_t offset = 0;  // in bytes_
+        size_t length = 0;
+        uint64_t count = 0;
+        bool used = false;
+    };
+    // The slot holding text, or the free one it would go to. Open addressing, linear probing;
+    // the table is never more than half full.
+    size_t find(std::string_view text) const;
+    void insert(size_t slot, std::string_view text, uint64_t count);
+    void grow();  // for watched texts past the room
+
     size_t max_texts_;
     size_t max_bytes_;
-    size_t bytes_ = 0;
+    size_t texts_ = 0;
     bool complete_ = true;
-    std::unordered_map<std::string, uint64_t> counts_;
+    std::vector<Slot> slots_;  // a power of two of them
+    std::vector<char> bytes_;  // the texts, one after another
 };

@@ -450,7 +450,10 @@ void SettingsStore::write(const std::string& key, const Value& value) {
     const Commit result = commit(key, value, why);
     sqlite3_busy_timeout(db_, kReadWaitMs);
     switch (result) {
-        case Commit::Done: unsaved_.erase(key); return;
+        case Commit::Done:
+            unsaved_.erase(key);
+            ++committed_writes_;
+            return;
         case Commit::Busy: pending_.push_back({key, value}); return;
         case Commit::Refused: refused(key, value, why); return;
     }
@@ -464,9 +467,10 @@ size_t SettingsStore::commit_pending(int wait_ms) {
         const Pending& next = pending_.front();
         const Commit result = commit(next.key, next.value, why);
         if (result == Commit::Busy) break;
-        if (result == Commit::Done)
+        if (result == Commit::Done) {
             unsaved_.erase(next.key);
-        else
+            ++committed_writes_;
+        } else
             refused(next.key, next.value, why);
         pending_.pop_front();
     }

@@ -25,6 +25,7 @@
 // store that can only be read (a read-only or full data folder) shows what it holds and
 // says once that nothing new will be saved.
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -69,6 +70,9 @@ public:
     bool read_only() const { return read_only_; }
     // Writes waiting for another copy that holds the file.
     size_t pending_writes() const { return pending_.size(); }
+    // How many writes have reached the file so far: a page copies its files to the
+    // browser's storage when this moves.
+    uint64_t committed_writes() const { return committed_writes_; }
 
     // Tries the waiting writes again, in order, waiting up to wait_ms for the file; the end
     // of every frame does so without waiting. Returns how many still wait.
@@ -137,6 +141,7 @@ private:
     bool read_only_ = false;
     bool deterministic_ = true;
     bool said_unsaved_ = false;  // the line about writes that hold for the run only
+    uint64_t committed_writes_ = 0;
 };
 
 // The game's way to the stored settings.

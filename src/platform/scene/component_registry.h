@@ -63,6 +63,13 @@ public:
         ++typed.revision;
         if (typed.records_new) typed.fresh.emplace_back(component);
     }
+    // Gives every list room for twice what it holds now: for a level's load with its pooled
+    // copies built, so that as many again coming into play while those leaving still hold
+    // their places grow no list.
+    void keep_room() {
+        for (const auto& list : lists_)
+            if (list) list->keep_room();
+    }
     // Takes a listed component off its list at once.
     void remove(Component* component);
     // Takes a listed component off its list, leaving an empty place in it until compact():
@@ -79,6 +86,7 @@ private:
         virtual void clear_place(size_t index) = 0;
         virtual void erase_place(size_t index) = 0;
         virtual void compact() = 0;
+        virtual void keep_room() = 0;
         bool holes = false;
         size_t first_hole = 0;  // with holes: no place before it is empty
         uint64_t revision = 0;
@@ -89,6 +97,10 @@ private:
         std::vector<Ref<T>> fresh;
         bool records_new = false;
         void clear_place(size_t index) override { items[index] = nullptr; }
+        void keep_room() override {
+            items.reserve(2 * items.size());
+            fresh.reserve(items.size());
+        }
         void erase_place(size_t index) override {
             items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
             for (size_t i = index; i < items.size(); ++i)

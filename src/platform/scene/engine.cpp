@@ -352,6 +352,9 @@ void Engine::fill_copy_pool(const Prefab& prefab) {
         throw;
     }
     building_pool_ = outer_pool;
+    if (physics_)
+        for (GameObject* root : roots) physics_->prepare_copy(root);
+    components_.keep_room();
     tear_down(roots);
     end_build();  // wakes nothing of the copies, which are being removed
     // An outer build still lists them; they are freed now.

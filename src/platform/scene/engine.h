@@ -61,6 +61,9 @@ public:
         (void)bodies;
         (void)colliders;
     }
+    // Makes ready, at a level's load, what the colliders of a copy like this one (being
+    // built to fill a pool, and removed before it wakes) will take when a copy comes into play.
+    virtual void prepare_copy(GameObject* root) { (void)root; }
 };
 
 // A facility the engine keeps for the game and its systems (input, UI, audio, the stored

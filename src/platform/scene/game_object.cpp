@@ -202,6 +202,10 @@ void GameObject::keep_for_reuse() {
     // Removed and torn down already: its behaviours have had on_destroy, physics has let go,
     // and the engine's lists no longer hold its components.
     constexpr size_t kMostSpares = 8;
+    // Its lists keep room for the copies it may be built into next, whichever part of them
+    // it becomes: the first time it is kept is at the level's load, when the pools fill.
+    constexpr size_t kRoomForParts = 16;  // a burst of sparks has nine
+    spare_components_.reserve(kMostSpares);
     for (std::unique_ptr<Component>& component : components_) {
         Component* c = component.release();
         const std::type_info& type = typeid(*c);
@@ -215,6 +219,9 @@ void GameObject::keep_for_reuse() {
     components_.clear();
     behaviours_.clear();
     children_.clear();
+    components_.reserve(kMostSpares);
+    behaviours_.reserve(kMostSpares);
+    children_.reserve(kRoomForParts);
     parent_ = nullptr;
     release_handle();  // every Ref to it reads as empty from here
 }

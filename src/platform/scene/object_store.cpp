@@ -153,6 +153,10 @@ uint32_t ObjectStore::pool_of(const Prefab* prefab, size_t limit) {
         if (pools_[i].prefab == prefab) return static_cast<uint32_t>(i + 1);
     pools_.push_back({prefab, limit, {}});
     pools_.back().kept.reserve(limit);
+    // The scene's lists get room for the pools' objects in play at once, beside the rest.
+    pooled_room_ += limit;
+    objects_.reserve(objects_.size() + pooled_room_);
+    roots_.reserve(roots_.size() + pooled_room_);
     return static_cast<uint32_t>(pools_.size());
 }
 
@@ -178,6 +182,7 @@ void ObjectStore::free_all(ComponentRegistry& registry) {
     roots_.clear();
     ++roots_revision_;
     pools_.clear();
+    pooled_room_ = 0;
     delayed_removals_.clear();
     removals_.clear();
     component_removals_.clear();

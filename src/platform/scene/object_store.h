@@ -117,6 +117,7 @@ private:
         std::vector<std::unique_ptr<GameObject>> kept;
     };
     std::vector<CopyPool> pools_;
+    size_t pooled_room_ = 0;  // the pools' limits together
 
     // Looked up by any text without making a string of it.
     struct TagHash {

@@ -1,6 +1,8 @@
 #include "platform/sdl/window.h"
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -56,6 +58,9 @@ void Window::set_icon(const std::string& path) {
 }
 
 bool Window::display_available() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
@@ -87,9 +92,16 @@ bool Window::open(Engine& engine, const WindowOptions& options, std::string& err
         close();
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL 2, which is OpenGL ES 3.0; the canvas fills the page, whose style sizes it.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -104,12 +116,20 @@ bool Window::open(Engine& engine, const WindowOptions& options, std::string& err
     if (!offscreen_ && !options.icon_file.empty()) set_icon(options.icon_file);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
+#ifdef __EMSCRIPTEN__
+        error = std::string("no WebGL 2 context: ") + SDL_GetError();
+#else
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+#endif
         close();
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    vsync_ = true;  // the browser calls each frame at the display's refresh
+#else
     vsync_ = !offscreen_ && options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!vsync_) SDL_GL_SetSwapInterval(0);
+#endif
     keep_gl_driver_loaded();
     renderer_ = std::make_unique<Renderer>();
     if (!renderer_->init(error)) {
@@ -146,6 +166,10 @@ int Window::refresh_rate() const {
 }
 
 void Window::update_size() {
+#ifdef __EMSCRIPTEN__
+    // The browser's own full screen (the page's control, Escape) is what counts.
+    fullscreen_ = EM_ASM_INT({ return (document.fullscreenElement || document.webkitFullscreenElement) ? 1 : 0; }) != 0;
+#endif
     SDL_GetWindowSizeInPixels(window_, &width_, &height_);
     if (engine_) engine_->service<UiSystem>().set_screen_size(width_, height_);
 }
@@ -227,6 +251,21 @@ bool Window::screenshot(const std::string& path, std::string& error) {
 void Window::toggle_fullscreen() {
     if (!window_ || offscreen_) return;
     fullscreen_ = !fullscreen_;
+#ifdef __EMSCRIPTEN__
+    // The whole page goes full screen, so its canvas keeps filling it and SDL follows the
+    // resize. The browser allows it shortly after a click or key only; a refusal changes nothing.
+    EM_ASM({
+        var page = document.documentElement;
+        var request = page.requestFullscreen || page.webkitRequestFullscreen;
+        var leave = document.exitFullscreen || document.webkitExitFullscreen;
+        try {
+            var done = $0 ? (request && request.call(page)) : (leave && leave.call(document));
+            if (done && done.catch) done.catch(function() {});
+        } catch (e) {
+        }
+    }, fullscreen_);
+    return;
+#endif
     if (cover_ || (fullscreen_ && !manager_does_fullscreen(window_))) {
         cover_display(fullscreen_);
     } else {

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/systems/audio.h"
 #include "platform/io/device.h"
 #include "platform/io/settings.h"
@@ -19,6 +23,7 @@ bool WindowSession::open(Engine& engine, const WindowOptions& options, int fps, 
     vsync_ = window_.vsync() && window_.refresh_rate() == fps_;
     if (window_.vsync() && !vsync_) SDL_GL_SetSwapInterval(0);
     paced_ = !window_.offscreen();
+    saved_writes_ = engine.service<SettingsStore>().committed_writes();
     // A window on screen must not stall on the network; an off-screen one stays replayable.
     engine.service<WebRequests>().set_deterministic(!paced_);
     engine.service<SettingsStore>().set_deterministic(!paced_);
@@ -83,6 +88,16 @@ void WindowSession::present() {
     polled_ = false;
     window_.present();
     take_sound();
+#ifdef __EMSCRIPTEN__
+    // What was stored goes to the browser's storage at once, so a tab closed right after
+    // loses nothing the game showed as saved (the page's saveFiles copies them).
+    const uint64_t writes = engine_->service<SettingsStore>().committed_writes();
+    if (writes != saved_writes_) {
+        saved_writes_ = writes;
+        EM_ASM({ if (Module.saveFiles) Module.saveFiles(); });
+    }
+    return;  // the browser paces the frames (frame_due)
+#endif
     if (!paced_) return;
     const bool vsync_holds_rate = vsync_;
     const uint64_t frequency = SDL_GetPerformanceFrequency();
@@ -100,4 +115,16 @@ void WindowSession::present() {
     if (now + margin < next_frame_due_) SDL_Delay(static_cast<Uint32>((next_frame_due_ - margin - now) * 1000 / frequency));
     while (SDL_GetPerformanceCounter() < next_frame_due_) std::this_thread::yield();
     next_frame_due_ += frame;
+}
+
+bool WindowSession::frame_due() {
+    if (!paced_) return true;
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t frame = frequency / static_cast<uint64_t>(fps_);
+    const uint64_t now = SDL_GetPerformanceCounter();
+    // A refresh a quarter of a frame early still runs it: the browser's calls jitter.
+    if (next_frame_due_ != 0 && now + frame / 4 < next_frame_due_) return false;
+    // Fallen far behind (a hidden tab, a slow load): count afresh instead of racing to catch up.
+    next_frame_due_ = next_frame_due_ == 0 || now > next_frame_due_ + 4 * frame ? now + frame : next_frame_due_ + frame;
+    return true;
 }

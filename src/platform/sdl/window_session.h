@@ -6,6 +6,9 @@
 //   session.set_frame_input(record);               // optional: --record
 //   while (session.begin_frame()) engine.step();   // the engine presents in phase 9
 //
+// A page never waits: the browser calls once per display refresh, the frame runs when
+// frame_due() says so, and present() returns at once.
+//
 // begin_frame reads the device, delivers this frame's input command (one per frame, as a
 // script does) and tells the frame-input listener; present() shows the frame and holds the
 // fixed frame rate.
@@ -51,6 +54,9 @@ public:
     void set_vsync(bool on);
     // Off-screen sessions draw every frame at once, without waiting.
     void set_paced(bool paced) { paced_ = paced; }
+    // Whether the next frame is due, without waiting: a page asks at each of the browser's
+    // calls and lets a display faster than the frame rate refresh without a frame.
+    bool frame_due();
 
 private:
     // Attaches the sound once its background search is done.
@@ -67,4 +73,5 @@ private:
     bool polled_ = false;  // begin_frame read the device for this frame
     bool audio_pending_ = false;  // the sound is being opened in the background
     uint64_t next_frame_due_ = 0;  // performance-counter ticks
+    uint64_t saved_writes_ = 0;  // the stored settings' writes the page's storage has
 };

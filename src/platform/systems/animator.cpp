@@ -15,14 +15,30 @@ bool Animator::get_bool(const std::string& name) const { return lookup(bools_, n
 void Animator::set_float(const std::string& name, float value) { floats_[name] = value; }
 float Animator::get_float(const std::string& name) const { return lookup(floats_, name, 0.0f); }
 
-void Animator::set_trigger(const std::string& name) {
-    triggers_set_[name] = true;
-    ++triggers_fired_[name];
+Animator::Trigger* Animator::find_trigger(const std::string& name) {
+    for (Trigger& trigger : triggers_)
+        if (trigger.name == name) return &trigger;
+    return nullptr;
 }
 
-void Animator::reset_trigger(const std::string& name) { triggers_set_[name] = false; }
-bool Animator::get_trigger(const std::string& name) const { return lookup(triggers_set_, name, false); }
-int Animator::trigger_count(const std::string& name) const { return lookup(triggers_fired_, name, 0); }
+void Animator::set_trigger(const std::string& name) {
+    Trigger* trigger = find_trigger(name);
+    if (!trigger) trigger = &triggers_.emplace_back(Trigger{name});
+    trigger->set = true;
+    ++trigger->fired;
+}
+
+void Animator::reset_trigger(const std::string& name) {
+    if (Trigger* trigger = find_trigger(name)) trigger->set = false;
+}
+bool Animator::get_trigger(const std::string& name) const {
+    const Trigger* trigger = find_trigger(name);
+    return trigger && trigger->set;
+}
+int Animator::trigger_count(const std::string& name) const {
+    const Trigger* trigger = find_trigger(name);
+    return trigger ? trigger->fired : 0;
+}
 
 void Animation::play(const std::string& clip) {
     current_ = clip;

@@ -4,11 +4,13 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/scene/behaviour.h"
 
 class Animator : public Behaviour {
 public:
+    Animator() { triggers_.reserve(8); }  // a form's few triggers, fired from the first shot on
     void set_bool(const std::string& name, bool value);
     bool get_bool(const std::string& name) const;
     void set_float(const std::string& name, float value);
@@ -23,8 +25,16 @@ public:
 private:
     std::map<std::string, bool> bools_;
     std::map<std::string, float> floats_;
-    std::map<std::string, int> triggers_fired_;
-    std::map<std::string, bool> triggers_set_;
+    struct Trigger {
+        std::string name;
+        int fired = 0;
+        bool set = false;
+    };
+    std::vector<Trigger> triggers_;  // in the order first used
+    Trigger* find_trigger(const std::string& name);
+    const Trigger* find_trigger(const std::string& name) const {
+        return const_cast<Animator*>(this)->find_trigger(name);
+    }
 };
 
 // A legacy clip player: plays named clips, one at a time.

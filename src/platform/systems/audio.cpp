@@ -56,6 +56,7 @@ AudioSystem::AudioSystem() {
         event.source.reserve(kNameRoom);
         return event;
     });
+    counts_.try_emplace("");  // events without a clip
 }
 AudioSystem::~AudioSystem() = default;
 
@@ -65,6 +66,7 @@ const AudioClip* AudioSystem::clip(const std::string& name) {
     auto clip = std::make_unique<AudioClip>();
     clip->name = name;
     clips_.push_back(std::move(clip));
+    counts_.try_emplace(name);  // its counts' room too, made with the clip rather than at its first sound
     return clips_.back().get();
 }
 
