@@ -41,13 +41,16 @@ double median(std::vector<double> values) {
 }
 
 // CPU seconds per frame over windows of frames (a whole number of shots each), the median
-// of the windows.
-double frame_cost(CityInPlay& city, int windows, int frames_per_window) {
+// of the windows; the frames' allocations (not this function's) are added to *allocations.
+double frame_cost(CityInPlay& city, int windows, int frames_per_window, uint64_t* allocations = nullptr) {
     std::vector<double> costs;
     for (int w = 0; w < windows; ++w) {
+        const uint64_t before = all_allocations();
         const double from = thread_seconds();
         city.run(frames_per_window);
-        costs.push_back((thread_seconds() - from) / frames_per_window);
+        const double seconds = thread_seconds() - from;
+        if (allocations) *allocations += all_allocations() - before;
+        costs.push_back(seconds / frames_per_window);
     }
     return median(costs);
 }
@@ -96,9 +99,9 @@ SHIFTBOT_TARGET_CHECK(combat) {
     const uint64_t shots_before = city.shots(), hits_before = city.cars_destroyed();
     const size_t weapon_shots_before = city.weapon_shots();
     if (tracing) alloc_trace_begin();
-    const uint64_t combat_before = all_allocations();
-    const double combat = frame_cost(city, r.windows, r.frames);
-    const double combat_allocations_per_frame = double(all_allocations() - combat_before) / (r.windows * r.frames);
+    uint64_t combat_allocations = 0;
+    const double combat = frame_cost(city, r.windows, r.frames, &combat_allocations);
+    const double combat_allocations_per_frame = double(combat_allocations) / (r.windows * r.frames);
     if (tracing) alloc_trace_end("steady combat");
     const int rockets = city.rockets_alive();
     const size_t weapon_shots = city.weapon_shots() - weapon_shots_before;

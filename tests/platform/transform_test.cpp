@@ -220,15 +220,16 @@ TEST_F(TransformTest, WorldReadsFollowEveryChangeOnTheWayUp) {
     GameObject* other = make("other");
     leaf->transform()->set_local_position({0, 0, 1});
     // The world pose worked out along the chain, from the local poses alone.
-    auto chain = [](const GameObject* object) {
+    auto matrix = [](const GameObject* object) {
         glm::mat4 m(1.0f);
         for (const GameObject* o = object; o; o = o->parent()) {
             const Transform* t = o->transform();
             m = glm::translate(glm::mat4(1.0f), t->local_position()) * glm::mat4_cast(t->local_rotation()) *
                 glm::scale(glm::mat4(1.0f), t->local_scale()) * m;
         }
-        return Vector3(m[3]);
+        return m;
     };
+    auto chain = [&](const GameObject* object) { return Vector3(matrix(object)[3]); };
     const std::function<void()> changes[] = {
         [&] { root->transform()->set_local_position({10, 0, 0}); },
         [&] { middle->transform()->set_local_rotation(math::euler({0, 90, 0})); },
@@ -244,12 +245,44 @@ TEST_F(TransformTest, WorldReadsFollowEveryChangeOnTheWayUp) {
         (void)leaf->transform()->position();  // kept from here
         changes[i]();
         EXPECT_VEC_NEAR(leaf->transform()->position(), chain(leaf));
-        EXPECT_VEC_NEAR(Vector3(leaf->transform()->local_to_world()[3]), chain(leaf));
+        const glm::mat4 world = leaf->transform()->local_to_world(), expected = matrix(leaf);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_VEC_NEAR(Vector3(world[c]), Vector3(expected[c]));
+            EXPECT_NEAR(world[c][3], expected[c][3], kTolerance);
+        }
         EXPECT_TRUE(same_rotation(leaf->transform()->rotation(),
                                   (leaf->parent()->parent() ? leaf->parent()->parent()->transform()->local_rotation()
                                                             : Quaternion(1, 0, 0, 0)) *
                                       middle->transform()->local_rotation() * leaf->transform()->local_rotation()));
     }
+}
+
+// Counts what it hears.
+struct CountingWatcher : TransformWatcher {
+    int heard = 0;
+    void transform_changed(Transform&) override { ++heard; }
+};
+
+TEST_F(TransformTest, PositionAndRotationSetTogetherAreBothSettersAndTellTheWatchersOnce) {
+    GameObject* parent = make("Parent");
+    parent->transform()->set_position({1, 2, 3});
+    parent->transform()->set_euler_angles({10, 60, 0});
+    parent->transform()->set_local_scale({2, 2, 2});
+    GameObject* together = make("Together", parent);
+    GameObject* apart = make("Apart", parent);
+    CountingWatcher watcher;
+    together->transform()->add_watcher(&watcher);
+    const Vector3 at(4, -1, 7);
+    const Quaternion turn = math::euler({0, -30, 20});
+    together->transform()->set_position_and_rotation(at, turn);
+    apart->transform()->set_position(at);
+    apart->transform()->set_rotation(turn);
+    EXPECT_EQ(watcher.heard, 1);
+    EXPECT_EQ(together->transform()->local_position(), apart->transform()->local_position());
+    EXPECT_EQ(together->transform()->local_rotation(), apart->transform()->local_rotation());
+    EXPECT_VEC_NEAR(together->transform()->position(), at);
+    EXPECT_TRUE(same_rotation(together->transform()->rotation(), turn));
+    together->transform()->remove_watcher(&watcher);
 }
 
 TEST_F(TransformTest, SetParentRefusesToMakeALoop) {

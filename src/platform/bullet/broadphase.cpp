@@ -269,9 +269,14 @@ void TreeBroadphase::rayTest(const btVector3& from, const btVector3& to, btBroad
     } visit;
     visit.callback = &callback;
     Stack stack(*this);
-    for (int t = 0; t < kTrees; ++t)
+    const int mask = sweeper_ ? sweeper_->m_collisionFilterMask : -1;
+    const int family = sweeper_ ? sweeper_->m_collisionFilterGroup >> kFamilyShift : 0;
+    for (int t = 0; t < kTrees; ++t) {
+        if (sweeper_ && ((t == kFamilies && families_tree_all_of(family)) || (!moving_tree(t) && !(mask & group_of_tree(t)))))
+            continue;
         tree(t).rayTestInternal(tree(t).m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs,
                                 callback.m_lambda_max, aabb_min, aabb_max, stack.nodes, visit);
+    }
 }
 
 void TreeBroadphase::ray_test(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback, int mask) {

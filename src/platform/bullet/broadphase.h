@@ -77,6 +77,10 @@ public:
 
     void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
         const btVector3& aabb_min, const btVector3& aabb_max) override;
+    // The body whose own sweep the step's rayTest calls are for, or nullptr. Bullet's sweep of
+    // a body takes only what passes the body's filter, so the trees of groups outside its mask,
+    // and the families' tree when it holds only the body's own family, are not walked.
+    void set_sweeper(const btCollisionObject* body) { sweeper_ = body ? body->getBroadphaseHandle() : nullptr; }
     // The same for a ray that meets only the groups of mask: a tree that holds none of them
     // (the static triggers', for a ray that passes through triggers) is not walked.
     void ray_test(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback, int mask);
@@ -197,6 +201,7 @@ private:
     };
     btAlignedObjectArray<const btDbvtNode*> stack_;
     bool busy_ = false;
+    const btBroadphaseProxy* sweeper_ = nullptr;
 };
 
 }  // namespace bullet_parts

@@ -9,7 +9,13 @@ void DynamicsWorld::createPredictiveContacts(btScalar dt) {
     // it only resets the hit fraction. Only the bodies that may sweep go through it.
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
     find_sweeps(dt);
-    if (sweeping_.size() > 0) createPredictiveContactsInternal(&sweeping_[0], sweeping_.size(), dt);
+    // One body at a time (Bullet's pass takes each in turn anyway), so that the broadphase
+    // knows whose sweep it walks for.
+    for (int i = 0; i < sweeping_.size(); ++i) {
+        tree_->set_sweeper(sweeping_[i]);
+        createPredictiveContactsInternal(&sweeping_[i], 1, dt);
+    }
+    tree_->set_sweeper(nullptr);
 }
 
 void DynamicsWorld::integrateTransforms(btScalar dt) {
@@ -27,7 +33,9 @@ void DynamicsWorld::integrateTransforms(btScalar dt) {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         if (next_sweeping < sweeping_.size() && sweeping_[next_sweeping] == body) {
+            tree_->set_sweeper(body);
             integrateTransformsInternal(&body, 1, dt);
+            tree_->set_sweeper(nullptr);
             ++next_sweeping;
             continue;
         }

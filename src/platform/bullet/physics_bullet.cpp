@@ -878,18 +878,21 @@ void BulletPhysics::write_back() {
         // (a body going straight keeps its rotation) is left as it is. With a parent, its
         // local pose depends on the parent's too.
         const bool same_source = body->written_by_step && !t->parent();
-        if (!(same_source && same_bits(pose.getOrigin(), body->written_from.getOrigin()) &&
-              t->local_position() == body->written_position)) {
-            t->set_position(from_bt(pose.getOrigin()));
-            body->written_position = t->local_position();
-        }
+        const bool position_stands = same_source && same_bits(pose.getOrigin(), body->written_from.getOrigin()) &&
+                                     t->local_position() == body->written_position;
         const btMatrix3x3& basis = pose.getBasis();
         const btMatrix3x3& was = body->written_from.getBasis();
-        if (!(same_source && same_bits(basis[0], was[0]) && same_bits(basis[1], was[1]) && same_bits(basis[2], was[2]) &&
-              t->local_rotation() == body->written_rotation)) {
+        const bool rotation_stands = same_source && same_bits(basis[0], was[0]) && same_bits(basis[1], was[1]) &&
+                                     same_bits(basis[2], was[2]) && t->local_rotation() == body->written_rotation;
+        // Both at once where both changed: the transform's watchers hear of it once.
+        if (!position_stands && !rotation_stands)
+            t->set_position_and_rotation(from_bt(pose.getOrigin()), from_bt(pose.getRotation()));
+        else if (!position_stands)
+            t->set_position(from_bt(pose.getOrigin()));
+        else if (!rotation_stands)
             t->set_rotation(from_bt(pose.getRotation()));
-            body->written_rotation = t->local_rotation();
-        }
+        if (!position_stands) body->written_position = t->local_position();
+        if (!rotation_stands) body->written_rotation = t->local_rotation();
         body->written_from = pose;
         body->written_by_step = true;
         body->rigidbody->write_back(from_bt(b.getLinearVelocity()), from_bt(b.getAngularVelocity()));

@@ -352,6 +352,11 @@ void Engine::fill_copy_pool(const Prefab& prefab) {
         throw;
     }
     building_pool_ = outer_pool;
+    // The build lists swap at each build's end: both get room for as many objects as the
+    // copies made here, so that copies built in play do not grow them.
+    const size_t made = size_t(store_.next_order() - first_order);
+    for (std::vector<GameObject*>* list : {&build_batch_, &end_batch_}) list->reserve(list->size() + made);
+    end_refs_.reserve(made);
     if (physics_)
         for (GameObject* root : roots) physics_->prepare_copy(root);
     components_.keep_room();

@@ -71,6 +71,17 @@ void Transform::set_rotation(const Quaternion& world) {
     changed();
 }
 
+void Transform::set_position_and_rotation(const Vector3& world_position, const Quaternion& world_rotation) {
+    if (const Transform* p = parent()) {
+        local_position_ = Vector3(glm::inverse(p->world()) * glm::vec4(world_position, 1.0f));
+        local_rotation_ = glm::normalize(glm::inverse(p->world_rotation()) * world_rotation);
+    } else {
+        local_position_ = world_position;
+        local_rotation_ = glm::normalize(world_rotation);
+    }
+    changed();
+}
+
 void Transform::set_local_rotation(const Quaternion& local) {
     local_rotation_ = glm::normalize(local);
     changed();

@@ -59,6 +59,9 @@ public:
     Quaternion local_rotation() const { return local_rotation_; }
     void set_local_rotation(const Quaternion& local);
 
+    // Both world setters at once, telling the watchers once.
+    void set_position_and_rotation(const Vector3& world_position, const Quaternion& world_rotation);
+
     Vector3 euler_angles() const;                   // world Euler angles, degrees, 0..360
     void set_euler_angles(const Vector3& degrees);
     Vector3 local_euler_angles() const;

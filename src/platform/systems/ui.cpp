@@ -274,6 +274,7 @@ void UiSystem::refresh_order() const {
 
     // The other roots in creation order: both lists are in it, so one walk skips the panels.
     roots_.clear();
+    roots_.reserve(owner.roots().capacity());  // the scene's list has room for its pooled copies
     size_t next_panel = 0;
     for (GameObject* root : owner.roots()) {
         while (next_panel < panels_.size() && panels_[next_panel].root->creation_order() < root->creation_order())
