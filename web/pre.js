@@ -25,11 +25,23 @@ Module['preRun'].push(function () {
 
 // Copies the data home to IndexedDB; a copy asked for while one runs follows it, so the
 // last write always lands. Until the saves were read back nothing is copied (it would
-// overwrite them with an empty folder).
+// overwrite them with an empty folder). Only the tab opened last writes them: each copy
+// writes whole files, so an older tab would put back what it read at its start over the
+// newer one's progress. An older tab stops there and the page says so (savesTaken).
 (function () {
-  var running = false, again = false, failed = false;
+  var running = false, again = false, failed = false, taken = false;
+  if (typeof BroadcastChannel !== 'undefined') {
+    var tabs = new BroadcastChannel('shiftbot-saves');
+    tabs.onmessage = function (event) {
+      if (!event.data || event.data.opened === undefined || taken) return;
+      taken = true;
+      if (Module['pauseMainLoop']) Module['pauseMainLoop']();
+      if (Module['savesTaken']) Module['savesTaken']();
+    };
+    Module['preRun'].push(function () { tabs.postMessage({ opened: Date.now() }); });
+  }
   function save() {
-    if (!Module['savesReady']) return;
+    if (!Module['savesReady'] || taken) return;
     if (running) { again = true; return; }
     running = true;
     FS.syncfs(false, function (error) {

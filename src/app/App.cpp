@@ -837,7 +837,11 @@ void page_frame(void* data) {
     emscripten_cancel_main_loop();
     const int code = page->app->finish();
     delete page;
-    EM_ASM({ if (Module.gameEnded) Module.gameEnded($0); }, code);
+    // What the run's end wrote goes to the browser's storage too.
+    EM_ASM({
+        if (Module.saveFiles) Module.saveFiles();
+        if (Module.gameEnded) Module.gameEnded($0);
+    }, code);
 }
 }  // namespace
 #endif

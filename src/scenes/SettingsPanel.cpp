@@ -106,7 +106,7 @@ void change_window() {
     device.apply_window(window.fullscreen, window.width, window.height, window.vsync);
 }
 
-// The 3D detail row goes round automatic (the renderer's choice: half on a software renderer,
+// The 3D detail row goes round automatic (the renderer's choice: a half or less on a software renderer,
 // full on a graphics card), half, three quarters and full resolution.
 void step_render_scale() {
     static constexpr int kPercents[] = {0, 50, 75, 100};

@@ -20,7 +20,7 @@ namespace {
 
 const std::string kSet = std::string(SHIFTBOT_SOURCE_DIR) + "/assets/web/";
 
-std::string read_file(const std::string& path) {
+std::string file_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(Config::load(Config::default_path(std::string(SHIFTBOT_SOURCE_DIR) + "/assets"), &log));
     }
     AdIdsElement read(const std::string& name) {
-        const AdDocumentResult result = read_ad_document(read_file(kSet + name), Config::get().config_passphrase);
+        const AdDocumentResult result = read_ad_document(file_text(kSet + name), Config::get().config_passphrase);
         EXPECT_TRUE(result) << name << ": " << result.error;
         EXPECT_EQ(result.document.elements.size(), 1u) << name;
         return result.document.elements.empty() ? AdIdsElement{} : result.document.elements.front();
@@ -66,7 +66,7 @@ TEST_F(PagePromotionSetTest, EveryLinkOfTheFetchedDocumentsIsAPictureOfTheSet) {
             const std::string download = promotion_download_link(link).value_or("");
             ASSERT_EQ(download, link) << "a link of the page's set ends in dl=1";
             const std::string file = kSet + link.substr(0, link.find('?'));
-            const std::string bytes = read_file(file);
+            const std::string bytes = file_text(file);
             std::string error;
             EXPECT_NE(decode_picture({bytes.begin(), bytes.end()}, error), nullptr) << file << ": " << error;
         }

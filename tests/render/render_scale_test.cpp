@@ -31,15 +31,27 @@ TEST(RenderScale, AutomaticIsHalfOnASoftwareRasteriserOnlyAndTheWindowsRendererK
         EXPECT_FALSE(is_software_renderer(card)) << card;
 }
 
+TEST(RenderScale, OnASoftwareRasteriserTheAutomaticScaleKeepsTheSceneWithinItsRowsByAWholeFraction) {
+    const struct {
+        int height;
+        float scale;
+    } cases[] = {{1, 0.5f},      {480, 0.5f},      {720, 0.5f},       {721, 1.0f / 3.0f},
+                 {1080, 1.0f / 3.0f}, {1440, 0.25f}, {2160, 1.0f / 6.0f}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(software_render_scale(c.height), c.scale) << c.height;
+}
+
 TEST_F(OffscreenTest, AnAutomaticScaleResolvesForTheRendererAndAGivenOneIsKept) {
     Renderer& renderer = window.renderer();
     renderer.set_render_scale(kAutoRenderScale);
     const bool software = is_software_renderer(renderer.gl_description());
-    EXPECT_FLOAT_EQ(renderer.render_scale(), software ? kSoftwareRenderScale : 1.0f) << renderer.gl_description();
+    for (const int height : {720, 1080})
+        EXPECT_FLOAT_EQ(renderer.render_scale(height), software ? software_render_scale(height) : 1.0f)
+            << renderer.gl_description();
     renderer.set_render_scale(0.75f);
-    EXPECT_FLOAT_EQ(renderer.render_scale(), 0.75f);
+    EXPECT_FLOAT_EQ(renderer.render_scale(720), 0.75f);
+    EXPECT_FLOAT_EQ(renderer.render_scale(1080), 0.75f);
     renderer.set_render_scale(kAutoRenderScale);
-    EXPECT_FLOAT_EQ(renderer.render_scale(), software ? kSoftwareRenderScale : 1.0f);
+    EXPECT_FLOAT_EQ(renderer.render_scale(720), software ? 0.5f : 1.0f);
 }
 
 TEST_F(OffscreenTest, TheScaledSceneFillsTheWindowUnstretchedAndTheUiStaysSharp) {

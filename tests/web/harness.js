@@ -12,12 +12,18 @@ const zlib = require('zlib');
 const root = path.resolve(__dirname, '../..');
 const chromiumPath = process.env.SHIFTBOT_CHROMIUM || '/usr/bin/chromium';
 const playwrightPath = path.join(root, 'build-web/node/node_modules/playwright-core');
+// The built page: its folder and the page's path in it.
+const pageDir = path.join(root, 'build-web/game/page');
+const pagePath = 'index.html';
+// The game's developer log inside the page (its state folder: a home of emscripten's own).
+const gameLog = '/home/web_user/.local/state/shiftbot/shiftbot.log';
 // The layout's own size: touches are given in it and scaled to the canvas on the page.
 const layoutWidth = 1280;
 const layoutHeight = 720;
 
 let failing = null;  // set by the test: what it was doing, for the failure line
 let lastLines = [];  // the console lines of the page open last, for the failure report
+let lastLog = [];    // its developer log as last read
 
 function step(what) {
     failing = what;
@@ -32,7 +38,16 @@ function fail(message) {
         console.error('web test: the page\'s last console lines:');
         for (const line of lastLines.slice(-25)) console.error(`  ${line}`);
     }
+    if (lastLog.length) {
+        console.error('web test: the game\'s last developer log lines:');
+        for (const line of lastLog.slice(-25)) console.error(`  ${line}`);
+    }
     process.exit(1);
+}
+
+function pageFolder() {
+    if (!fs.existsSync(path.join(pageDir, pagePath))) fail(`no page at ${path.join(pageDir, pagePath)} (scripts/web builds it)`);
+    return pageDir;
 }
 
 function loadPlaywright() {
@@ -50,8 +65,8 @@ const types = {
     '.ico': 'image/x-icon', '.svg': 'image/svg+xml', '.txt': 'text/plain', '.data': 'application/octet-stream',
 };
 
-// Serves folder on 127.0.0.1 (a free port), gzip-compressed when the browser takes it, as a
-// web server would send it. Every answer is kept: its path, status and the bytes sent.
+// Serves folder on 127.0.0.1 (a free port) as scripts/web serve does: gzip-compressed (level
+// 6) when the browser takes it, pictures as they are. Every answer is kept: its path, status and the bytes sent.
 function serve(folder) {
     const base = fs.realpathSync(folder);
     const zipped = new Map();  // path -> gzip of the file, made once
@@ -71,9 +86,9 @@ function serve(folder) {
             return answer(404, Buffer.from('not found\n'), { 'Content-Type': 'text/plain' });
         const type = types[path.extname(file)] || 'application/octet-stream';
         const body = fs.readFileSync(file);
-        if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+        if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') && type !== 'image/png') {
             const key = `${file}:${crypto.createHash('sha1').update(body).digest('hex')}`;
-            if (!zipped.has(key)) zipped.set(key, zlib.gzipSync(body, { level: 9 }));
+            if (!zipped.has(key)) zipped.set(key, zlib.gzipSync(body, { level: 6 }));
             return answer(200, zipped.get(key), { 'Content-Type': type, 'Content-Encoding': 'gzip' });
         }
         answer(200, body, { 'Content-Type': type });
@@ -102,7 +117,7 @@ async function launch(profile, options = {}) {
 }
 
 // Opens url in the context and watches it: every console line is kept (and waited on), a page
-// error, a crash or a request outside the server fails the run.
+// error, a crash or a failed load from the server fails the run.
 async function open(context, url) {
     const page = context.pages()[0] || await context.newPage();
     const lines = [];
@@ -116,10 +131,15 @@ async function open(context, url) {
     });
     page.on('pageerror', error => fail(`the page threw: ${error.message}`));
     page.on('crash', () => fail('the page crashed'));
-    page.on('request', request => {
-        const u = request.url();
-        if (!u.startsWith(origin) && !u.startsWith('data:') && !u.startsWith('blob:'))
-            fail(`the page asked for something outside its own server: ${u}`);
+    // Nothing leaves the machine: a request for anywhere but the test's server (the game's
+    // configured documents, say) is refused, as a network that cannot reach it would, and
+    // said once. The game must go on without it.
+    const refused = new Set();
+    await page.route(u => !u.href.startsWith(origin), route => {
+        const u = route.request().url();
+        if (!refused.has(u)) console.log(`web test: refused a request off the test's server: ${u}`);
+        refused.add(u);
+        return route.abort('addressunreachable');
     });
     page.on('response', response => {
         if (response.status() >= 400) fail(`the page's request for ${response.url()} got ${response.status()}`);
@@ -127,6 +147,7 @@ async function open(context, url) {
     const watched = {
         page,
         lines,
+        refused,
         // The first console line (from the start of this page, or from mark on) matching
         // pattern; fails after timeout ms with what was waited for.
         async line(pattern, timeout = 30000, from = 0) {
@@ -145,6 +166,31 @@ async function open(context, url) {
             });
         },
         mark() { return lines.length; },
+        // The game's developer log so far, as lines: its run log in the page's own files
+        // (emscripten's FS), which a page keeps beside its saves.
+        async log() {
+            const text = await page.evaluate(file => {
+                try {
+                    return FS.readFile(file, { encoding: 'utf8' });  // eslint-disable-line no-undef
+                } catch (e) {
+                    return null;
+                }
+            }, gameLog);
+            lastLog = text === null ? [] : text.split('\n').filter(l => l !== '');
+            return lastLog;
+        },
+        // The first developer log line from line from on matching pattern, looked for every
+        // few frames; fails after timeout ms.
+        async logLine(pattern, timeout = 30000, from = 0) {
+            const until = Date.now() + timeout;
+            for (;;) {
+                const seen = (await this.log()).slice(from).find(l => pattern.test(l));
+                if (seen) return seen;
+                if (Date.now() > until) fail(`the game logged no line like ${pattern} within ${timeout / 1000} s`);
+                await waitFrames(page, 3);
+            }
+        },
+        async logMark() { return (await this.log()).length; },
         // A finger on the canvas at (x, y) of the 1280x720 layout, lifted after two frames, as
         // real touch events (CDP Input.dispatchTouchEvent).
         async touch(x, y, frames = 2) {
@@ -185,33 +231,85 @@ function waitFrames(page, n) {
     }), n);
 }
 
-// Whether a PNG screenshot is a drawn picture: many distinct colours and no one colour over
-// most of it (a blank, cleared or one-colour canvas fails). Reads the decoded pixels.
-async function pictureStats(page, png) {
-    return page.evaluate(async data => {
-        const blob = new Blob([Uint8Array.from(atob(data), c => c.charCodeAt(0))], { type: 'image/png' });
-        const bitmap = await createImageBitmap(blob);
-        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-        const g = canvas.getContext('2d');
-        g.drawImage(bitmap, 0, 0);
-        const px = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
-        const counts = new Map();
-        let sum = 0, sumSq = 0;
-        for (let i = 0; i < px.length; i += 4) {
-            const key = ((px[i] >> 3) << 10) | ((px[i + 1] >> 3) << 5) | (px[i + 2] >> 3);
-            counts.set(key, (counts.get(key) || 0) + 1);
-            const lum = 0.299 * px[i] + 0.587 * px[i + 1] + 0.114 * px[i + 2];
-            sum += lum;
-            sumSq += lum * lum;
+// The pixels of a PNG as chromium writes its screenshots (8 bits, RGB or RGBA, not
+// interlaced): { width, height, rgba }.
+function decodePng(png) {
+    if (png.readUInt32BE(0) !== 0x89504e47) fail('a screenshot is not a PNG');
+    let width = 0, height = 0, channels = 0;
+    const data = [];
+    for (let at = 8; at < png.length;) {
+        const size = png.readUInt32BE(at);
+        const type = png.toString('latin1', at + 4, at + 8);
+        const body = png.subarray(at + 8, at + 8 + size);
+        if (type === 'IHDR') {
+            width = body.readUInt32BE(0);
+            height = body.readUInt32BE(4);
+            channels = { 2: 3, 6: 4 }[body[9]];
+            if (body[8] !== 8 || !channels || body[12] !== 0) fail('a screenshot PNG of an unexpected kind');
+        } else if (type === 'IDAT') {
+            data.push(body);
         }
-        const n = px.length / 4;
-        const top = Math.max(...counts.values());
-        const mean = sum / n;
-        return {
-            width: bitmap.width, height: bitmap.height, colours: counts.size, topShare: top / n,
-            meanLuminance: mean, luminanceSpread: Math.sqrt(Math.max(0, sumSq / n - mean * mean)),
-        };
-    }, png.toString('base64'));
+        at += 12 + size;
+    }
+    const raw = zlib.inflateSync(Buffer.concat(data));
+    const stride = width * channels;
+    const rows = Buffer.alloc(stride * height);
+    for (let y = 0; y < height; ++y) {
+        const filter = raw[y * (stride + 1)];
+        const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+        for (let i = 0; i < stride; ++i) {
+            const a = i >= channels ? rows[y * stride + i - channels] : 0;
+            const b = y > 0 ? rows[(y - 1) * stride + i] : 0;
+            const c = y > 0 && i >= channels ? rows[(y - 1) * stride + i - channels] : 0;
+            let v = line[i];
+            if (filter === 1) v += a;
+            else if (filter === 2) v += b;
+            else if (filter === 3) v += (a + b) >> 1;
+            else if (filter === 4) {
+                const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+                v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            }
+            rows[y * stride + i] = v & 255;
+        }
+    }
+    const rgba = Buffer.alloc(width * height * 4, 255);
+    for (let i = 0, j = 0; i < rows.length; i += channels, j += 4) rows.copy(rgba, j, i, i + 3);
+    return { width, height, rgba };
 }
 
-module.exports = { root, step, fail, serve, launch, open, waitFrames, pictureStats, layoutWidth, layoutHeight };
+// What a picture holds, to tell a drawn scene from a blank or one-colour one: the distinct
+// colours (5 bits a channel), the share of the commonest one, and the spread of brightness.
+function pictureStats(picture) {
+    const { rgba } = picture;
+    const counts = new Map();
+    let sum = 0, sumSq = 0;
+    const n = rgba.length / 4;
+    for (let i = 0; i < rgba.length; i += 4) {
+        const key = ((rgba[i] >> 3) << 10) | ((rgba[i + 1] >> 3) << 5) | (rgba[i + 2] >> 3);
+        counts.set(key, (counts.get(key) || 0) + 1);
+        const lum = 0.299 * rgba[i] + 0.587 * rgba[i + 1] + 0.114 * rgba[i + 2];
+        sum += lum;
+        sumSq += lum * lum;
+    }
+    let top = 0;
+    for (const c of counts.values()) top = Math.max(top, c);
+    const mean = sum / n;
+    return { colours: counts.size, topShare: top / n, luminanceSpread: Math.sqrt(Math.max(0, sumSq / n - mean * mean)) };
+}
+
+// The pixels of box (x, y, w, h in the 1280x720 layout, the screenshot being of that size)
+// for which test(r, g, b) holds.
+function countPixels(picture, box, test) {
+    const sx = picture.width / layoutWidth, sy = picture.height / layoutHeight;
+    let n = 0;
+    for (let y = Math.floor(box[1] * sy); y < Math.min(picture.height, (box[1] + box[3]) * sy); ++y)
+        for (let x = Math.floor(box[0] * sx); x < Math.min(picture.width, (box[0] + box[2]) * sx); ++x) {
+            const i = (y * picture.width + x) * 4;
+            if (test(picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2])) ++n;
+        }
+    return n;
+}
+
+module.exports = {
+    root, pageFolder, pagePath, step, fail, serve, launch, open, waitFrames, decodePng, pictureStats, countPixels, layoutWidth, layoutHeight,
+};

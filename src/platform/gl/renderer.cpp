@@ -35,7 +35,6 @@ bool Renderer::init(std::string& error) {
     const auto* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
     gl_description_ = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
     software_ = is_software_renderer(renderer ? renderer : "");
-    set_render_scale(wanted_scale_);
     if (!scene_.init(error) || !ui_.init(error)) return false;
 
     const std::string path = Font::find_system_font();
@@ -58,9 +57,16 @@ bool is_software_renderer(const std::string& gl_renderer) {
     return false;
 }
 
-void Renderer::set_render_scale(float scale) {
-    wanted_scale_ = clamp_render_scale(scale);
-    render_scale_ = wanted_scale_ != kAutoRenderScale ? wanted_scale_ : software_ ? kSoftwareRenderScale : 1.0f;
+float software_render_scale(int height) {
+    const int parts = std::max(2, (height + kSoftwareSceneRows - 1) / kSoftwareSceneRows);
+    return 1.0f / static_cast<float>(parts);
+}
+
+void Renderer::set_render_scale(float scale) { wanted_scale_ = clamp_render_scale(scale); }
+
+float Renderer::render_scale(int height) const {
+    if (wanted_scale_ != kAutoRenderScale) return wanted_scale_;
+    return software_ ? software_render_scale(height) : 1.0f;
 }
 
 Renderer::~Renderer() { release_scene_target(); }
@@ -99,7 +105,8 @@ bool Renderer::scene_target(int width, int height) {
     if (!complete) {
         release_scene_target();
         target_failed_ = true;
-        std::fprintf(stderr, "shiftbot: the driver gives the scene no framebuffer of its own; it is drawn at full size\n");
+        std::fprintf(stderr, "shiftbot: the driver gives the scene no framebuffer of its own; it is drawn into the "
+                             "window's, which has no depth buffer: shapes may show through each other\n");
         return false;
     }
     target_width_ = width;
@@ -112,38 +119,48 @@ void Renderer::render(Engine& engine, int width, int height) {
     const int ui_height = engine.service<UiSystem>().screen_height();
     UiPainter painter(engine, &font_);
     painter.paint(backdrop_list_, UiLayer::Backdrop);
-    scene_width_ = width;
-    scene_height_ = height;
-    if (backdrop_list_.vertices.empty()) {
-        // Rounded up, so a scale never loses the last row or column of the picture (the
-        // small margin keeps 0.5 x 1280 at 640 whatever the float rounding).
-        const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(width) * render_scale_ - 0.01f)));
-        const int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(height) * render_scale_ - 0.01f)));
-        GLint window_framebuffer = 0;
-        gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window_framebuffer);
-        if ((w < width || h < height) && scene_target(w, h)) {
-            gl.BindFramebuffer(GL_FRAMEBUFFER, scene_framebuffer_);
-            scene_.draw(engine, w, h);
-            // Stretched over the whole framebuffer, which it covers: nothing to clear. A whole multiple (the default halves each side) is stretched by repeating
-            // pixels: as sharp as the scene's own pixels, and on a software rasteriser a
-            // fifth cheaper than blending neighbours, which other sizes need.
-            const bool whole = width % w == 0 && height % h == 0;
-            gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scene_framebuffer_);
-            gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window_framebuffer));
-            gl.BlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, whole ? GL_NEAREST : GL_LINEAR);
-            gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window_framebuffer));
-            gl.Viewport(0, 0, width, height);
-            scene_width_ = w;
-            scene_height_ = h;
-        } else {
-            scene_.draw(engine, width, height);
-        }
+    const bool backdrop = !backdrop_list_.vertices.empty();
+    // Behind a backdrop (the menus) the scene is drawn at full size, so the picture stays as
+    // sharp as the menu over it. Rounded up, so a scale never loses the last row or column of
+    // the picture (the small margin keeps 0.5 x 1280 at 640, and a third of 1080 at 360,
+    // whatever the float rounding).
+    const float scale = backdrop ? 1.0f : render_scale(height);
+    int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(width) * scale - 0.01f)));
+    int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(height) * scale - 0.01f)));
+    // The scene always goes through a framebuffer of its own, which holds the depth buffer:
+    // the window's has none, and a software rasteriser fills a framebuffer without one (the
+    // stretched picture, the UI) faster.
+    GLint window_framebuffer = 0;
+    gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window_framebuffer);
+    const bool own_target = scene_target(w, h);
+    if (own_target) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, scene_framebuffer_);
     } else {
-        // A backdrop takes the sky's place: the scene's shapes stand in front of it.
-        scene_.clear(engine, width, height);
-        ui_.draw(backdrop_list_, width, height, ui_width, ui_height, false);
-        scene_.draw(engine, width, height, false);
+        w = width;
+        h = height;
     }
+    if (backdrop) {
+        // A backdrop takes the sky's place: the scene's shapes stand in front of it.
+        scene_.clear(engine, w, h);
+        ui_.draw(backdrop_list_, w, h, ui_width, ui_height, false);
+        scene_.draw(engine, w, h, false);
+    } else {
+        scene_.draw(engine, w, h);
+    }
+    if (own_target) {
+        // Stretched over the whole window, which it covers: nothing to clear. A whole multiple
+        // (the automatic scales of a software rasteriser) is stretched by repeating pixels: as sharp as the
+        // scene's own pixels, and on a software rasteriser a fifth cheaper than blending
+        // neighbours, which other sizes need.
+        const bool whole = width % w == 0 && height % h == 0;
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scene_framebuffer_);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window_framebuffer));
+        gl.BlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, whole ? GL_NEAREST : GL_LINEAR);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window_framebuffer));
+        gl.Viewport(0, 0, width, height);
+    }
+    scene_width_ = w;
+    scene_height_ = h;
     painter.paint(ui_list_, UiLayer::Overlay);
     ui_.draw(ui_list_, width, height, ui_width, ui_height);
 }

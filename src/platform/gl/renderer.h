@@ -11,11 +11,20 @@
 #include "platform/gl/ui_renderer.h"
 
 // The 3D scene's share of the window's resolution. kAutoRenderScale leaves it to the renderer:
-// on a software rasteriser kSoftwareRenderScale, which holds the frame rate at 1080p on one
-// thread, and on a graphics card the full resolution. The UI is always at full resolution.
+// on a software rasteriser a whole fraction, a half or less (software_render_scale()), and on
+// a graphics card the full resolution. The UI is always at full resolution.
 inline constexpr float kAutoRenderScale = 0.0f;
-inline constexpr float kSoftwareRenderScale = 0.5f;
 inline constexpr float kMinRenderScale = 0.5f, kMaxRenderScale = 1.0f;
+// A software rasteriser's time goes on the pixels it shades: automatic, it draws the scene at
+// most this many rows high (640 x 360 at 720p and at 1080p), so a taller window costs only
+// the stretch and the UI.
+inline constexpr int kSoftwareSceneRows = 360;
+
+// The automatic scale on a software rasteriser for a framebuffer height rows high: a half, a
+// third, a quarter... whichever first keeps the scene within kSoftwareSceneRows rows, and a
+// half for a window of fewer rows. Whole fractions stretch by repeating pixels, as sharp as
+// the scene's own.
+float software_render_scale(int height);
 
 // A render scale as given (a setting, the command line), kept within the range;
 // kAutoRenderScale (or less) stays automatic and what is not a number is automatic too.
@@ -40,8 +49,9 @@ public:
     // kMinRenderScale..kMaxRenderScale, or kAutoRenderScale) and stretched over it; the UI is
     // drawn at full size. Scenes behind a UI backdrop (menus) are drawn at full size.
     void set_render_scale(float scale);
-    // The scale in force: an automatic one resolved for this renderer once init() knows it.
-    float render_scale() const { return render_scale_; }
+    // The scale in force for a framebuffer height rows high: an automatic one resolved for
+    // this renderer once init() knows it.
+    float render_scale(int height) const;
     // The size in pixels the last frame's 3D scene was drawn at.
     int last_scene_width() const { return scene_width_; }
     int last_scene_height() const { return scene_height_; }
@@ -70,12 +80,12 @@ private:
     Font font_;
     UiDrawList ui_list_, backdrop_list_;
     std::string font_error_, gl_description_;
-    float wanted_scale_ = kAutoRenderScale, render_scale_ = kSoftwareRenderScale;
+    float wanted_scale_ = kAutoRenderScale;
     bool software_ = true;  // until init() has asked the driver
     GLuint scene_framebuffer_ = 0, scene_color_ = 0, scene_depth_ = 0;
     int target_width_ = 0, target_height_ = 0;  // of the scene's framebuffer
     int scene_width_ = 0, scene_height_ = 0;
-    bool target_failed_ = false;  // the driver refused one: the scene is drawn at full size
+    bool target_failed_ = false;  // the driver refused one: the scene goes into the window's
 };
 
 // Writes RGBA pixels (rows from the top) as a PNG file, whole or not at all (nothing is left

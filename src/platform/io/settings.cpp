@@ -478,7 +478,14 @@ size_t SettingsStore::commit_pending(int wait_ms) {
     return pending_.size();
 }
 
-void SettingsStore::end_frame() { commit_pending(deterministic_ ? kBusyWaitMs : 0); }
+void SettingsStore::end_frame() {
+#ifdef __EMSCRIPTEN__
+    // A page's frame never waits: the browser would stand still, and no other copy shares its file.
+    commit_pending(0);
+#else
+    commit_pending(deterministic_ ? kBusyWaitMs : 0);
+#endif
+}
 
 bool SettingsStore::finish(int wait_ms) {
     if (commit_pending(wait_ms) == 0) return true;
