@@ -80,5 +80,6 @@ include(CPack)
 if(SHIFTBOT_TESTS)
   add_test(NAME Install.IntoAPrefixAndAsADeb
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(Install.IntoAPrefixAndAsADeb PROPERTIES LABELS game)
+  # One of the longest tests: where ctest has no times yet, it starts first rather than last.
+  set_tests_properties(Install.IntoAPrefixAndAsADeb PROPERTIES LABELS game COST 60)
 endif()

@@ -41,14 +41,14 @@ void write_file(const fs::path& path, const std::string& text) {
 }
 
 // A temporary folder that is removed with everything in it.
-class TempDir {
+class RunDir {
 public:
-    TempDir() {
+    RunDir() {
         std::string pattern = (fs::path(::testing::TempDir()) / "shiftbot-e2e-XXXXXX").string();
         if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
         path_ = pattern;
     }
-    ~TempDir() {
+    ~RunDir() {
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
@@ -161,7 +161,7 @@ class E2eScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(E2eScript, RunsHeadlessToItsExpectedEnd) {
     const fs::path script = fs::path(SHIFTBOT_E2E_DIR) / (GetParam() + ".script");
-    TempDir tmp;
+    RunDir tmp;
     const ScriptHeader header = read_header(script, tmp.path());
     ASSERT_TRUE(header.error.empty()) << header.error;
     const std::vector<std::string> launches = split_launches(read_file(script));
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, E2eScript, ::testing::ValuesIn(e2e_scripts()),
 // ---- The program around the scripts -------------------------------------------------------
 
 struct E2eProgram : ::testing::Test {
-    TempDir tmp;
+    RunDir tmp;
     std::string data() const { return (tmp.path() / "data").string(); }
     std::string file(const char* name) const { return (tmp.path() / name).string(); }
     std::string script(const char* name, const std::string& text) const {

@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A folder of the test's own.
-class Folder : public TempFolder {
+class CopiesFolder : public TempFolder {
 public:
-    Folder() : TempFolder("shiftbot-copies") {}
+    CopiesFolder() : TempFolder("shiftbot-copies") {}
 };
 
 // A script that writes keys PREFIX0..PREFIX(count-1), each holding its number.
@@ -54,7 +54,7 @@ struct StoreAfter {
 };
 
 TEST(SettingsCopies, TwoCopiesStartedTogetherOnAnEmptyFolderKeepEveryKey) {
-    Folder tmp;
+    CopiesFolder tmp;
     constexpr int kRounds = 25;
     constexpr int kKeys = 200;
     const std::string script_a = write_script(tmp.file("a.script"), "a", kKeys);
@@ -108,7 +108,7 @@ public:
                 ++idle;
                 continue;
             }
-            const ssize_t got = read(fd_, buffer, sizeof buffer);
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
             if (got == 0 && (p.revents & POLLHUP)) return false;
             if (got <= 0) continue;
             idle = 0;
@@ -127,7 +127,7 @@ private:
 };
 
 TEST(SettingsCopies, ACopyKilledWhileWritingLosesNoEarlierWriteOfEitherCopy) {
-    Folder tmp;
+    CopiesFolder tmp;
     constexpr int kRounds = 3;
     constexpr int kBefore = 100;  // the killed copy's writes known to be done
     const std::string script_a = write_script(tmp.file("a.script"), "a", 100000);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kSceneText = "objective set in the scene";
+constexpr const char* kIntroText = "objective set in the scene";
 
 // Counts the activations of the object it sits on.
 class Activations : public Behaviour {
@@ -43,7 +43,7 @@ protected:
                 dialog->set_active(false);
                 skip = GameObject::create("animationstopbt");
                 objective = GameObject::create("objective")->add_component<Text>();
-                objective->text = kSceneText;
+                objective->text = kIntroText;
 
                 intro = GameObject::create("Intro");
                 Start_game* s = start = intro->add_component<Start_game>();
@@ -74,8 +74,8 @@ protected:
 
 TEST_F(IntroTest, TheTourEndsAtOnceWithTheObjectiveOfTheBuildIndex) {
     const char* gangster = "Go Fight with Gangster";
-    const char* expected[8] = {kSceneText, kSceneText, gangster, gangster, gangster,
-                               "Plant the bomb on the Army Jeep", "Plant the bomb on the Bridge", kSceneText};
+    const char* expected[8] = {kIntroText, kIntroText, gangster, gangster, gangster,
+                               "Plant the bomb on the Army Jeep", "Plant the bomb on the Bridge", kIntroText};
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE("build index " + std::to_string(i));
         load(i);
@@ -150,7 +150,7 @@ TEST_F(IntroTest, TheSkipButtonEndsARunningTour) {
     EXPECT_EQ(follow->target.get(), start->cam.get());
     engine.run_frames(60 * 14);  // shot 1 hands over to shot 2
     EXPECT_EQ(follow->target.get(), start->cam1.get());
-    objective->text = kSceneText;
+    objective->text = kIntroText;
     start->stopstartanim();
     EXPECT_EQ(follow->target.get(), start->maincam.get());
     EXPECT_FALSE(intro->active_self());

@@ -17,7 +17,7 @@
 namespace {
 
 // A button that writes what happens to it into a journal.
-struct Journal {
+struct BindingJournal {
     std::vector<std::string> lines;
     Button* button(const std::string& name, GameObject* parent = nullptr) {
         GameObject* object = GameObject::create(name, parent);
@@ -51,7 +51,7 @@ protected:
     }
 
     Engine engine{60};
-    Journal journal;
+    BindingJournal journal;
 };
 
 // The rows of the menus' chosen button (ui_focus.h): no bound controls of their own.

@@ -11,7 +11,7 @@
 
 namespace {
 
-void expect_rect(const Rect& got, const Rect& want) {
+void expect_scaled_rect(const Rect& got, const Rect& want) {
     EXPECT_NEAR(got.x, want.x, 1e-3f);
     EXPECT_NEAR(got.y, want.y, 1e-3f);
     EXPECT_NEAR(got.width, want.width, 1e-3f);
@@ -60,12 +60,12 @@ TEST(UiScale, ElementsHungFromCornersKeepTheirLayoutSizeTimesTheScale) {
             band->pivot = {0.5f, 0};
             band->size_delta = {0, 30};
         });
-        expect_rect(corner->screen_rect(), c.corner);
-        expect_rect(child->screen_rect(), c.child);
-        expect_rect(band->screen_rect(), c.band);
+        expect_scaled_rect(corner->screen_rect(), c.corner);
+        expect_scaled_rect(child->screen_rect(), c.child);
+        expect_scaled_rect(band->screen_rect(), c.band);
         const float s = ui.scale_factor();
         const Rect layout = corner->layout_rect();
-        expect_rect({layout.x * s, layout.y * s, layout.width * s, layout.height * s}, c.corner);
+        expect_scaled_rect({layout.x * s, layout.y * s, layout.width * s, layout.height * s}, c.corner);
         // The pointer finds a button where it is drawn.
         Button* button = corner->game_object()->add_component<Button>();
         const Rect at = corner->screen_rect();
@@ -86,7 +86,7 @@ TEST(UiScale, WithoutAReferenceResolutionALayoutUnitIsAPixel) {
     EXPECT_FLOAT_EQ(ui.scale_factor(), 1.0f);
     RectTransform* corner = nullptr;
     engine.build([&] { corner = element("corner", {1, 1}, {-20, -20}, {100, 50}); });
-    expect_rect(corner->screen_rect(), {520, 290, 100, 50});
+    expect_scaled_rect(corner->screen_rect(), {520, 290, 100, 50});
 }
 
 TEST(UiScale, LabelsAreDrawnAtTheirFontSizeTimesTheScale) {

@@ -98,7 +98,7 @@ TEST(PlayerRig, AnUnknownSlotFormFallsBackToTheCar) {
 
 // ---- Vehicle controller --------------------------------------------------------------------
 
-Button* buttonIn(GameObject* panel, const char* name) {
+Button* rigButton(GameObject* panel, const char* name) {
     return panel->transform()->find(name)->game_object()->get_component<Button>();
 }
 
@@ -107,9 +107,9 @@ TEST(Vehicle, ThePanelDrivesSteersAndBrakes) {
     w.become("car");
     GameObject* car = w.current();
     VehicleController* v = w.rig.vehicle;
-    Button* go = buttonIn(w.rig.vehiclePanel, "btn_accelerate");
-    Button* brake = buttonIn(w.rig.vehiclePanel, "btn_brake");
-    Button* right = buttonIn(w.rig.vehiclePanel, "btn_right");
+    Button* go = rigButton(w.rig.vehiclePanel, "btn_accelerate");
+    Button* brake = rigButton(w.rig.vehiclePanel, "btn_brake");
+    Button* right = rigButton(w.rig.vehiclePanel, "btn_right");
 
     w.engine.service<UiSystem>().queue_press(go);
     w.seconds(1.0);
@@ -177,7 +177,7 @@ TEST(Vehicle, TheKeysDriveToo) {
 TEST(Vehicle, TheBikeHasItsOwnPanelAndSpeed) {
     PlayerWorld w;
     w.become("bike");
-    Button* go = buttonIn(w.rig.bikePanel, "btn_bike_accelerate");
+    Button* go = rigButton(w.rig.bikePanel, "btn_bike_accelerate");
     w.engine.service<UiSystem>().queue_press(go);
     w.seconds(1.0);
     EXPECT_NEAR(w.rig.bike->speed(), 16.0f, 0.5f);

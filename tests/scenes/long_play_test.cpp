@@ -27,20 +27,20 @@ namespace {
 
 // Ten frames a second keeps an hour of game time to 36000 frames; the physics still steps
 // every 0.02 s of it.
-constexpr int kFps = 10;
+constexpr int kLongPlayFps = 10;
 #ifdef SHIFTBOT_HEAP_FROM_ASAN
-constexpr int kWarmUpFrames = 600 * kFps;
-constexpr int kMeasuredFrames = 1200 * kFps;
+constexpr int kWarmUpFrames = 600 * kLongPlayFps;
+constexpr int kMeasuredFrames = 1200 * kLongPlayFps;
 #else
-constexpr int kWarmUpFrames = 3600 * kFps;
-constexpr int kMeasuredFrames = 2 * 3600 * kFps;
+constexpr int kWarmUpFrames = 3600 * kLongPlayFps;
+constexpr int kMeasuredFrames = 2 * 3600 * kLongPlayFps;
 #endif
 // What the heap may grow by over the hours after the first: far below what a record of
 // every line, sound and event would take (the log alone gets a line a frame).
 constexpr size_t kGrowthBound = 256 * 1024;
 
 TEST(LongPlay, HoursOfHeldFireKeepTheHeapFlat) {
-    Engine engine(kFps);
+    Engine engine(kLongPlayFps);
     engine.set_physics(std::make_unique<BulletPhysics>(engine));
     register_build_list(engine);
     RunState::of(engine).level.CurrLevelIndex = 3;
@@ -76,7 +76,7 @@ TEST(LongPlay, HoursOfHeldFireKeepTheHeapFlat) {
     const size_t shots = engine.log().count("firebuttonin2") - shots_then;
     EXPECT_GT(shots, static_cast<size_t>(kMeasuredFrames) / 2);
     std::printf("heap: %zu KiB after %d minutes, %zu KiB %d minutes later; %zu shots, %zu explosions\n",
-                after_warm_up / 1024, kWarmUpFrames / kFps / 60, at_end / 1024, kMeasuredFrames / kFps / 60, shots,
+                after_warm_up / 1024, kWarmUpFrames / kLongPlayFps / 60, at_end / 1024, kMeasuredFrames / kLongPlayFps / 60, shots,
                 audio.count(AudioEventKind::OneShot, "explosion"));
     const long long growth = static_cast<long long>(at_end) - static_cast<long long>(after_warm_up);
     EXPECT_LT(growth, static_cast<long long>(kGrowthBound)) << "bytes over the measured play";

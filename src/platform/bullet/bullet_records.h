@@ -83,6 +83,7 @@ struct BulletPhysics::BodyRecord final : PhysicsRecord, TransformWatcher {
     // is the centre of mass), identity for a compound or no collider.
     btTransform offset = btTransform::getIdentity();
     btTransform offset_inverse = btTransform::getIdentity();
+    bool offset_none = true;  // offset is the identity: poses go through as they are
     bool shape_dirty = true;
     bool in_world = false;  // simulated (otherwise parked, once added)
     bool added = false;     // in Bullet's world

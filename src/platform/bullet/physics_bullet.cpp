@@ -565,6 +565,11 @@ void BulletPhysics::rebuild_shape(BodyRecord& body) {
         shape = body.compound.get();
     }
     body.offset_inverse = body.offset.inverse();
+    const btTransform none = btTransform::getIdentity();
+    body.offset_none = same_bits(body.offset.getOrigin(), none.getOrigin()) &&
+                       same_bits(body.offset.getBasis()[0], none.getBasis()[0]) &&
+                       same_bits(body.offset.getBasis()[1], none.getBasis()[1]) &&
+                       same_bits(body.offset.getBasis()[2], none.getBasis()[2]);
 
     body.body->setCollisionShape(shape);
     body.mass = -1.0f;  // mass properties depend on the shape
@@ -837,7 +842,9 @@ void BulletPhysics::sync_bodies() {
         if (body.moved) {
             body.moved = false;
             const Transform* t = body.object->transform();
-            const btTransform pose = pose_of(t->position(), t->rotation()) * body.offset;
+            // Times the identity would change no bit.
+            const btTransform pose =
+                body.offset_none ? pose_of(t->position(), t->rotation()) : pose_of(t->position(), t->rotation()) * body.offset;
             b.setWorldTransform(pose);
             if (!body.kinematic) {
                 // Code moved it: the body goes where the transform is.
@@ -872,7 +879,7 @@ void BulletPhysics::write_back() {
         if (!body->in_world || body->kinematic) continue;
         const btRigidBody& b = *body->body;
         if (!b.isActive()) continue;  // asleep: nothing moved
-        const btTransform pose = b.getWorldTransform() * body->offset_inverse;
+        const btTransform pose = body->offset_none ? b.getWorldTransform() : b.getWorldTransform() * body->offset_inverse;
         Transform* t = body->object->transform();
         // A position or rotation the transform already has from the same pose of the body
         // (a body going straight keeps its rotation) is left as it is. With a parent, its
