@@ -399,6 +399,55 @@ TEST(EngineLifecycle, RemovingAComponentKeepsItsObject) {
     EXPECT_TRUE(journal.empty());
 }
 
+namespace kinds {
+struct Shape : Component {};
+struct Round : Shape {};
+struct Ball final : Round {};
+struct Label : Component {};
+}  // namespace kinds
+
+// A look-up by type finds the first component of that type or one derived from it, the same
+// on every object and however often it is asked, and follows components coming and going.
+TEST(EngineLifecycle, ComponentsAreFoundByTheirTypeOrABaseOfIt) {
+    using namespace kinds;
+    Engine engine(60);
+    GameObject *first = nullptr, *second = nullptr;
+    engine.build([&] {
+        first = GameObject::create("First");
+        first->add_component<Label>();
+        first->add_component<Round>();
+        first->add_component<Ball>();
+        second = GameObject::create("Second");
+        second->add_component<Ball>();
+        second->add_component<Shape>();
+    });
+    auto which = [](const GameObject* o, const Component* c) -> int {
+        for (size_t i = 0; i < o->components().size(); ++i)
+            if (o->components()[i].get() == c) return int(i);
+        return -1;
+    };
+    struct Case {
+        GameObject* object;
+        int shape, round, ball, label;  // the place found, -1: none
+    };
+    for (int pass = 0; pass < 2; ++pass) {  // the second asks again what the first found out
+        SCOPED_TRACE(pass);
+        const Case cases[] = {{first, 1, 1, 2, 0}, {second, 0, 0, 0, -1}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.object->name());
+            EXPECT_EQ(which(c.object, c.object->get_component<Shape>()), c.shape);
+            EXPECT_EQ(which(c.object, c.object->get_component<Round>()), c.round);
+            EXPECT_EQ(which(c.object, c.object->get_component<Ball>()), c.ball);
+            EXPECT_EQ(which(c.object, c.object->get_component<Label>()), c.label);
+        }
+    }
+    engine.destroy(first->get_component<Round>());
+    engine.step();
+    EXPECT_NE(dynamic_cast<Ball*>(first->get_component<Shape>()), nullptr) << "the ball is the first shape now";
+    first->add_component<Shape>();
+    EXPECT_NE(dynamic_cast<Ball*>(first->get_component<Shape>()), nullptr) << "a newer shape comes after it";
+}
+
 TEST(EngineLifecycle, RefsReadEmptyOnceTheirTargetIsRemoved) {
     Journal journal;
     Engine engine(60);

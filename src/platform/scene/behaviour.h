@@ -37,6 +37,7 @@ private:
     friend class ComponentRegistry;
     GameObject* game_object_ = nullptr;
     uint32_t list_ = UINT32_MAX;  // the registry list it is on, if any
+    uint32_t kind_ = 0;           // its class's number (GameObject::kind_of), 0: none
     uint64_t list_order_ = 0;     // where it is on that list: the list's attachment count then
 };
 

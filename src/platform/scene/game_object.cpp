@@ -1,6 +1,7 @@
 #include "platform/scene/game_object.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/scene/behaviour.h"
 #include "platform/scene/engine.h"
@@ -195,6 +196,11 @@ void Transform::tell_watchers() {
 }
 
 // ---- GameObject -------------------------------------------------------------------------
+
+uint32_t GameObject::next_kind() {
+    static std::atomic<uint32_t> count{0};
+    return ++count;
+}
 
 GameObject* GameObject::create(std::string name, GameObject* parent) {
     Engine& engine = parent ? parent->engine() : Engine::current();

@@ -1,6 +1,8 @@
 #pragma once
 // Scene objects and their transforms.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -200,6 +202,7 @@ public:
         } else {
             raw = new T(std::forward<Args>(args)...);
         }
+        raw->kind_ = kind_of<T>();
         attach(std::unique_ptr<Component>(raw), traits_of<T>());
         return raw;
     }
@@ -207,7 +210,7 @@ public:
     template <class T>
     T* get_component() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = component_as<T>(c.get())) return t;
         return nullptr;
     }
     // The first component of type T on this object or any descendant, active or not.
@@ -257,6 +260,32 @@ private:
 
     template <class T>
     static constexpr ComponentTraits traits_of();
+
+    // Whether a component is a T is asked of its class once and kept: a dynamic_cast walks
+    // the class tree at every look-up, and objects look their components up every frame.
+    // kind_of<T>() is 1 + a number per component class, the same for all engines.
+    static constexpr uint32_t kKnownKinds = 512;
+    static uint32_t next_kind();
+    template <class T>
+    static uint32_t kind_of() {
+        static const uint32_t kind = next_kind();
+        return kind;
+    }
+    template <class T, class C>
+    static T* component_as(C* c) {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            const uint32_t kind = c->kind_;
+            if (kind > 0 && kind < kKnownKinds) {
+                static std::atomic<int8_t> known[kKnownKinds]{};  // by kind: 1 a T, -1 not, 0 not asked yet
+                const int8_t answer = known[kind].load(std::memory_order_relaxed);
+                if (answer != 0) return answer > 0 ? static_cast<T*>(c) : nullptr;
+                T* t = dynamic_cast<T*>(c);
+                known[kind].store(t ? 1 : -1, std::memory_order_relaxed);
+                return t;
+            }
+        }
+        return dynamic_cast<T*>(c);
+    }
     void attach(std::unique_ptr<Component> component, const ComponentTraits& traits);
     // Takes a component off the object (and off the engine's lists); returns it to be freed.
     std::unique_ptr<Component> detach(Component* component);
