@@ -1,7 +1,7 @@
 // The page's two targets, in the benchmark program's format: the frame rate of the city in
-// play at 1280x720 in headless chromium (every frame the page's loop gets, from the
-// browser's frame timestamps over the wall time, none left out), and the bytes of everything
-// the page loads on the way there, compressed as its server sends them (gzip).
+// play at 1280x720 in headless chromium (the game's own count of its frames over the page's
+// clock, none left out), and the bytes of everything the page loads on the way there,
+// compressed as its server sends them (gzip).
 //   node bench/web_targets.js [--seconds S]      (scripts/bench runs it when build-web/ exists)
 'use strict';
 
@@ -35,7 +35,7 @@ async function main() {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'shiftbot-web-bench-'));
     const context = await h.launch(profile);
     // Every animation-frame callback's timestamp, from before the page's own scripts run: the
-    // game's loop asks for one frame after another, so each distinct stamp is one of its frames.
+    // gaps between the browser's frames show the slowest.
     await context.addInitScript(() => {
         const ask = window.requestAnimationFrame.bind(window);
         window.__frameStamps = [];
@@ -51,18 +51,23 @@ async function main() {
         await walk.enterFirstLevel(w, true);
         await walk.startMission(w);
         h.step(`counting the city's frames for ${seconds} s`);
-        const [from, gameFrom] = await w.page.evaluate(() => [window.__frameStamps.length, Module.gameFrames]);
-        const started = Date.now();
+        const sample = at => w.page.evaluate(from => ({
+            stamps: window.__frameStamps.slice(from), at: window.__frameStamps.length,
+            frames: Module.gameFrames, now: performance.now(),  // eslint-disable-line no-undef
+        }), at);
+        const start = await sample(0);
         // The test's own process waits on a timer: the page runs undisturbed meanwhile.
         await new Promise(done => setTimeout(done, seconds * 1000));
-        const [stamps, gameTo] = await w.page.evaluate(at => [window.__frameStamps.slice(at), Module.gameFrames], from);
-        const wall = (Date.now() - started) / 1000;
-        const span = stamps.length > 1 ? (stamps[stamps.length - 1] - stamps[0]) / 1000 : 0;
-        const fps = span > 0 ? (stamps.length - 1) / span : 0;
+        const end = await sample(start.at);
+        // The game's own count of the frames it ran, over the page's clock: every frame, the
+        // costly ones included.
+        const wall = (end.now - start.now) / 1000;
+        const frames = end.frames - start.frames;
+        const fps = wall > 0 && Number.isFinite(frames) ? frames / wall : 0;
         let slowest = 0;
-        for (let i = 1; i < stamps.length; ++i) slowest = Math.max(slowest, stamps[i] - stamps[i - 1]);
-        console.log(`web bench: ${stamps.length} frames in ${wall.toFixed(1)} s (the game counted ${gameTo - gameFrom}), ` +
-                    `the slowest ${slowest.toFixed(0)} ms`);
+        for (let i = 1; i < end.stamps.length; ++i) slowest = Math.max(slowest, end.stamps[i] - end.stamps[i - 1]);
+        console.log(`web bench: the game ran ${frames} frames in ${wall.toFixed(1)} s (the browser drew ` +
+                    `${end.stamps.length}); the longest gap between frames ${slowest.toFixed(0)} ms`);
         const loaded = server.answers.filter(a => a.status === 200);
         const bytes = loaded.reduce((sum, a) => sum + a.bytes, 0);
         const biggest = [...loaded].sort((a, b) => b.bytes - a.bytes).slice(0, 3)

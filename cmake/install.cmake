@@ -8,7 +8,8 @@ set(SHIFTBOT_SUMMARY "Transforming robot on timed missions in a city")
 set(SHIFTBOT_SUMMARY_LOWER "transforming robot on timed missions in a city")
 set(SHIFTBOT_INSTALL_GAMESDIR games CACHE STRING "Where the programs go under the prefix (games or bin)")
 install(TARGETS shiftbot shiftbot-cipher RUNTIME DESTINATION ${SHIFTBOT_INSTALL_GAMESDIR})
-install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/games/shiftbot)
+# assets/web is the page's alone.
+install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/games/shiftbot REGEX "/assets/web$" EXCLUDE)
 install(FILES dist/dev.shiftbot.shiftbot.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES dist/dev.shiftbot.shiftbot.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # PNG sizes beside the SVG for the desktops that want them (scripts/make-icons renders them).

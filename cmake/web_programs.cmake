@@ -31,6 +31,7 @@ add_custom_command(OUTPUT "${page_dir}/index.html" "${page_dir}/icon.png"
   COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/assets/icon.png" "${page_dir}/icon.png"
   DEPENDS "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/assets/icon.png")
 add_custom_target(shiftbot_page ALL DEPENDS shiftbot "${page_dir}/index.html" "${page_dir}/icon.png")
+include(cmake/web_promotion.cmake)
 if(SHIFTBOT_TESTS)
   file(GLOB_RECURSE web_test_sources CONFIGURE_DEPENDS
     tests/platform/*.cpp tests/architecture/*.cpp tests/core/*.cpp tests/io/*.cpp)

@@ -11,6 +11,7 @@ import gzip
 import http.server
 import os
 import socket
+import subprocess
 import sys
 import threading
 
@@ -104,6 +105,15 @@ class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
 
+def machine_addresses():
+    """The machine's own IPv4 addresses, as hostname -I lists them (none if it can't)."""
+    try:
+        listed = subprocess.run(["hostname", "-I"], capture_output=True, text=True, timeout=5).stdout.split()
+    except (OSError, subprocess.SubprocessError):
+        return []
+    return [a for a in listed if "." in a and not a.startswith("127.")]
+
+
 def main():
     folder, host, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     if ":" in host:
@@ -116,8 +126,8 @@ def main():
     shown = "localhost" if host in ("127.0.0.1", "::1") else host
     print("web: serving %s at http://%s:%d/ (Ctrl+C stops)" % (folder, shown, port), flush=True)
     if host in ("0.0.0.0", "::"):
-        print("web: on a phone on the same network, open http://THIS-MACHINE'S-ADDRESS:%d/ "
-              "(hostname -I shows the address)" % port, flush=True)
+        for address in machine_addresses():
+            print("web: on a phone on the same network, open http://%s:%d/" % (address, port), flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -200,6 +201,10 @@ bool write_promotion_cache(const std::string& path, std::span<const unsigned cha
     }
     std::string folder, name;
     split(path, folder, name);
+    // The cache folder is made by its first picture (a new player's has none yet); a link in
+    // its place is still refused by the open.
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec))) std::filesystem::create_directories(folder, ec);
     const int dir = open_folder(folder, error);
     if (dir < 0) return false;
     FolderFd held{dir};

@@ -32,6 +32,10 @@ void WQN_ReaderXMLController::awake() {
 
 std::string WQN_ReaderXMLController::shipped_document_path() {
     const std::string& configured = Config::get().promotion.document;
+#ifdef __EMSCRIPTEN__
+    // A page's own: it names the next documents relative to the page, where they are served.
+    if (configured.empty()) return Paths::assets_dir() + "/web/Data.xml";
+#endif
     if (configured.empty()) return Paths::assets_dir() + "/Data.xml";
     if (configured.front() == '/') return configured;
     return Paths::assets_dir() + "/" + configured;

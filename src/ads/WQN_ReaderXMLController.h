@@ -62,6 +62,7 @@ public:
     // Whether the app is installed; only Android can tell, elsewhere always false.
     bool isapppresent(const std::string& app_packagename);
 
-    // Where the shipped document is: the configured one, or Data.xml in the shipped files.
+    // Where the shipped document is: the configured one, or Data.xml in the shipped files
+    // (web/Data.xml in a page, which names the page's own documents).
     static std::string shipped_document_path();
 };

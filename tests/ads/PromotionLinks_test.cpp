@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ads/WQN_AdIcon_Loader.h"
 #include "ads/WQN_AdIcon_Shower.h"
 #include "ads/WQN_ReaderXMLController.h"
 #include "platform/io/device.h"
 #include "platform/scene/engine.h"
+#include "app/temp_path.h"
 
 namespace {
 
@@ -94,6 +97,26 @@ TEST(PromotionLinks, CacheFilesAreNamedInTheDataFolderOnly) {
     EXPECT_NE(error.find("can't name a cache file"), std::string::npos);
     EXPECT_EQ(promotion_cache_file("game", "/../../x", error), none);
     EXPECT_EQ(promotion_cache_file("game", std::string("#\0", 2), error), none);
+}
+
+// A new player's cache folder does not exist until its first picture, which makes it; a link
+// in its place is refused all the same.
+TEST(PromotionLinks, TheFirstPictureMakesTheCacheFolderButNoLinkIsFollowed) {
+    namespace fs = std::filesystem;
+    const fs::path root = temp_path("new-cache");
+    fs::remove_all(root);
+    const std::vector<unsigned char> bytes = {1, 2, 3};
+    std::string error;
+    const fs::path cache = root / "home" / ".cache" / "shiftbot";
+    EXPECT_TRUE(write_promotion_cache((cache / "com.example.game#icon.png").string(), bytes, 1000, error)) << error;
+    EXPECT_EQ(fs::file_size(cache / "com.example.game#icon.png"), 3u);
+
+    fs::create_directories(root / "elsewhere");
+    fs::create_directory_symlink(root / "elsewhere", root / "linked");
+    EXPECT_FALSE(write_promotion_cache((root / "linked" / "com.example.game#icon.png").string(), bytes, 1000, error));
+    EXPECT_NE(error.find("cannot open the cache folder"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+    fs::remove_all(root);
 }
 
 TEST(PromotionLinks, PrintableTextHoldsNoControlCharactersAndIsBounded) {

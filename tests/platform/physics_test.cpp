@@ -529,8 +529,8 @@ TEST(Physics, KinematicBodiesMoveAtTheVelocityOfTheirMoves) {
             car->transform()->set_position(car->transform()->position() + car->transform()->forward() * 0.1f);
             car->transform()->rotate(Vector3(0.0f, c.degrees_a_step, 0.0f));
             w.engine.step();
-            EXPECT_NEAR(body.getLinearVelocity().length(), 0.1f * kFps, 1e-3f);
-            EXPECT_NEAR(body.getAngularVelocity().y(), glm::radians(c.degrees_a_step) * kFps, 1e-3f);
+            EXPECT_NEAR(body.getLinearVelocity().length(), 0.1f * kPhysicsFps, 1e-3f);
+            EXPECT_NEAR(body.getAngularVelocity().y(), glm::radians(c.degrees_a_step) * kPhysicsFps, 1e-3f);
             if (c.degrees_a_step == 0.0f) {
                 EXPECT_EQ(body.getAngularVelocity().length2(), 0.0f);
             }
@@ -718,7 +718,7 @@ TEST(Physics, RoomMadeAtALevelsLoadLeavesNothingBehind) {
                 w.probe(boxes.back(), "box" + std::to_string(i));
             }
         });
-        w.engine.run_frames(2 * kFps);
+        w.engine.run_frames(2 * kPhysicsFps);
         Outcome outcome;
         for (GameObject* b : boxes) outcome.at.push_back(b->transform()->position());
         outcome.journal = w.journal;
@@ -768,7 +768,7 @@ TEST(Physics, BodiesMovingBetweenFamiliesStayInTheBroadphase) {
         balls[i]->get_component<Rigidbody>()->family = 0;
         balls[i]->get_component<Rigidbody>()->use_gravity = true;
     }
-    w.engine.run_frames(kFps);
+    w.engine.run_frames(kPhysicsFps);
     for (size_t i = 0; i < balls.size(); ++i) EXPECT_EQ(w.count("ball" + std::to_string(i) + ".collision:Ground"), 1u);
 }
 

@@ -281,6 +281,32 @@ TEST(CommandPacer, FingersMovingTogetherNeverPileUp) {
                                                    "touch move 1 900 600", "touch down 1 800 600", "touch move 1 810 600"}));
 }
 
+// Two commands a frame and one delivered: the queue runs long past its kept room and is
+// compacted as it goes, and every command still comes once, in order.
+TEST(CommandPacer, CommandsComingFasterThanFramesKeepTheirOrder) {
+    Engine engine(60);
+    CommandPacer pacer;
+    std::vector<std::string> pushed, delivered;
+    auto deliver = [&] {
+        auto command = pacer.begin_frame(engine);
+        if (command) delivered.push_back(command->script_line());
+        engine.step();
+        return bool(command);
+    };
+    for (int frame = 0; frame < 150; ++frame) {
+        for (int n = 0; n < 2; ++n) {
+            const int i = 2 * frame + n;
+            pushed.push_back(std::string(n == 0 ? "touch down 0 " : "touch up 0 ") + std::to_string(i) + " 300");
+            pacer.push(*InputCommand::parse(pushed.back()));
+        }
+        deliver();
+    }
+    EXPECT_EQ(pacer.waiting(), 150u);
+    while (deliver()) {
+    }
+    EXPECT_EQ(delivered, pushed);
+}
+
 TEST(DeviceInput, ASessionRecordedInTheOffscreenWindowReplaysHeadlessToTheSameEnd) {
     const std::string script = (std::filesystem::temp_directory_path() / ("shiftbot_recorded_" + std::to_string(::getpid()) + ".script")).string();
     std::vector<std::string> live_log;

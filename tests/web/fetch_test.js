@@ -1,8 +1,8 @@
 // The page's web requests in headless chromium: a loopback server of the test's own serves
 // build-web/game/shiftbot_fetch_check.{js,wasm} on a page of its own and answers the requests
-// it makes (tests/web/fetch_check.cpp). Each outcome must read as on the desktop. Needs
-// Debian's chromium and playwright-core in build-web/node (scripts/web installs them); the
-// last line says how many cases passed.
+// it makes (tests/web/fetch_check.cpp), and the page's promotion set from the page's folder.
+// Each outcome must read as on the desktop. Needs Debian's chromium and playwright-core in
+// build-web/node (scripts/web installs them); the last line says how many cases passed.
 'use strict';
 
 const fs = require('fs');
@@ -59,6 +59,11 @@ function serve(page) {
             return setTimeout(() => res.destroy(), 50);
         }
         if (url === '/stalled') return stalled.push(res);  // never answers
+        // The page's own promotion set, as the web build put it in the page's folder.
+        const shipped = path.join(built, 'page', path.normalize(decodeURIComponent(url)));
+        if (url.startsWith('/promotion/') && shipped.startsWith(path.join(built, 'page', 'promotion')) &&
+            fs.existsSync(shipped) && fs.statSync(shipped).isFile())
+            return send(200, fs.readFileSync(shipped), 'application/octet-stream');
         send(404, 'not here');
     });
     server.stalled = stalled;
@@ -106,6 +111,13 @@ async function main() {
             { status: 0, error: `address 127.0.0.2 of 127.0.0.2 refused: links may reach only public addresses` }],
         ['text gopher://127.0.0.1/ 1000 5', { status: 0, error: 'unsupported URL "gopher://127.0.0.1/"' }],
     ];
+    // The page's promotion set: its documents and a picture link as the documents name them
+    // (relative, with a query), each byte for byte what the page's folder holds.
+    const set = path.join(built, 'page', 'promotion');
+    if (!fs.existsSync(path.join(set, 'account.xml'))) give_up(`no promotion set in ${set} (scripts/web builds it)`);
+    for (const name of ['account.xml', 'game.xml', 'pictures/com.example.skyracer.png'])
+        cases.push([`bytes promotion/${name}?dl=1 1000000 5 public`,
+            { status: 200, body: fs.readFileSync(path.join(set, name)) }]);
     // The page's own origin passes a public-only request: it is where the game came from.
     cases.push([`text ${origin}/doc.txt 1000 5 public`, { status: 200, body: Buffer.from('hello, page') }]);
     const browser = await playwright.chromium.launch({ executablePath: chromiumPath, args: ['--headless=new'] });
@@ -131,7 +143,8 @@ async function main() {
             if (!got) why = 'no result line';
             else if (Number(got[1]) !== want.status) why = `status ${got[1]}, not ${want.status}`;
             else if (want.error && !got[3].startsWith(want.error)) why = `error "${got[3]}"`;
-            else if (want.body && (got[3] !== '' || got[4] !== want.body.toString('hex'))) why = `body ${got[4]} error "${got[3]}"`;
+            else if (want.body && Number(got[2]) !== want.body.length) why = `${got[2]} bytes, not ${want.body.length}`;
+            else if (want.body && (got[3] !== '' || got[4] !== want.body.subarray(0, 64).toString('hex'))) why = `body ${got[4]} error "${got[3]}"`;
             if (why) {
                 failed++;
                 console.log(`fetch test: FAIL ${request}: ${why}${line ? ` (${line})` : ""}`);

@@ -26,7 +26,7 @@ async function main() {
             h.fail(`a first launch found stored counts already (modes ${first.modes}, levels ${first.levels})`);
         await walk.startMission(w);
         const rocket = await walk.fireRocket(w);
-        fs.writeFileSync(path.join(shots, 'city_rocket.png'), await w.page.screenshot());
+        fs.writeFileSync(path.join(shots, 'city_rocket.png'), rocket.png);
         h.step('the street is a drawn city');
         const city = h.pictureStats(rocket);
         if (city.colours < 200 || city.topShare > 0.5 || city.luminanceSpread < 20)

@@ -23,12 +23,14 @@ async function tap(w, name) {
     await w.touch(...at[name]);
 }
 
-// Waits, screenshot by screenshot, for a picture that test accepts; fails after timeout ms.
+// Waits, screenshot by screenshot, for a picture that test accepts (returned, with its PNG);
+// fails after timeout ms.
 async function waitForPicture(w, what, test, timeout = 30000) {
     const until = Date.now() + timeout;
     for (;;) {
-        const picture = h.decodePng(await w.page.screenshot());
-        if (test(picture)) return picture;
+        const png = await w.page.screenshot();
+        const picture = h.decodePng(png);
+        if (test(picture)) return { ...picture, png };
         if (Date.now() > until) h.fail(`the screen did not show ${what} within ${timeout / 1000} s`);
         await h.waitFrames(w.page, 2);
     }

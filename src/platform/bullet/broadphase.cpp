@@ -3,10 +3,10 @@
 namespace bullet_parts {
 
 namespace {
-// A box's size as the trees weigh it: the sum of its sides.
-btScalar extent(const btDbvtVolume& box) {
-    const btVector3 side = box.Maxs() - box.Mins();
-    return side.x() + side.y() + side.z();
+// How far apart two boxes' centres are, along the axes added up.
+btScalar centre_distance(const btDbvtVolume& a, const btDbvtVolume& b) {
+    const btVector3 d = (a.Mins() + a.Maxs()) - (b.Mins() + b.Maxs());
+    return btFabs(d.x()) + btFabs(d.y()) + btFabs(d.z());
 }
 
 btDbvtVolume merged(const btDbvtVolume& a, const btDbvtVolume& b) {
@@ -54,7 +54,8 @@ void TreeBroadphase::transplant(btDbvt& from, btDbvt& to, btDbvtNode* leaf) {
     --from.m_leaves;
     leaf->parent = nullptr;
 
-    // Into the other: beside the leaf that its box grows least, going down the cheaper side.
+    // Into the other: beside the leaf found by going down, at each node, the side whose box
+    // is centred nearer the leaf's (so that near boxes share branches, which walks pass by).
     ++to.m_leaves;
     if (!to.m_root) {
         to.m_root = leaf;
@@ -62,9 +63,9 @@ void TreeBroadphase::transplant(btDbvt& from, btDbvt& to, btDbvtNode* leaf) {
     }
     btDbvtNode* sibling = to.m_root;
     while (sibling->isinternal()) {
-        const btScalar grow0 = extent(merged(sibling->childs[0]->volume, leaf->volume)) - extent(sibling->childs[0]->volume);
-        const btScalar grow1 = extent(merged(sibling->childs[1]->volume, leaf->volume)) - extent(sibling->childs[1]->volume);
-        sibling = sibling->childs[grow1 < grow0 ? 1 : 0];
+        const btScalar far0 = centre_distance(sibling->childs[0]->volume, leaf->volume);
+        const btScalar far1 = centre_distance(sibling->childs[1]->volume, leaf->volume);
+        sibling = sibling->childs[far1 < far0 ? 1 : 0];
     }
     btDbvtNode* parent = nullptr;
     if (spare_nodes_.size() > 0) {

@@ -23,7 +23,13 @@ void DeveloperLog::write(bool error, const std::string& text) {
     tally_.add(text);
     // Flushed line by line: the log must survive a crash right after the line.
     if (file_->is_open()) file_->write_line(error ? "error: " : "", text);
+#ifdef __EMSCRIPTEN__
+    // A page has no log file nor terminal: its console is the log, info lines (analytics,
+    // promotion) on its standard output and errors on its warnings.
+    if (echo_) std::fprintf(error ? stderr : stdout, "%s%s\n", error ? "error: " : "", text.c_str());
+#else
     if (echo_ && (error || echo_info_)) std::fprintf(stderr, "%s%s\n", error ? "error: " : "", text.c_str());
+#endif
 }
 
 void DeveloperLog::clear() {

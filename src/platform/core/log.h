@@ -38,7 +38,8 @@ public:
     bool close_file() { return file_->close(); }
     // The file lines are copied to, with the reason a write to it failed, if one did.
     const OutputFile& file() const { return *file_; }
-    // Copies every later line to stderr (info lines too when include_info).
+    // Copies every later line to stderr (info lines too when include_info). In a page both go
+    // to its console, info lines always: it has no other log.
     void echo_to_stderr(bool enabled, bool include_info = true) {
         echo_ = enabled;
         echo_info_ = include_info;

@@ -1,5 +1,6 @@
 #include "platform/sdl/window_session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -103,18 +104,22 @@ void WindowSession::present() {
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     const uint64_t frame = frequency / static_cast<uint64_t>(fps_);
     const uint64_t now = SDL_GetPerformanceCounter();
-    if (vsync_holds_rate || next_frame_due_ == 0 || now > next_frame_due_ + 4 * frame) {
-        // In step with the display, or fallen far behind (a breakpoint, a slow load): start
-        // counting afresh instead of racing to catch up.
+    if (vsync_holds_rate) {  // in step with the display
         next_frame_due_ = now + frame;
         return;
     }
+    const FrameSchedule schedule = schedule_frame(now, next_frame_due_, frame, frequency);
+    next_frame_due_ = schedule.next_due;
     // A sleep ends late by the scheduler's whim: sleep to within a couple of milliseconds of
     // the frame's due time, then yield until it comes.
     const uint64_t margin = 2 * frequency / 1000;
-    if (now + margin < next_frame_due_) SDL_Delay(static_cast<Uint32>((next_frame_due_ - margin - now) * 1000 / frequency));
-    while (SDL_GetPerformanceCounter() < next_frame_due_) std::this_thread::yield();
-    next_frame_due_ += frame;
+    if (now + margin < schedule.show_at) SDL_Delay(static_cast<Uint32>((schedule.show_at - margin - now) * 1000 / frequency));
+    while (SDL_GetPerformanceCounter() < schedule.show_at) std::this_thread::yield();
+}
+
+FrameSchedule schedule_frame(uint64_t now, uint64_t due, uint64_t frame, uint64_t second) {
+    if (due == 0 || now > due + std::max<uint64_t>(4 * frame, second / 4)) return {now, now + frame};
+    return {std::max(now, due), due + frame};
 }
 
 bool WindowSession::frame_due() {

@@ -75,3 +75,15 @@ private:
     uint64_t next_frame_due_ = 0;  // performance-counter ticks
     uint64_t saved_writes_ = 0;  // the stored settings' writes the page's storage has
 };
+
+// When a paced window's frames are shown, in performance-counter ticks: the frame presented
+// at now was due at due (0: the first); frame is a frame's length, second the ticks of a
+// second. A frame that came late does not wait, and the next is due a frame after the one it
+// was late for, so late frames are made up and the game keeps the wall clock's pace; a stall
+// of over a quarter of a second (a breakpoint, a slow load) starts the count afresh instead of
+// racing to catch up.
+struct FrameSchedule {
+    uint64_t show_at;   // not before this (now: at once)
+    uint64_t next_due;  // when the next frame is due
+};
+FrameSchedule schedule_frame(uint64_t now, uint64_t due, uint64_t frame, uint64_t second);

@@ -250,7 +250,8 @@ void ControlSystem::take_frame(const InputSystem& input) {
     // The chosen button of a menu first: a key moving it is the menu's; then the control
     // table's clicks; then the press keys no control took press the chosen button.
     UiFocus& focus = engine()->service<UiFocus>();
-    std::vector<KeyCode> used;
+    std::vector<KeyCode>& used = used_keys_;
+    used.clear();
     focus.take_moves(input, used);
     click_actions(input, used);
     focus.take_presses(input, used);

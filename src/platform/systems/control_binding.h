@@ -142,6 +142,12 @@ public:
 private:
     enum Held { HeldWeapon, HeldForward, HeldBack, HeldLeft, HeldRight, HeldCount };
     void click_actions(const InputSystem& input, std::vector<KeyCode>& used);
+    // take_frame's keys a control or menu took this frame, with room kept.
+    std::vector<KeyCode> used_keys_ = [] {
+        std::vector<KeyCode> room;
+        room.reserve(16);
+        return room;
+    }();
     void hold(Held slot, Button* wanted);
 
     bool take_capture(const InputSystem& input);

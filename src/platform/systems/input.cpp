@@ -110,8 +110,10 @@ void InputSystem::begin_frame() {
 void InputSystem::take_keys() {
     down_.clear();
     up_.clear();
-    std::vector<KeyCode> changed;  // keys that already changed this frame
-    std::vector<KeyEvent> later;
+    std::vector<KeyCode>& changed = changed_keys_;  // keys that already changed this frame
+    std::vector<KeyEvent>& later = later_keys_;
+    changed.clear();
+    later.clear();
     for (const KeyEvent& event : queued_keys_) {
         if (contains(changed, event.key)) {
             later.push_back(event);
@@ -133,7 +135,8 @@ void InputSystem::take_keys() {
             changed.push_back(key);
         }
     }
-    queued_keys_ = std::move(later);
+    queued_keys_.swap(later);  // both keep their room
+    later.clear();
 }
 
 ScreenPointer* InputSystem::find_pointer(int id) {

@@ -121,7 +121,15 @@ private:
     // Each key, each pointer and each stick change state at most once a frame; a later event
     // for it waits for the next frame, so a press and release queued together still give one
     // frame of "went down" and then one of "went up".
-    std::vector<KeyEvent> queued_keys_;
+    std::vector<KeyEvent> queued_keys_ = with_room<KeyEvent>();
+    std::vector<KeyEvent> later_keys_ = with_room<KeyEvent>();  // take_keys' scratch
+    std::vector<KeyCode> changed_keys_ = with_room<KeyCode>();  // take_keys' scratch
+    template <class T>
+    static std::vector<T> with_room() {
+        std::vector<T> room;
+        room.reserve(16);  // keys pressed in play allocate nothing
+        return room;
+    }
     std::vector<PointerEvent> queued_pointer_;
     std::vector<KeyCode> held_, down_, up_;
     // The mouse, then the fingers: room for all, so a finger going down allocates nothing.

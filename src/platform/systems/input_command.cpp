@@ -241,7 +241,14 @@ bool apply_input_command(Engine& engine, const InputCommand& command, std::strin
 }
 
 void CommandPacer::push(InputCommand command) {
-    if (!queue_.empty()) {
+    if (head_ == queue_.size()) {
+        queue_.clear();
+        head_ = 0;
+    } else if (head_ >= 32 && 2 * head_ >= queue_.size()) {
+        queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(head_));  // what was applied goes
+        head_ = 0;
+    }
+    if (head_ < queue_.size()) {
         InputCommand& last = queue_.back();
         const bool both_moves = command.kind == InputCommand::Kind::Pointer && command.phase == PointerPhase::Move &&
                                 last.kind == InputCommand::Kind::Pointer && last.phase == PointerPhase::Move;
@@ -253,10 +260,11 @@ void CommandPacer::push(InputCommand command) {
             return;
         }
         if (command.kind == InputCommand::Kind::Touch && command.phase == PointerPhase::Move) {
-            for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
-                if (it->kind != InputCommand::Kind::Touch || it->finger != command.finger) continue;
-                if (it->phase != PointerPhase::Move) break;
-                *it = std::move(command);
+            for (size_t i = queue_.size(); i-- > head_;) {
+                InputCommand& waiting = queue_[i];
+                if (waiting.kind != InputCommand::Kind::Touch || waiting.finger != command.finger) continue;
+                if (waiting.phase != PointerPhase::Move) break;
+                waiting = std::move(command);
                 return;
             }
         }
@@ -273,9 +281,8 @@ std::optional<InputCommand> CommandPacer::begin_frame(Engine& engine) {
         engine.service<InputSystem>().queue_key_up(key_to_release_);
         key_to_release_ = KeyCode::None;
     }
-    while (!queue_.empty()) {
-        InputCommand command = std::move(queue_.front());
-        queue_.pop_front();
+    while (head_ < queue_.size()) {
+        InputCommand command = std::move(queue_[head_++]);
         std::string error;
         if (!apply_input_command(engine, command, error)) continue;  // its button went away
         if (command.kind == InputCommand::Kind::Key) key_to_release_ = command.key;

@@ -6,7 +6,7 @@
 // control table's business (control_binding.h), the same for the window and for a script.
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -82,9 +82,16 @@ public:
     // Before a frame: lets up last frame's key, then applies the next command that still has a
     // target. Returns the applied command (for the recorder), or nothing.
     std::optional<InputCommand> begin_frame(Engine& engine);
-    size_t waiting() const { return queue_.size(); }
+    size_t waiting() const { return queue_.size() - head_; }
 
 private:
-    std::deque<InputCommand> queue_;
+    // The waiting commands are queue_[head_ ..]: a list with room kept, so that keys pressed
+    // in play allocate nothing (a deque makes and frees a block every few commands).
+    std::vector<InputCommand> queue_ = [] {
+        std::vector<InputCommand> room;
+        room.reserve(64);
+        return room;
+    }();
+    size_t head_ = 0;
     KeyCode key_to_release_ = KeyCode::None;
 };
