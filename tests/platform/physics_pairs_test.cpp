@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kPairsFps = 50;
+constexpr int kFps = 50;
 
 // Counts what its object is told.
 class Told : public Behaviour {
@@ -160,7 +160,7 @@ Told_ what(const Told& told) {
 TEST(PhysicsPairs, EveryMovingKindAgainstEveryStillKind) {
     for (const Pair& pair : kPairs) {
         SCOPED_TRACE(std::string(name_of(pair.mover)) + " into " + name_of(pair.still));
-        Engine engine(kPairsFps);
+        Engine engine(kFps);
         engine.set_physics(std::make_unique<BulletPhysics>(engine));
         Told *mover_told = nullptr, *still_told = nullptr;
         GameObject* mover = nullptr;
@@ -203,7 +203,7 @@ TEST(PhysicsPairs, BodiesOfOneFamilyPassThroughEachOther) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(name_of(c.mover)) + " of family " + std::to_string(c.mover_family) + " into " +
                      (c.still_is_body ? "a body of family " + std::to_string(c.still_family) : "a static collider"));
-        Engine engine(kPairsFps);
+        Engine engine(kFps);
         engine.set_physics(std::make_unique<BulletPhysics>(engine));
         Told *mover_told = nullptr, *still_told = nullptr;
         GameObject* mover = nullptr;

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kFps = 50;
+constexpr int kPhysicsFps = 50;
 
 // Writes every contact and trigger entry it receives, with what the other side was.
 class ContactProbe : public Behaviour {
@@ -46,7 +46,7 @@ public:
 };
 
 struct PhysicsWorld {
-    Engine engine{kFps};
+    Engine engine{kPhysicsFps};
     BulletPhysics* physics = nullptr;
     std::vector<std::string> journal;
 
@@ -103,7 +103,7 @@ TEST(Physics, GravityMovesOnlyDynamicBodiesThatUseIt) {
             rb->use_gravity = c.use_gravity;
             rb->is_kinematic = c.kinematic;
         });
-        w.engine.run_frames(kFps);  // one second
+        w.engine.run_frames(kPhysicsFps);  // one second
         const float y = ball->transform()->position().y;
         if (c.falls) {
             // Half of g t^2 for t = 1 s, as the integrator steps it.
@@ -144,7 +144,7 @@ TEST(Physics, ImpulsesAndVelocityChangesActAtOnceForcesOverOneStep) {
         // A force acts for one step only: dv = F / m * dt.
         const Vector3 after = c.mode == ForceMode::Force ? c.push / c.mass * Engine::kFixedStep : c.velocity;
         EXPECT_NEAR(glm::length(rb->velocity() - after), 0.0f, 1e-4f);
-        w.engine.run_frames(kFps);
+        w.engine.run_frames(kPhysicsFps);
         EXPECT_NEAR(glm::length(rb->velocity() - after), 0.0f, 1e-4f);
     }
 }
@@ -267,7 +267,7 @@ TEST(Physics, ContactsArriveOncePerTouchingPairAfterTheStepBeforeUpdates) {
         w.probe(crate, "off")->set_enabled(false);
     });
     // The crate falls 0.1 m and then rests: one contact, however long it rests.
-    w.engine.run_frames(3 * kFps);
+    w.engine.run_frames(3 * kPhysicsFps);
     EXPECT_EQ(w.count("crate.collision:Ground"), 1u);
     EXPECT_EQ(w.count("ground.collision:Crate"), 1u);
     EXPECT_EQ(w.count("off.collision:Ground"), 0u);
@@ -287,7 +287,7 @@ TEST(Physics, ContactsArriveOncePerTouchingPairAfterTheStepBeforeUpdates) {
 
     // Lifted clear and dropped again: a new touch, a new contact.
     crate->transform()->set_position(Vector3(0.0f, 2.0f, 0.0f));
-    w.engine.run_frames(3 * kFps);
+    w.engine.run_frames(3 * kPhysicsFps);
     EXPECT_EQ(w.count("crate.collision:Ground"), 2u);
 }
 
@@ -308,7 +308,7 @@ TEST(Physics, TriggerEntryComesOnceAndNeverPushes) {
         rb->set_velocity(Vector3(5.0f, 0.0f, 0.0f));
         w.probe(ball, "ball");
     });
-    w.engine.run_frames(2 * kFps);  // through the zone (0.5 s inside) and out
+    w.engine.run_frames(2 * kPhysicsFps);  // through the zone (0.5 s inside) and out
     EXPECT_EQ(w.count("zone.trigger:Ball"), 1u);
     EXPECT_EQ(w.count("ball.trigger:Zone"), 1u);
     EXPECT_EQ(w.count("ball.collision:Zone"), 0u);
@@ -468,7 +468,7 @@ TEST(Physics, NothingMovesAtTimeScaleZero) {
     w.engine.run_frames(5);
     const Vector3 before = ball->transform()->position();
     w.engine.set_time_scale(0.0f);
-    w.engine.run_frames(kFps);
+    w.engine.run_frames(kPhysicsFps);
     EXPECT_EQ(ball->transform()->position(), before);
     w.engine.set_time_scale(1.0f);
     w.engine.step();
@@ -486,11 +486,11 @@ TEST(Physics, HiddenObjectsLeaveTheWorldAndComeBackRemovedOnesAreForgotten) {
     EXPECT_EQ(w.physics->objects_in_world(), 2);
 
     crate->set_active(false);
-    w.engine.run_frames(kFps);
+    w.engine.run_frames(kPhysicsFps);
     EXPECT_EQ(w.physics->objects_in_world(), 1);
     EXPECT_EQ(w.physics->world().getNonStaticRigidBodies().size(), 0) << "a parked body is no moving body";
     const float y_hidden = crate->transform()->position().y;
-    w.engine.run_frames(kFps);
+    w.engine.run_frames(kPhysicsFps);
     EXPECT_FLOAT_EQ(crate->transform()->position().y, y_hidden);  // a hidden body does not fall
     crate->set_active(true);
     w.engine.step();
@@ -557,14 +557,14 @@ TEST(Physics, AnObjectHiddenWhileTouchedStopsNothingAfterwards) {
         crate = w.box("Crate", Vector3(3.0f, 0.0f, 0.0f), true, 5.0f);
         crate->get_component<Rigidbody>()->use_gravity = false;
     });
-    w.engine.run_frames(kFps);
+    w.engine.run_frames(kPhysicsFps);
     EXPECT_FALSE(crate->active_self());
     // The ball kept part of its speed (at most a sixth: the crate took the rest) and went
     // on through where the crate was.
     const float speed = ball->get_component<Rigidbody>()->velocity().x;
     EXPECT_GT(speed, 0.5f);
     EXPECT_LT(speed, 1.05f);
-    w.engine.run_frames(2 * kFps);
+    w.engine.run_frames(2 * kPhysicsFps);
     EXPECT_GT(ball->transform()->position().x, 3.5f);
     RaycastHit hit;
     EXPECT_FALSE(Physics::raycast(Vector3(crate->transform()->position().x, 10.0f, 0.0f), -math::kUp, hit, 20.0f));
@@ -683,7 +683,7 @@ TEST(Physics, AFastBodyMeetsTheOneAheadOnlyWhenItCatchesUp) {
 }
 
 TEST(Physics, BodiesMadeBeforeTheSystemIsAttachedAreSimulated) {
-    Engine engine(kFps);
+    Engine engine(kPhysicsFps);
     GameObject* ball = nullptr;
     engine.build([&] {
         ball = GameObject::create("Ball");
