@@ -1,7 +1,8 @@
 // The city level drawn as it is played, in combat: ten rockets in flight and the weapon held
 // (SDL's offscreen driver; on these machines Mesa's llvmpipe renders in software), every frame
-// counted by the wall clock once it is drawn, at the game's automatic render scale (the 3D
-// scene at half the resolution on this software renderer, stretched; the UI at full size).
+// counted by the wall clock once it is drawn, at the game's automatic render scale (on this
+// software renderer the 3D scene 640 x 360, a half of 720p and a third of 1080p, stretched;
+// the UI at full size).
 // Each figure comes from a fresh child process, since Mesa reads LP_NUM_THREADS once; the
 // one-thread rates are the median of three children, as the machine may be shared.
 //
