@@ -33,6 +33,8 @@ function target(name, measured, limit, isMaximum, unit = '') {
 async function main() {
     const server = await h.serve(h.pageFolder());
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'shiftbot-web-bench-'));
+    // A failed run ends at once (harness fail): its profile goes then too.
+    process.on('exit', () => h.removeQuietly(profile));
     const context = await h.launch(profile);
     // Every animation-frame callback's timestamp, from before the page's own scripts run: the
     // gaps between the browser's frames show the slowest.
@@ -78,7 +80,6 @@ async function main() {
     } finally {
         await context.close();
         await server.close();
-        fs.rmSync(profile, { recursive: true, force: true });
     }
 }
 

@@ -50,6 +50,16 @@ function pageFolder() {
     return pageDir;
 }
 
+// Removes a temporary folder at the run's end; one the browser still writes to as the run
+// stops is left to the system's temporary files rather than turning the run's outcome.
+function removeQuietly(folder) {
+    try {
+        fs.rmSync(folder, { recursive: true, force: true });
+    } catch (e) {
+        console.error(`web test: left ${folder} behind (${e.code || e.message})`);
+    }
+}
+
 function loadPlaywright() {
     if (!fs.existsSync(chromiumPath)) fail(`no chromium at ${chromiumPath} (scripts/web installs Debian's)`);
     try {
@@ -311,5 +321,6 @@ function countPixels(picture, box, test) {
 }
 
 module.exports = {
-    root, pageFolder, pagePath, step, fail, serve, launch, open, waitFrames, decodePng, pictureStats, countPixels, layoutWidth, layoutHeight,
+    root, pageFolder, pagePath, step, fail, removeQuietly, serve, launch, open, waitFrames,
+    decodePng, pictureStats, countPixels, layoutWidth, layoutHeight,
 };

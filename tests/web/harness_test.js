@@ -24,6 +24,7 @@ if (process.argv[2] === '--open') {
 }
 
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'shiftbot-harness-'));
+process.on('exit', () => h.removeQuietly(folder));
 const page = (name, script) => fs.writeFileSync(path.join(folder, name),
     '<!doctype html><body style="margin:0"><canvas width="640" height="360" ' +
     `style="position:absolute;left:100px;top:50px"></canvas><script>${script}</script></body>`);
@@ -93,7 +94,6 @@ async function main() {
     fails('throws.html', /FAILED: the page threw: .*broken on purpose/);
     fails('missing.html', /FAILED: the page's request for .*nothere\.js got 404/);
     fails('drawn.html', /FAILED: no console line like \/never said\/ within 2 s/);
-    fs.rmSync(folder, { recursive: true, force: true });
     console.log('web test: the harness passed');
 }
 

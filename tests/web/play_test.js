@@ -15,6 +15,8 @@ const walk = require('./walk');
 async function main() {
     const server = await h.serve(h.pageFolder());
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'shiftbot-web-profile-'));
+    // A failed run ends at once (harness fail): its profile goes then too.
+    process.on('exit', () => h.removeQuietly(profile));
     const shots = path.join(h.root, 'build-web/screenshots');
     fs.mkdirSync(shots, { recursive: true });
     const context = await h.launch(profile);
@@ -48,7 +50,6 @@ async function main() {
     } finally {
         await context.close();
         await server.close();
-        fs.rmSync(profile, { recursive: true, force: true });
     }
 }
 
