@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+
 #include "platform/scene/engine.h"
 #include "platform/core/log.h"
 #include "platform/lifecycle_probe.h"
+#include "platform/systems/visuals.h"
 
 namespace {
 
@@ -230,6 +235,70 @@ TEST(EngineLifecycle, RemovalIsDeferredToTheEndOfTheFrame) {
     journal.clear();
     engine.step();
     EXPECT_EQ(journal, (Journal{"Killer.update", "Killer.late_update"}));
+}
+
+// Removals anywhere in the lists, several a frame and in any order, the oldest included,
+// leave the rest stepping and listed in creation order, and newer objects go after them.
+TEST(EngineLifecycle, WhatRemainsAfterRemovalsKeepsItsOrder) {
+    Journal journal;
+    Engine engine(60);
+    std::map<std::string, Probe*> probes;
+    auto make = [&](const char* name, GameObject* parent = nullptr) {
+        probes[name] = add_probe(journal, name, parent);
+        probes[name]->game_object()->set_tag("Kept");
+        probes[name]->game_object()->add_component<MeshRenderer>();
+    };
+    engine.build([&] {
+        for (const char* name : {"A", "B", "C", "D", "E", "F"}) make(name);
+        make("D1", probes["D"]->game_object());
+    });
+    auto updates = [&] {
+        journal.clear();
+        engine.step();
+        Journal out;
+        for (const std::string& line : journal)
+            if (line.ends_with(".update")) out.push_back(line.substr(0, line.size() - 7));
+        return out;
+    };
+    auto listed = [&] {
+        Journal out;
+        for (const GameObject* root : engine.roots()) out.push_back(root->name() + "/" + std::to_string(root->children().size()));
+        for (const auto& object : engine.objects()) out.push_back(object->name());
+        for (const GameObject* tagged : GameObject::find_objects_with_tag("Kept")) out.push_back("#" + tagged->name());
+        for (const MeshRenderer* mesh : engine.components<MeshRenderer>()) out.push_back("%" + mesh->name());
+        return out;
+    };
+    updates();
+    struct Round {
+        std::function<void()> act;
+        Journal stepping;  // the frame after the removals
+        Journal lists;     // roots with their children's count, every object, the tagged ones, the meshes
+    };
+    const Round rounds[] = {
+        {[&] {
+             engine.destroy(probes["E"]->game_object());
+             engine.destroy(probes["B"]->game_object());
+             engine.destroy(probes["D"]->game_object());
+             engine.destroy(probes["C"]);  // the behaviour only: its object stays
+         },
+         {"A", "F"},
+         {"A/0", "C/0", "F/0", "A", "C", "F", "#A", "#C", "#F", "%A", "%C", "%F"}},
+        {[&] {
+             engine.build([&] {
+                 make("G");
+                 make("H");
+             });
+             engine.destroy(probes["A"]->game_object());
+         },
+         {"F", "G", "H"},
+         {"C/0", "F/0", "G/0", "H/0", "C", "F", "G", "H", "#C", "#F", "#G", "#H", "%C", "%F", "%G", "%H"}},
+    };
+    for (const Round& round : rounds) {
+        round.act();
+        updates();  // the removals happen at this frame's end
+        EXPECT_EQ(updates(), round.stepping);
+        EXPECT_EQ(listed(), round.lists);
+    }
 }
 
 TEST(EngineLifecycle, RemovalAfterADelayCountsScaledTime) {

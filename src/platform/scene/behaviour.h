@@ -36,8 +36,8 @@ private:
     friend class GameObject;
     friend class ComponentRegistry;
     GameObject* game_object_ = nullptr;
-    uint32_t list_ = UINT32_MAX;  // the registry list it is on, if any, and its place there
-    uint32_t list_index_ = 0;
+    uint32_t list_ = UINT32_MAX;  // the registry list it is on, if any
+    uint64_t list_order_ = 0;     // where it is on that list: the list's attachment count then
 };
 
 // Where a behaviour is in its lifecycle.

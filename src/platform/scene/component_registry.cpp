@@ -7,20 +7,16 @@ size_t ComponentRegistry::next_list_id() {
     return count++;
 }
 
-void ComponentRegistry::place(Component* component, size_t list, size_t index) {
+void ComponentRegistry::place(Component* component, size_t list, uint64_t order) {
     component->list_ = static_cast<uint32_t>(list);
-    component->list_index_ = static_cast<uint32_t>(index);
-}
-
-void ComponentRegistry::renumber(Component* component, size_t index) {
-    component->list_index_ = static_cast<uint32_t>(index);
+    component->list_order_ = order;
 }
 
 void ComponentRegistry::remove(Component* component) {
     if (component->list_ == kUnlisted) return;
     List& list = *lists_[component->list_];
-    if (list.holes) list.compact();  // so the place it remembers is right
-    list.erase_place(component->list_index_);
+    if (list.holes) list.compact();
+    list.erase_place(list.place_of(component->list_order_));
     ++list.revision;
     component->list_ = kUnlisted;
 }
@@ -28,8 +24,9 @@ void ComponentRegistry::remove(Component* component) {
 void ComponentRegistry::remove_later(Component* component) {
     if (component->list_ == kUnlisted) return;
     List& list = *lists_[component->list_];
-    list.clear_place(component->list_index_);
-    if (!list.holes || component->list_index_ < list.first_hole) list.first_hole = component->list_index_;
+    const size_t index = list.place_of(component->list_order_);
+    list.clear_place(index);
+    if (!list.holes || index < list.first_hole) list.first_hole = index;
     list.holes = true;
     ++list.revision;
     component->list_ = kUnlisted;

@@ -8,6 +8,7 @@
 // when it is attached to an object, in attachment order, and leaves the list when it is
 // removed or its object is freed.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,7 +59,8 @@ public:
     template <class T>
     void add(T* component) {
         Typed<T>& typed = typed_list<T>();
-        place(component, list_id<T>(), typed.items.size());
+        place(component, list_id<T>(), typed.next_order);
+        typed.orders.push_back(typed.next_order++);
         typed.items.push_back(component);
         ++typed.revision;
         if (typed.records_new) typed.fresh.emplace_back(component);
@@ -81,12 +83,21 @@ public:
 private:
     static constexpr uint32_t kUnlisted = UINT32_MAX;
 
+    // A list keeps, beside its items, the attachment number of each (rising along the list):
+    // a component finds its place by that number, so closing the gaps moves only the lists'
+    // own entries and renumbers no component.
     struct List {
         virtual ~List() = default;
         virtual void clear_place(size_t index) = 0;
         virtual void erase_place(size_t index) = 0;
         virtual void compact() = 0;
         virtual void keep_room() = 0;
+        // The place of the item attached as order (which is on the list).
+        size_t place_of(uint64_t order) const {
+            return size_t(std::lower_bound(orders.begin(), orders.end(), order) - orders.begin());
+        }
+        std::vector<uint64_t> orders;
+        uint64_t next_order = 1;
         bool holes = false;
         size_t first_hole = 0;  // with holes: no place before it is empty
         uint64_t revision = 0;
@@ -99,26 +110,24 @@ private:
         void clear_place(size_t index) override { items[index] = nullptr; }
         void keep_room() override {
             items.reserve(2 * items.size());
+            orders.reserve(2 * orders.size());
             fresh.reserve(items.size());
         }
         void erase_place(size_t index) override {
             items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
-            for (size_t i = index; i < items.size(); ++i)
-                if (items[i]) renumber(items[i], i);
+            orders.erase(orders.begin() + static_cast<std::ptrdiff_t>(index));
         }
         void compact() override {
             // Removed components are mostly recent ones: only the places from the first hole move.
             size_t kept = first_hole;
             for (size_t i = first_hole; i < items.size(); ++i) {
-                T* item = items[i];
-                if (!item) continue;
-                if (kept != i) {
-                    renumber(item, kept);
-                    items[kept] = item;
-                }
+                if (!items[i]) continue;
+                items[kept] = items[i];
+                orders[kept] = orders[i];
                 ++kept;
             }
             items.resize(kept);
+            orders.resize(kept);
             holes = false;
         }
     };
@@ -137,8 +146,7 @@ private:
         if (!lists_[id]) lists_[id] = std::make_unique<Typed<T>>();
         return static_cast<Typed<T>&>(*lists_[id]);
     }
-    static void place(Component* component, size_t list, size_t index);
-    static void renumber(Component* component, size_t index);
+    static void place(Component* component, size_t list, uint64_t order);
 
     std::vector<std::unique_ptr<List>> lists_;  // by list_id
 };

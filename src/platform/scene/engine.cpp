@@ -33,6 +33,7 @@ Engine::Engine(int fps)
     // The removal lists trade places with the store's (take_removals): both have room.
     teardown_.reserve(256);
     component_batch_.reserve(256);
+    stepped_gone_.reserve(256);
 }
 
 Engine::~Engine() {
@@ -407,7 +408,11 @@ void Engine::tear_down(const std::vector<GameObject*>& roots) {
     for (GameObject* object : doomed)
         for (size_t i = 0; i < object->behaviours_.size(); ++i) behaviour_disabled(object->behaviours_[i]);
     for (GameObject* object : doomed) {
-        for (size_t i = 0; i < object->behaviours_.size(); ++i) destroy_behaviour(object->behaviours_[i]);
+        for (size_t i = 0; i < object->behaviours_.size(); ++i) {
+            Behaviour* b = object->behaviours_[i];
+            if (b->state_ != BehaviourState::Created && b->state_ != BehaviourState::Destroyed) stepped_gone_.push_back(b);
+            destroy_behaviour(b);
+        }
         if (physics_) physics_->forget(object);
     }
     for (GameObject* root : roots)
@@ -423,10 +428,28 @@ void Engine::tear_down(const std::vector<GameObject*>& roots) {
 void Engine::forget_removed() {
     if (!removed_this_frame_) return;
     removed_this_frame_ = false;
-    auto gone = [](const Behaviour* b) { return b->state_ == BehaviourState::Destroyed; };
-    std::erase_if(updates_, gone);
-    std::erase_if(late_updates_, gone);
-    std::erase_if(start_queue_, gone);
+    // The step lists are in creation order, and so are the torn-down behaviours once sorted:
+    // one walk from the oldest of them drops them all, reading no behaviour it keeps.
+    auto made_earlier = [](const Behaviour* a, const Behaviour* b) { return a->creation_order_ < b->creation_order_; };
+    auto drop_sorted = [&](std::vector<Behaviour*>& list, const std::vector<Behaviour*>& gone, auto on_list) {
+        auto next = std::find_if(gone.begin(), gone.end(), on_list);
+        if (next == gone.end()) return;
+        auto kept = std::lower_bound(list.begin(), list.end(), *next, made_earlier);
+        for (auto it = kept; it != list.end(); ++it) {
+            if (next != gone.end() && *it == *next) {
+                next = std::find_if(next + 1, gone.end(), on_list);
+                continue;
+            }
+            *kept++ = *it;
+        }
+        assert(next == gone.end() && "a torn-down behaviour that was not on its step list");
+        list.erase(kept, list.end());
+    };
+    std::sort(stepped_gone_.begin(), stepped_gone_.end(), made_earlier);
+    drop_sorted(updates_, stepped_gone_, [](const Behaviour* b) { return b->steps_.update; });
+    drop_sorted(late_updates_, stepped_gone_, [](const Behaviour* b) { return b->steps_.late_update; });
+    stepped_gone_.clear();
+    std::erase_if(start_queue_, [](const Behaviour* b) { return b->state_ == BehaviourState::Destroyed; });
     routines_.compact();
     store_.free_removed(components_);
 }

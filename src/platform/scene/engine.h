@@ -321,6 +321,7 @@ private:
     std::vector<GameObject*> teardown_;
     std::vector<Ref<Component>> component_batch_;
     std::vector<GameObject*> doomed_;  // tear_down's list, kept so removals need no allocation
+    std::vector<Behaviour*> stepped_gone_;  // torn down after their awake: on the step lists
     bool removed_this_frame_ = false;
 
     std::vector<std::unique_ptr<EngineService>> services_;  // by service_id

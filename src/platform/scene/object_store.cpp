@@ -82,12 +82,47 @@ bool ObjectStore::take_removals(std::vector<GameObject*>& objects, std::vector<R
     return true;
 }
 
-void ObjectStore::mark_removed_tags(uint64_t from_order) {
-    for (auto& [tag, entry] : tags_) {
-        if (!entry.has_removed) continue;
-        entry.has_removed = from_order > 0;  // older removed objects may still be listed
-        std::erase_if(entry.objects, [from_order](const GameObject* o) { return o->removal_pending_ && o->creation_order_ >= from_order; });
+namespace {
+
+// Takes gone's objects off list that sit from first on; both are in creation order and every
+// one of gone that is_on (says) is on list. Reads no object it keeps.
+template <class IsOn>
+bool drop_listed(std::vector<GameObject*>& list, std::vector<GameObject*>::iterator first,
+                 const std::vector<GameObject*>::iterator gone_begin, const std::vector<GameObject*>::iterator gone_end,
+                 IsOn is_on) {
+    auto next = std::find_if(gone_begin, gone_end, is_on);
+    if (next == gone_end) return true;
+    auto kept = first;
+    for (auto it = first; it != list.end(); ++it) {
+        if (next != gone_end && *it == *next) {
+            next = std::find_if(next + 1, gone_end, is_on);
+            continue;
+        }
+        *kept++ = *it;
     }
+    list.erase(kept, list.end());
+    return next == gone_end;
+}
+
+}  // namespace
+
+void ObjectStore::mark_removed_tags(std::vector<GameObject*>::iterator gone_begin, std::vector<GameObject*>::iterator gone_end,
+                                    uint64_t from_order) {
+    for (auto& [tag, entry] : tags_)
+        if (entry.has_removed) entry.has_removed = from_order > 0;  // older removed objects may still be listed
+    // Each tag's removed objects in one walk from the oldest of them.
+    for (auto it = gone_begin; it != gone_end; ++it) {
+        TagIndexEntry* entry = (*it)->tag_entry_;
+        if (!entry || entry->dropping) continue;
+        entry->dropping = true;
+        const GameObject* oldest = *it;
+        auto from = std::lower_bound(entry->objects.begin(), entry->objects.end(), oldest,
+                                     [](const GameObject* a, const GameObject* b) { return a->creation_order_ < b->creation_order_; });
+        if (!drop_listed(entry->objects, from, it, gone_end, [entry](const GameObject* o) { return o->tag_entry_ == entry; }))
+            std::erase_if(entry->objects, [from_order](const GameObject* o) { return o->removal_pending_ && o->creation_order_ >= from_order; });
+    }
+    for (auto it = gone_begin; it != gone_end; ++it)
+        if (TagIndexEntry* entry = (*it)->tag_entry_) entry->dropping = false;
 }
 
 namespace {
@@ -121,15 +156,15 @@ bool ObjectStore::free_removed(ComponentRegistry& registry, uint64_t from_order)
     }
     assert(next == pending_.end() && "a removed object that is not in the scene");
     objects_.erase(kept, objects_.end());
-    pending_.erase(ours, pending_.end());
 
+    // The roots and the tags' lists the same way: only the removed objects are read.
+    const size_t roots_before = roots_.size();
     const auto first_root = std::lower_bound(roots_.begin(), roots_.end(), oldest, made_before);
-    const auto gone = std::remove_if(first_root, roots_.end(), [](const GameObject* o) { return o->removal_pending_; });
-    if (gone != roots_.end()) {
-        roots_.erase(gone, roots_.end());
-        ++roots_revision_;
-    }
-    mark_removed_tags(from_order);
+    if (!drop_listed(roots_, first_root, ours, pending_.end(), [](const GameObject* o) { return !o->parent_; }))
+        std::erase_if(roots_, [from_order](const GameObject* o) { return o->removal_pending_ && o->creation_order_ >= from_order; });
+    if (roots_.size() != roots_before) ++roots_revision_;
+    mark_removed_tags(ours, pending_.end(), from_order);
+    pending_.erase(ours, pending_.end());
     for (const auto& object : graveyard_)
         for (const auto& component : object->components_) registry.remove_later(component.get());
     registry.compact();

@@ -28,6 +28,7 @@ struct TagIndexEntry {
     std::vector<GameObject*> objects;
     size_t counted = 0;            // active in the scene and not being removed
     bool has_removed = false;      // some of objects are being removed: drop them when freed
+    bool dropping = false;         // while free_removed takes its removed objects off
 };
 
 class ObjectStore {
@@ -92,7 +93,8 @@ public:
     void root_left(GameObject* object);
 
 private:
-    void mark_removed_tags(uint64_t from_order);
+    void mark_removed_tags(std::vector<GameObject*>::iterator gone_begin, std::vector<GameObject*>::iterator gone_end,
+                           uint64_t from_order);
 
     HandleTable& handles_;
     std::vector<std::unique_ptr<GameObject>> objects_;
