@@ -15,7 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/core/text_format.h"
 
-extern char** environ;
+extern "C" char** environ;  // C linkage, as <unistd.h> declares it where it does
 
 namespace {
 bool openable(const std::string& url) {
