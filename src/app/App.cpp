@@ -678,6 +678,7 @@ int EngineRun::start() {
         recorder.screen(engine.service<UiSystem>().screen_width(), engine.service<UiSystem>().screen_height());
         window.set_frame_input([this](const InputCommand* command) {
             recorder_.screen(engine_.service<UiSystem>().screen_width(), engine_.service<UiSystem>().screen_height());
+            if (const uint32_t late = engine_.next_frame_late()) recorder_.late(late);
             if (command) recorder_.input(command->script_line());
             else recorder_.frames(1);
         });

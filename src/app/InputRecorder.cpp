@@ -1,5 +1,7 @@
 #include "app/InputRecorder.h"
 
+#include <cstdio>
+
 InputRecorder::~InputRecorder() { close(); }
 
 bool InputRecorder::open(const std::string& path, const std::string& args, const char* mode, uint64_t max_bytes) {
@@ -23,6 +25,12 @@ void InputRecorder::input(const std::string& command) {
 void InputRecorder::line(const std::string& command) {
     flush_frames();
     write(command);
+}
+
+void InputRecorder::late(uint32_t microseconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "late %u.%03u", microseconds / 1000, microseconds % 1000);
+    line(text);
 }
 
 void InputRecorder::screen(int width, int height) {

@@ -32,6 +32,9 @@ public:
     void line(const std::string& command);
     // n frames ran without input.
     void frames(int n) { pending_frames_.fetch_add(n, std::memory_order_relaxed); }
+    // The frame about to run is a window's late one: a `late MS` line (to the microsecond)
+    // makes the replay's frame as long.
+    void late(uint32_t microseconds);
     // The screen's size before a frame: a change from the last size told is written as a
     // `screen W H` line (a window resize), so the replay lays the UI out the same way. The
     // first call only remembers (the `# args:` line holds the size the session began with).

@@ -90,6 +90,14 @@ const std::vector<ScriptRunner::Row>& ScriptRunner::rows() {
              if (!r.stopped()) r.advance(1);
              return std::string();
          }},
+        // A window's frame that ran late, as its recording says: the next frame, whatever runs
+        // it, lasts 1/fps + MS milliseconds (to the microsecond) of real time.
+        {{"late", {number_arg("MS", 0, 100, "MS must be a number from 0 to 100")}},
+         [](ScriptRunner& r, const ScriptCommand& c) {
+             r.engine_.set_next_frame_late(static_cast<uint32_t>(std::llround(c.real(0) * 1000.0)));
+             if (r.recorder_) r.recorder_->line(c.text);
+             return std::string();
+         }},
         {{"set", {word_arg("KEY"), integer_or_text_arg("VALUE", "VALUE must be an integer, or a text in quotes")}},
          [](ScriptRunner& r, const ScriptCommand& c) {
              if (c.quoted(1)) r.engine_.service<SettingsStore>().set_string(c.word(0), c.word(1));

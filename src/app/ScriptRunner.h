@@ -1,7 +1,7 @@
 #pragma once
 // Input scripts: one command per line that drives the engine frame by frame and checks what
 // it shows. Input commands are delivered in the next frame and run it (one frame each);
-// `frames` and `seconds` run frames; `set`, `screen`, `expect` and `screenshot` run none.
+// `frames` and `seconds` run frames; `set`, `screen`, `late`, `expect` and `screenshot` run none.
 //
 // The README lists the commands for whoever writes a script.
 //

@@ -184,6 +184,12 @@ const PassCase kPassCases[] = {
          EXPECT_EQ(s.input[1].pad, Vector2(0.5f, -1.0f));
          EXPECT_EQ(s.input[2].pad, Vector2(0.0f, 0.0f));
      }},
+    {"late_lengthens_only_the_next_frame", "late 2.5\nframes 2\nlate 100\nframes 1", 3,
+     [](auto&, Engine& e, Scene&) {
+         // 2.5 ms on one frame; 100 ms is cut so that no frame lasts over a tenth of a second.
+         EXPECT_DOUBLE_EQ(e.real_time(), 3.0 / 60 + 0.0025 + 0.083333);
+         EXPECT_EQ(e.next_frame_late(), 0u);
+     }},
     {"screen_lays_the_ui_out_anew_and_runs_no_frame", "screen 800 450\nframes 1", 1,
      [](auto&, Engine& e, Scene& s) {
          EXPECT_EQ(e.service<UiSystem>().screen_width(), 800);
@@ -322,6 +328,8 @@ const FailCase kFailCases[] = {
     {"frames_quoted", "frames \"3\"", "script line 1: frames \"3\": frames: N must be a whole number, 0 or more"},
     {"seconds_bad", "seconds soon", "script line 1: seconds soon: seconds: S must be a number, 0 or more"},
     {"seconds_nan", "seconds nan", "script line 1: seconds nan: seconds: S must be a number, 0 or more"},
+    {"late_past_a_tenth_of_a_second", "late 100.5", "script line 1: late 100.5: late: MS must be a number from 0 to 100"},
+    {"late_negative", "late -1", "script line 1: late -1: late: MS must be a number from 0 to 100"},
     {"click_two_names", "click Go Count", "script line 1: click Go Count: expected click NAME"},
     {"key_unknown", "key hyperspace", "script line 1: key hyperspace: key: unknown key \"hyperspace\""},
     {"stick_bad_axis", "stick Joy left 1", "script line 1: stick Joy left 1: stick: H and V must be numbers"},
@@ -430,6 +438,81 @@ TEST_F(ScriptRunnerTest, AMissingScriptFileIsAFailureNotACrash) {
     const ScriptResult result = runner.run_file("/nonexistent/dir/test.script");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, "cannot read script /nonexistent/dir/test.script");
+}
+
+// A countdown that runs on the frames' scaled time, as a level's timer does.
+class Countdown : public Behaviour {
+public:
+    double left = 1.99;
+    uint64_t up_at = 0;  // the frame it ran out in
+    void update() override {
+        if (up_at) return;
+        left -= Time::delta_time();
+        if (left > 0.0) return;
+        up_at = Time::frame_count();
+        Debug::log("time up at frame " + std::to_string(up_at));
+    }
+};
+
+// What a run reached: its clock, its timer and its log.
+struct RunEnd {
+    uint64_t frames, up_at;
+    double time, real_time, left;
+    bool logged;
+    bool operator==(const RunEnd&) const = default;
+};
+
+RunEnd run_end(Engine& engine, const Countdown& c) {
+    return {engine.frame_count(), c.up_at, engine.time(), engine.real_time(), c.left,
+            engine.log().contains("time up at frame " + std::to_string(c.up_at))};
+}
+
+TEST(ScriptRecording, AWindowsLateFramesAreRecordedAndReplayToTheSameEnd) {
+    const std::string path = temp_path("script_runner_late.script");
+    RunEnd played{}, replayed{};
+    {
+        // As a window session plays: a slow stretch of 20 fps frames, a stall, then on time.
+        Engine engine(60);
+        Countdown* countdown = nullptr;
+        engine.add_scene("Level", [&] { countdown = GameObject::create("Timer")->add_component<Countdown>(); });
+        engine.load_scene_now("Level");
+        InputRecorder recorder;
+        ASSERT_TRUE(recorder.open(path, "--fps 60"));
+        for (int frame = 0; frame < 90; ++frame) {
+            if (frame >= 10 && frame < 30) engine.set_next_frame_late(33333);
+            if (frame == 40) engine.set_next_frame_late(2000000);
+            if (const uint32_t late = engine.next_frame_late()) recorder.late(late);
+            recorder.frames(1);
+            engine.step();
+        }
+        ASSERT_TRUE(recorder.close());
+        // 10 frames of 1/60 s, 20 of 0.05, 10 more, the stall of 0.1, then 1/60 each: 1.99 s at frame 75.
+        EXPECT_EQ(countdown->up_at, 75u) << "the slow frames count their length";
+        EXPECT_DOUBLE_EQ(engine.real_time(), 90.0 / 60 + 20 * 0.033333 + 0.083333);
+        played = run_end(engine, *countdown);
+    }
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, file)) text += buffer;
+    std::fclose(file);
+    EXPECT_NE(text.find("frames 10\nlate 33.333\nframes 1\nlate 33.333\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("frames 11\nlate 83.333\nframes 50\n"), std::string::npos) << "the stall, cut to 0.1 s:\n" << text;
+    {
+        Engine engine(60);
+        Countdown* countdown = nullptr;
+        engine.add_scene("Level", [&] { countdown = GameObject::create("Timer")->add_component<Countdown>(); });
+        engine.load_scene_now("Level");
+        ScriptRunner runner(engine);
+        const ScriptResult result = runner.run(text);
+        ASSERT_TRUE(result.ok) << result.message;
+        replayed = run_end(engine, *countdown);
+    }
+    EXPECT_TRUE(played.logged);
+    EXPECT_EQ(replayed, played) << "frames " << replayed.frames << " vs " << played.frames << ", time " << replayed.time
+                                << " vs " << played.time << ", left " << replayed.left << " vs " << played.left;
+    std::remove(path.c_str());
 }
 
 TEST_F(ScriptRunnerTest, RecordingWritesInputLinesAndCoalescedFrames) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/scene/engine.h"
 #include "platform/systems/input.h"
 #include "platform/lifecycle_probe.h"
@@ -95,6 +97,64 @@ TEST(FramePipeline, TheClockCountsScaledAndRealTime) {
     Time::set_time_scale(-1.0f);
     EXPECT_EQ(Time::time_scale(), 0.0f) << "no running backwards";
     EXPECT_EQ(Time::frame_count(), 180u);
+}
+
+TEST(FramePipeline, ALateFrameLastsItsLengthCutToATenthOfASecond) {
+    struct Case {
+        const char* what;
+        float time_scale;
+        uint32_t late_us;
+        double real;  // the frame's real length
+    };
+    const Case cases[] = {
+        {"on schedule", 1.0f, 0, 1.0 / 60},
+        {"late", 1.0f, 5000, 1.0 / 60 + 0.005},
+        {"late at half speed", 0.5f, 5000, 1.0 / 60 + 0.005},
+        {"a stall, cut", 1.0f, 900000, 1.0 / 60 + 0.083333},
+        {"late at time scale 0", 0.0f, 20000, 1.0 / 60 + 0.02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Journal journal;
+        Engine engine(60);
+        auto physics = std::make_unique<JournalPhysics>(journal);
+        JournalPhysics* counted = physics.get();
+        engine.set_physics(std::move(physics));
+        engine.run_frames(60);
+        engine.set_time_scale(c.time_scale);
+        engine.set_next_frame_late(c.late_us);
+        engine.step();
+        EXPECT_FLOAT_EQ(Time::unscaled_delta_time(), static_cast<float>(c.real));
+        EXPECT_FLOAT_EQ(Time::delta_time(), static_cast<float>(c.real * c.time_scale));
+        EXPECT_DOUBLE_EQ(engine.real_time(), 1.0 + c.real);
+        EXPECT_DOUBLE_EQ(engine.time(), 1.0 + c.real * c.time_scale);
+        // Physics takes the steps the frame's scaled time is due, however many.
+        EXPECT_EQ(counted->steps, 50 + static_cast<int>(std::floor(c.real * c.time_scale * 50 + 1e-9)));
+        if (c.late_us == 0) {
+            EXPECT_EQ(engine.real_time(), 61.0 / 60) << "exactly as a headless frame";
+            EXPECT_EQ(Time::delta_time(), 1.0f / 60);
+        }
+        engine.step();
+        EXPECT_FLOAT_EQ(Time::unscaled_delta_time(), 1.0f / 60) << "only the one frame is late";
+    }
+}
+
+TEST(FramePipeline, LateFramesAddOnlyTheirExtraToWholeFrames) {
+    // 500 frames of 0.02 s and 20 that ran 30 ms late: 11 s, with the fixed steps of 11 s.
+    Journal journal;
+    Engine engine(50);
+    auto physics = std::make_unique<JournalPhysics>(journal);
+    JournalPhysics* counted = physics.get();
+    engine.set_physics(std::move(physics));
+    for (int i = 0; i < 520; ++i) {
+        if (i % 26 == 0) engine.set_next_frame_late(30000);
+        engine.step();
+    }
+    EXPECT_DOUBLE_EQ(engine.real_time(), 11.0);
+    EXPECT_DOUBLE_EQ(engine.time(), 11.0);
+    EXPECT_EQ(counted->steps, 550);
+    engine.run_frames(50000);
+    EXPECT_DOUBLE_EQ(engine.real_time(), 1011.0) << "whole frames after them do not drift";
 }
 
 TEST(FramePipeline, TheFramesRemovalsComeBeforeItsSceneLoad) {

@@ -25,6 +25,7 @@
 #include "scenes/SceneAds.h"
 #include "state/RunState.h"
 #include "state/SceneList.h"
+#include "support/allocation_count.h"
 
 namespace {
 
@@ -276,6 +277,38 @@ TEST_F(UiLayoutTest, TheScaleFactorFitsTheReferenceScreenIntoTheRealOne) {
         EXPECT_FLOAT_EQ(ui.scale_factor(), c.scale) << c.width << "x" << c.height;
         EXPECT_GE(ui.layout_width(), float(kReferenceWidth) - 0.01f);
         EXPECT_GE(ui.layout_height(), float(kReferenceHeight) - 0.01f);
+    }
+}
+
+// The window paints every frame into the same lists: once a screen has been painted, painting
+// it again (text wrapped, outlined, the minimap's traffic) allocates nothing.
+TEST_F(UiLayoutTest, PaintingTheSameScreenAgainAllocatesNothing) {
+    if (!SHIFTBOT_COUNTS_ALLOCATIONS) GTEST_SKIP() << "the sanitizer's allocator is not counted";
+    RunState::of(engine).level.CurrLevelIndex = 0;
+    engine.load_scene_now(SceneList::CityLevel);
+    engine.step();
+    struct Screen {
+        const char* state;
+        const char* script;
+    };
+    const Screen screens[] = {
+        {"the briefing", "seconds 4\nexpect active BriefingDialog on"},
+        {"play", "click btn_StartMission\nseconds 2\nexpect active robot on"},
+        {"settings", "click btn_Paused\nframes 2\nclick btn_pause_settings\nframes 2\nexpect active SettingsPanel on"},
+    };
+    UiDrawList list;
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.state);
+        run(screen.script);
+        const uint64_t first = thread_allocations();
+        UiPainter(engine, &font).paint(list);
+        ASSERT_FALSE(list.texts.empty());
+        if (&screen == screens) {
+            ASSERT_GT(thread_allocations() - first, 0u) << "a fresh list's first paint is counted";
+        }
+        const uint64_t before = thread_allocations();
+        UiPainter(engine, &font).paint(list);
+        EXPECT_EQ(thread_allocations() - before, 0u);
     }
 }
 

@@ -141,42 +141,37 @@ const FontAtlas& Font::atlas(int pixel_size) {
     return atlas;
 }
 
-float Font::line_width(const std::string& utf8, int pixel_size) {
+float Font::line_width(std::string_view utf8, int pixel_size) {
     if (!loaded()) return 0.0f;
     const FontAtlas& a = atlas(pixel_size);
     float width = 0.0f;
-    for (unsigned c : decode_utf8(utf8)) width += a.glyph(c).advance;
+    for (size_t i = 0; i < utf8.size();) width += a.glyph(next_code_point(utf8, i)).advance;
     return width;
+}
+
+unsigned next_code_point(std::string_view text, size_t& i) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    const unsigned char c = s[i];
+    const int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0) {
+        ++i;
+        return 0xFFFD;
+    }
+    unsigned code = extra == 0 ? c : c & (0x3Fu >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        if (i + static_cast<size_t>(k) >= n || (s[i + static_cast<size_t>(k)] & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        code = (code << 6) | (s[i + static_cast<size_t>(k)] & 0x3Fu);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return code;
 }
 
 std::vector<unsigned> decode_utf8(const std::string& text) {
     std::vector<unsigned> out;
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char c = s[i];
-        const int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-        if (extra < 0) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        unsigned code = extra == 0 ? c : c & (0x3Fu >> extra);
-        bool broken = false;
-        for (int k = 1; k <= extra; ++k) {
-            if (i + static_cast<size_t>(k) >= n || (s[i + static_cast<size_t>(k)] & 0xC0) != 0x80) {
-                broken = true;
-                break;
-            }
-            code = (code << 6) | (s[i + static_cast<size_t>(k)] & 0x3Fu);
-        }
-        if (broken) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(code);
-        i += static_cast<size_t>(extra) + 1;
-    }
+    for (size_t i = 0; i < text.size();) out.push_back(next_code_point(text, i));
     return out;
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/systems/ui.h"
@@ -49,8 +50,8 @@ public:
 
     // The atlas for a pixel size (clamped to 6..160), baked on first use.
     const FontAtlas& atlas(int pixel_size);
-    // Width in pixels of one line of UTF-8 text.
-    float line_width(const std::string& utf8, int pixel_size);
+    // Width in pixels of one line of UTF-8 text; allocates nothing once the size's atlas is baked.
+    float line_width(std::string_view utf8, int pixel_size);
 
 private:
     std::vector<unsigned char> data_;
@@ -59,3 +60,5 @@ private:
 
 // Splits UTF-8 text into code points; broken sequences become U+FFFD.
 std::vector<unsigned> decode_utf8(const std::string& text);
+// The code point at byte i of text (i < text.size()), moving i past it: decodes without a list.
+unsigned next_code_point(std::string_view text, size_t& i);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "platform/scene/engine.h"
 #include "platform/systems/ui_focus.h"
@@ -27,33 +28,34 @@ UiTextureKey picture_key(const std::shared_ptr<Texture2D>& texture) {
 }
 
 // Splits text into the lines drawn in a box width pixels wide: at newlines, and between words
-// where a line would overflow (a single long word stays on its own line).
-std::vector<std::string> wrap_lines(Font& font, const std::string& text, int size, float width) {
-    std::vector<std::string> lines;
+// where a line would overflow (a single long word stays on its own line). A line is the run of
+// the text's bytes it shows, so the split builds no strings; out keeps its room between calls.
+void wrap_lines(Font& font, const std::string& text, int size, float width, std::vector<UiTextLine>& out) {
+    out.clear();
+    const std::string_view all(text);
     size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string paragraph = text.substr(start, end - start);
-        std::string line;
-        size_t word_start = 0;
-        while (word_start <= paragraph.size()) {
-            size_t word_end = paragraph.find(' ', word_start);
-            if (word_end == std::string::npos) word_end = paragraph.size();
-            const std::string word = paragraph.substr(word_start, word_end - word_start);
-            const std::string candidate = line.empty() ? word : line + " " + word;
-            if (!line.empty() && font.line_width(candidate, size) > width) {
-                lines.push_back(line);
-                line = word;
-            } else {
-                line = candidate;
+    while (start <= all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) end = all.size();
+        // The line so far is [line_begin, line_end); its words are the text's own, one space
+        // apart, so the line with the next word added is the run up to that word's end.
+        size_t line_begin = start, line_end = start;
+        size_t word_start = start;
+        while (word_start <= end) {
+            size_t word_end = all.find(' ', word_start);
+            if (word_end == std::string_view::npos || word_end > end) word_end = end;
+            if (line_end > line_begin && font.line_width(all.substr(line_begin, word_end - line_begin), size) > width) {
+                out.push_back({line_begin, line_end});
+                line_begin = word_start;
+            } else if (line_end == line_begin) {
+                line_begin = word_start;
             }
+            line_end = word_end;
             word_start = word_end + 1;
         }
-        lines.push_back(line);
+        out.push_back({line_begin, line_end});
         start = end + 1;
     }
-    return lines;
 }
 
 }  // namespace
@@ -300,6 +302,8 @@ void UiPainter::paint_slider(const Slider& slider, const Rect& rect, UiDrawList&
 
 void UiPainter::paint_text(const Text& text, const Rect& rect, UiDrawList& list) {
     if (!font_ || !font_->loaded() || text.text.empty()) return;
+    // Wrapped once for the outline and the face alike.
+    wrap_lines(*font_, text.text, text_pixel_size(text.font_size, scale_), rect.width, list.lines_);
     if (luminance(text.color) > 0.5f && text.color.a > 0.0f) {
         // Light text gets a dark outline (four shadows round it), so it reads over the sky.
         const float o = std::max(1.0f, std::round(1.5f * scale_));
@@ -317,19 +321,22 @@ DrawnText UiPainter::paint_text_at(const Text& text, const Rect& rect, const Col
     key.kind = UiTextureKey::Kind::Font;
     key.font = &atlas;
     // Lines centred in the box, the block centred vertically: how the game's labels sit.
-    const std::vector<std::string> lines = wrap_lines(*font_, text.text, size, rect.width);
+    const std::string_view all(text.text);
+    const std::vector<UiTextLine>& lines = list.lines_;
     const float line_height = atlas.line_height();
     float baseline = rect.y + (rect.height - line_height * static_cast<float>(lines.size())) * 0.5f + atlas.ascent;
     DrawnText drawn{&text, rect, {}, size, lines.size()};
     float widest = 0.0f;
-    for (const std::string& line : lines) widest = std::max(widest, font_->line_width(line, size));
+    for (const UiTextLine& line : lines)
+        widest = std::max(widest, font_->line_width(all.substr(line.begin, line.end - line.begin), size));
     drawn.ink = {rect.x + (rect.width - widest) * 0.5f, baseline - atlas.ascent, widest,
                  line_height * static_cast<float>(lines.size())};
-    for (const std::string& line : lines) {
-        float pen = std::round(rect.x + (rect.width - font_->line_width(line, size)) * 0.5f) + offset.x;
+    for (const UiTextLine& line : lines) {
+        const std::string_view shown = all.substr(line.begin, line.end - line.begin);
+        float pen = std::round(rect.x + (rect.width - font_->line_width(shown, size)) * 0.5f) + offset.x;
         const float y = std::round(baseline) + offset.y;
-        for (unsigned code : decode_utf8(line)) {
-            const FontAtlas::Glyph& g = atlas.glyph(code);
+        for (size_t i = 0; i < shown.size();) {
+            const FontAtlas::Glyph& g = atlas.glyph(next_code_point(shown, i));
             if (g.x1 > g.x0)
                 list.add_rect({pen + g.x0, y + g.y0, g.x1 - g.x0, g.y1 - g.y0}, color, key, {g.u0, g.v0}, {g.u1, g.v1});
             pen += g.advance;
@@ -378,9 +385,10 @@ void UiPainter::paint_minimap(const Minimap& map, const Rect& rect, UiDrawList& 
     }
     list.add_ring(centre, radius, rim, {0.9f, 0.9f, 0.9f, 0.9f});
     if (Engine::exists() && !map.marker_tag.empty()) {
-        GameObject::find_objects_with_tag(map.marker_tag, cars_);
+        std::vector<GameObject*>& cars = list.tagged_;
+        GameObject::find_objects_with_tag(map.marker_tag, cars);
         const float dot = std::max(radius * 0.045f, 2.0f);
-        for (GameObject* car : cars_) {
+        for (GameObject* car : cars) {
             const Vector2 p = map.map_point(car->transform()->position());
             if (glm::dot(p, p) > 0.9f * 0.9f) continue;
             // Map +Z (north) is up on the screen.

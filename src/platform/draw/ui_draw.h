@@ -51,6 +51,11 @@ struct DrawnText {
     size_t lines = 0;
 };
 
+// A wrapped line of a label: the bytes [begin, end) of its text.
+struct UiTextLine {
+    size_t begin, end;
+};
+
 class UiDrawList {
 public:
     std::vector<UiVertex> vertices;
@@ -73,6 +78,13 @@ public:
                       const UiTextureKey& texture, const Vector2& uv_a, const Vector2& uv_b, const Vector2& uv_c);
 
 private:
+    friend class UiPainter;
+    // The painter's working room (a label's lines, the minimap's tagged objects), kept with
+    // the list: a list painted every frame allocates only when a longer text or more traffic
+    // than before first shows.
+    std::vector<UiTextLine> lines_;
+    std::vector<GameObject*> tagged_;
+
     void use(const UiTextureKey& texture);
     void vertex(const Vector2& p, const Vector2& uv, const Color& c);
 };
@@ -111,7 +123,8 @@ private:
     void paint_minimap(const Minimap& map, const Rect& rect, UiDrawList& list);
     void paint_compass(const MinimapCompass& compass, const Rect& rect, UiDrawList& list);
 
-    // Draws the lines offset by some pixels in a colour; returns where their ink went.
+    // Draws the label's lines, as paint_text wrapped them into list, offset by some pixels in a
+    // colour; returns where their ink went.
     DrawnText paint_text_at(const Text& text, const Rect& rect, const Color& color, Vector2 offset, UiDrawList& list);
 
     Engine& engine_;
@@ -119,5 +132,4 @@ private:
     float scale_ = 1.0f;              // the UI's scale factor for this paint
     const Button* hovered_ = nullptr; // the button a mouse hovers over, for this paint
     const Button* focused_ = nullptr; // the keyboard's and controller's chosen button
-    std::vector<GameObject*> cars_;  // the minimap's traffic, kept between frames
 };

@@ -1,6 +1,7 @@
 #include "platform/gl/scene_renderer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstddef>
 #include <cstdint>
 
@@ -305,14 +306,17 @@ void SceneBatches::gather(const Engine& engine, const glm::mat4& view_projection
             auto& near_first = solid_by_detail_[kind][d];
             std::sort(near_first.begin(), near_first.end(), nearer);
             // Flat shapes clear of the fog first, each part still nearest first. Round ones
-            // are lit per pixel, fog and all.
-            const auto fogged = !is_flat(PrimitiveMesh(kind))
-                                    ? near_first.begin()
-                                    : std::stable_partition(near_first.begin(), near_first.end(),
-                                                            [](const MeshInstance& i) { return i.clear_of_fog; });
-            solid_details[kind][d] = solid[kind].size();
-            solid_fogged[kind][d] = solid[kind].size() + size_t(fogged - near_first.begin());
-            solid[kind].insert(solid[kind].end(), near_first.begin(), near_first.end());
+            // are lit per pixel, fog and all. Copied part by part into the kept list: a stable
+            // partition in place would take a fresh buffer every frame.
+            auto& into = solid[kind];
+            solid_details[kind][d] = into.size();
+            const bool flat = is_flat(PrimitiveMesh(kind));
+            if (flat)
+                std::copy_if(near_first.begin(), near_first.end(), std::back_inserter(into),
+                             [](const MeshInstance& i) { return i.clear_of_fog; });
+            solid_fogged[kind][d] = into.size();
+            std::copy_if(near_first.begin(), near_first.end(), std::back_inserter(into),
+                         [flat](const MeshInstance& i) { return !flat || !i.clear_of_fog; });
             // See-through shapes blend over what is behind them: farthest first.
             auto& far_first = see_through_by_detail_[kind][d];
             std::sort(far_first.begin(), far_first.end(), [&](const MeshInstance& a, const MeshInstance& b) { return nearer(b, a); });

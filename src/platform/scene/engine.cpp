@@ -101,7 +101,8 @@ void Engine::run_frames(int n) {
 }
 
 void Engine::begin_frame() {
-    clock_.advance();
+    clock_.advance(next_frame_late_);
+    next_frame_late_ = 0;
     // By index: a hook may make a service of another kind, which grows the list.
     for (size_t i = 0; i < services_.size(); ++i)
         if (services_[i]) services_[i]->begin_frame();

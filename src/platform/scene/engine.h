@@ -14,6 +14,7 @@
 //                                               then the services' end of frame
 //                                            9. present (window only)
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -144,6 +145,10 @@ public:
     float unscaled_delta_time() const { return clock_.unscaled_delta_time(); }
     float time_scale() const { return clock_.time_scale(); }
     void set_time_scale(float scale) { clock_.set_time_scale(scale); }
+    // A window's frame that runs late: the next frame lasts 1/fps + us microseconds of real
+    // time (cut to what the clock allows). Headless frames are never late.
+    void set_next_frame_late(uint32_t us) { next_frame_late_ = std::min(us, clock_.max_late_us()); }
+    uint32_t next_frame_late() const { return next_frame_late_; }
 
     // ---- Scenes -------------------------------------------------------------------------
     // Appends a scene to the build list; its build index is its position.
@@ -297,6 +302,7 @@ private:
 
     FrameClock clock_;
     uint64_t physics_steps_ = 0;  // fixed steps taken since start
+    uint32_t next_frame_late_ = 0;
     BuildList scenes_;
     ComponentRegistry components_;
     ObjectStore store_;

@@ -33,7 +33,7 @@ bool WindowSession::open(Engine& engine, const WindowOptions& options, int fps, 
     audio_pending_ = !window_.offscreen() || options.sound_off_screen;
     if (audio_pending_) audio_.open_in_background();
     engine.set_presenter(this);
-    next_frame_due_ = 0;
+    next_frame_due_ = next_frame_late_ = 0;
     return true;
 }
 
@@ -41,7 +41,7 @@ void WindowSession::set_vsync(bool on) {
     if (!window_.is_open() || window_.offscreen()) return;
     vsync_ = on && window_.refresh_rate() == fps_ && SDL_GL_SetSwapInterval(1) == 0;
     if (!vsync_) SDL_GL_SetSwapInterval(0);
-    next_frame_due_ = 0;
+    next_frame_due_ = next_frame_late_ = 0;
 }
 
 void WindowSession::take_sound() {
@@ -75,6 +75,9 @@ bool WindowSession::begin_frame() {
     // replay would run but the session did not.
     if (!window_.poll_events(commands_)) return false;
     const std::optional<InputCommand> command = commands_.begin_frame(*engine_);
+    const uint64_t late_us = next_frame_late_ * 1000000 / SDL_GetPerformanceFrequency();
+    next_frame_late_ = 0;
+    engine_->set_next_frame_late(static_cast<uint32_t>(late_us));
     if (frame_input_) frame_input_(command ? &*command : nullptr);
     return true;
 }
@@ -104,11 +107,12 @@ void WindowSession::present() {
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     const uint64_t frame = frequency / static_cast<uint64_t>(fps_);
     const uint64_t now = SDL_GetPerformanceCounter();
+    const FrameSchedule schedule = schedule_frame(now, next_frame_due_, frame, frequency);
+    next_frame_late_ = schedule.late;
     if (vsync_holds_rate) {  // in step with the display
         next_frame_due_ = now + frame;
         return;
     }
-    const FrameSchedule schedule = schedule_frame(now, next_frame_due_, frame, frequency);
     next_frame_due_ = schedule.next_due;
     // A sleep ends late by the scheduler's whim: sleep to within a couple of milliseconds of
     // the frame's due time, then yield until it comes.
@@ -118,8 +122,10 @@ void WindowSession::present() {
 }
 
 FrameSchedule schedule_frame(uint64_t now, uint64_t due, uint64_t frame, uint64_t second) {
-    if (due == 0 || now > due + std::max<uint64_t>(4 * frame, second / 4)) return {now, now + frame};
-    return {std::max(now, due), due + frame};
+    if (due == 0) return {now, now + frame};
+    if (now <= due + frame / 4) return {std::max(now, due), due + frame};
+    const uint64_t most = second / 10 > frame ? second / 10 - frame : 0;
+    return {now, now + frame, std::min(now - due, most)};
 }
 
 bool WindowSession::frame_due() {
@@ -129,7 +135,8 @@ bool WindowSession::frame_due() {
     const uint64_t now = SDL_GetPerformanceCounter();
     // A refresh a quarter of a frame early still runs it: the browser's calls jitter.
     if (next_frame_due_ != 0 && now + frame / 4 < next_frame_due_) return false;
-    // Fallen far behind (a hidden tab, a slow load): count afresh instead of racing to catch up.
-    next_frame_due_ = next_frame_due_ == 0 || now > next_frame_due_ + 4 * frame ? now + frame : next_frame_due_ + frame;
+    const FrameSchedule schedule = schedule_frame(now, next_frame_due_, frame, frequency);
+    next_frame_due_ = schedule.next_due;
+    next_frame_late_ = schedule.late;
     return true;
 }

@@ -10,8 +10,8 @@
 // frame_due() says so, and present() returns at once.
 //
 // begin_frame reads the device, delivers this frame's input command (one per frame, as a
-// script does) and tells the frame-input listener; present() shows the frame and holds the
-// fixed frame rate.
+// script does), tells the engine how late the frame runs (Engine::set_next_frame_late) and
+// then the frame-input listener; present() shows the frame and holds the fixed frame rate.
 
 #include <cstdint>
 #include <functional>
@@ -73,17 +73,20 @@ private:
     bool polled_ = false;  // begin_frame read the device for this frame
     bool audio_pending_ = false;  // the sound is being opened in the background
     uint64_t next_frame_due_ = 0;  // performance-counter ticks
+    uint64_t next_frame_late_ = 0;  // ticks the next frame runs late (schedule_frame)
     uint64_t saved_writes_ = 0;  // the stored settings' writes the page's storage has
 };
 
 // When a paced window's frames are shown, in performance-counter ticks: the frame presented
 // at now was due at due (0: the first); frame is a frame's length, second the ticks of a
-// second. A frame that came late does not wait, and the next is due a frame after the one it
-// was late for, so late frames are made up and the game keeps the wall clock's pace; a stall
-// of over a quarter of a second (a breakpoint, a slow load) starts the count afresh instead of
-// racing to catch up.
+// second. A frame that came late does not wait. A little late (a quarter frame at most) is
+// made up: the next is due a frame after the one it was late for. Later than that, the next
+// frame counts the lateness as real time of its own (late, at most what a frame of a tenth
+// of a second leaves) and the schedule starts afresh from now, so the game keeps the wall
+// clock's pace even when every frame overruns, and a stall does not make time jump.
 struct FrameSchedule {
     uint64_t show_at;   // not before this (now: at once)
     uint64_t next_due;  // when the next frame is due
+    uint64_t late = 0;  // how much longer than a frame the next one lasts
 };
 FrameSchedule schedule_frame(uint64_t now, uint64_t due, uint64_t frame, uint64_t second);
