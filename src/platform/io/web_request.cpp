@@ -172,6 +172,30 @@ std::string file_url(const std::string& path) {
     return url;
 }
 
+// What a transfer keeps on either backend: its request, its deadline and its result so far.
+// Backend::release() gives back what the backend holds for it.
+template <typename Backend>
+struct WebTransferResult {
+    std::shared_ptr<WebRequest> request;
+    Clock::time_point deadline;
+    bool finished = false;
+    long status = 0;
+    std::string body;
+    std::string error;
+
+    explicit WebTransferResult(std::shared_ptr<WebRequest> r)
+        : request(std::move(r)),
+          deadline(Clock::now() + std::chrono::milliseconds(timeout_ms(request->options()))) {}
+
+    void fail(std::string why) {
+        static_cast<Backend*>(this)->release();
+        finished = true;
+        body.clear();
+        error = std::move(why);
+    }
+    std::string timed_out() const { return timed_out_text(request->options()); }
+};
+
 // ---- WebRequest -------------------------------------------------------------------------
 
 WebRequest::WebRequest(std::string url, Kind kind, WebRequestOptions options)
@@ -220,9 +244,7 @@ struct WebRequests::Lookup {
 
 // One request on its way: a lookup or the curl handle of one hop while it runs, then its
 // result until published.
-struct WebRequests::Transfer {
-    std::shared_ptr<WebRequest> request;
-    Clock::time_point deadline;
+struct WebRequests::Transfer : WebTransferResult<WebRequests::Transfer> {
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     curl_slist* resolved = nullptr;  // the addresses handed to curl for this hop
@@ -231,18 +253,12 @@ struct WebRequests::Transfer {
     std::string host;
     long port = 0;
     int redirects = 0;
-    bool finished = false;
     bool too_large = false;
-    long status = 0;
-    std::string body;
-    std::string error;
     char curl_error[CURL_ERROR_SIZE] = {};
 
     static constexpr int kMaxRedirects = 8;
 
-    Transfer(std::shared_ptr<WebRequest> r)
-        : request(std::move(r)),
-          deadline(Clock::now() + std::chrono::milliseconds(timeout_ms(request->options()))) {}
+    explicit Transfer(std::shared_ptr<WebRequest> r) : WebTransferResult(std::move(r)) {}
     ~Transfer() { release(); }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -259,13 +275,6 @@ struct WebRequests::Transfer {
         curl_slist_free_all(resolved);
         resolved = nullptr;
     }
-    void fail(std::string why) {
-        release();
-        finished = true;
-        body.clear();
-        error = std::move(why);
-    }
-    std::string timed_out() const { return timed_out_text(request->options()); }
 
     // curl's write callback: keeps the body, refusing more than the limit.
     static size_t write(char* data, size_t size, size_t count, void* user) {
@@ -620,20 +629,12 @@ struct WebRequests::Lookup {};
 
 // One request on its way: a fetch while the browser carries it out, or a file to read at the
 // end of the frame; then its result until published.
-struct WebRequests::Transfer {
-    std::shared_ptr<WebRequest> request;
-    Clock::time_point deadline;
+struct WebRequests::Transfer : WebTransferResult<WebRequests::Transfer> {
     emscripten_fetch_t* fetch = nullptr;
     std::string file;  // the path of a file URL still to read
     long seen_status = 0;  // the status of a response whose body is coming
-    bool finished = false;
-    long status = 0;
-    std::string body;
-    std::string error;
 
-    explicit Transfer(std::shared_ptr<WebRequest> r)
-        : request(std::move(r)),
-          deadline(Clock::now() + std::chrono::milliseconds(timeout_ms(request->options()))) {}
+    explicit Transfer(std::shared_ptr<WebRequest> r) : WebTransferResult(std::move(r)) {}
     ~Transfer() { release(); }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -647,13 +648,6 @@ struct WebRequests::Transfer {
         if (f->readyState != 4) web_request_abort(f->id);
         emscripten_fetch_close(f);
     }
-    void fail(std::string why) {
-        release();
-        finished = true;
-        body.clear();
-        error = std::move(why);
-    }
-    std::string timed_out() const { return timed_out_text(request->options()); }
 
     void start(const std::string& url) {
         emscripten_fetch_attr_t attr;
