@@ -300,7 +300,9 @@ std::string SettingsStore::check_store(int& code) {
         std::string verdict;
         int step = SQLITE_ROW;
         while ((step = check.step()) == SQLITE_ROW) verdict += (verdict.empty() ? "" : "; ") + check.text(0);
-        if (step != SQLITE_DONE) return failed();
+        // A check that stops half way (damage can make it run out of memory) has still said
+        // what it found by then: damage it named is damage.
+        if (step != SQLITE_DONE && (verdict.empty() || verdict == "ok")) return failed();
         if (verdict != "ok") {
             code = SQLITE_CORRUPT;
             return "integrity check: " + one_line(verdict);
