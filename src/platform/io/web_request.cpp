@@ -462,14 +462,6 @@ struct WebRequests::Transfer : WebTransferResult<WebRequests::Transfer> {
 
 // ---- WebRequests ------------------------------------------------------------------------
 
-WebRequests::~WebRequests() {
-    for (auto& t : transfers_) {
-        t->release();
-        if (!t->request->done()) t->request->finish({}, "cancelled", 0);
-    }
-    transfers_.clear();
-}
-
 std::shared_ptr<WebRequest> WebRequests::issue(const std::string& url, WebRequest::Kind kind,
                                                const WebRequestOptions& options) {
     auto request = std::make_shared<WebRequest>(url, kind, options);
@@ -745,14 +737,6 @@ struct WebRequests::Transfer : WebTransferResult<WebRequests::Transfer> {
     }
 };
 
-WebRequests::~WebRequests() {
-    for (auto& t : transfers_) {
-        t->release();
-        if (!t->request->done()) t->request->finish({}, "cancelled", 0);
-    }
-    transfers_.clear();
-}
-
 std::shared_ptr<WebRequest> WebRequests::issue(const std::string& url, WebRequest::Kind kind,
                                                const WebRequestOptions& options) {
     auto request = std::make_shared<WebRequest>(url, kind, options);
@@ -809,6 +793,14 @@ void WebRequests::end_frame() {
 #endif
 
 // The same on the desktop and in the page: only how a request is carried out differs.
+WebRequests::~WebRequests() {
+    for (auto& t : transfers_) {
+        t->release();
+        if (!t->request->done()) t->request->finish({}, "cancelled", 0);
+    }
+    transfers_.clear();
+}
+
 size_t WebRequests::in_flight() const { return transfers_.size(); }
 
 void WebRequests::drop_abandoned() {
