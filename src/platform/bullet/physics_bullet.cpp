@@ -339,7 +339,7 @@ void BulletPhysics::add_rigidbody(Rigidbody* rigidbody) {
         GameObject* o = walk_.back();
         walk_.pop_back();
         for (const auto& component : o->components())
-            if (auto* col = dynamic_cast<Collider*>(component.get()); col && col->physics_record)
+            if (auto* col = GameObject::component_cast<Collider>(component.get()); col && col->physics_record)
                 resolve_owner(*static_cast<ColliderRecord*>(col->physics_record));
         for (GameObject* child : o->children()) walk_.push_back(child);
     }
@@ -524,10 +524,10 @@ void BulletPhysics::drop_collider(ColliderRecord* collider) {
 void BulletPhysics::forget(GameObject* object) {
     // The body first: its colliders then wait for the next step instead of finding it again.
     for (const auto& component : object->components())
-        if (auto* rb = dynamic_cast<Rigidbody*>(component.get()); rb && rb->physics_record)
+        if (auto* rb = GameObject::component_cast<Rigidbody>(component.get()); rb && rb->physics_record)
             drop_body(static_cast<BodyRecord*>(rb->physics_record));
     for (const auto& component : object->components())
-        if (auto* col = dynamic_cast<Collider*>(component.get()); col && col->physics_record)
+        if (auto* col = GameObject::component_cast<Collider>(component.get()); col && col->physics_record)
             drop_collider(static_cast<ColliderRecord*>(col->physics_record));
 }
 

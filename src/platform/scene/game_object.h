@@ -225,6 +225,12 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // One of those components as a T, or nullptr: the class answer is kept, as for
+    // get_component (a dynamic_cast walks the class tree at every call).
+    template <class T, class C>
+    static T* component_cast(C* component) {
+        return component ? component_as<T>(component) : nullptr;
+    }
 
     // Scene objects that outlive scene loads are marked on their root.
     bool outlives_loads() const { return outlives_loads_; }

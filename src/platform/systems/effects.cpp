@@ -10,7 +10,7 @@ namespace {
 template <class Visit>
 void each_mesh(GameObject* object, const Visit& visit) {
     for (const auto& component : object->components())
-        if (auto* mesh = dynamic_cast<MeshRenderer*>(component.get())) visit(mesh);
+        if (auto* mesh = GameObject::component_cast<MeshRenderer>(component.get())) visit(mesh);
     for (GameObject* child : object->children()) each_mesh(child, visit);
 }
 }  // namespace
