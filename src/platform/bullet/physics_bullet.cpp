@@ -11,6 +11,7 @@
 #include "platform/bullet/bullet_records.h"
 #include "platform/bullet/contacts.h"
 #include "platform/bullet/dynamics_world.h"
+#include "platform/bullet/ray_shapes.h"
 
 using namespace bullet_parts;
 
@@ -958,7 +959,9 @@ bool BulletPhysics::raycast(const Vector3& origin, const Vector3& direction, Ray
         bool process(const btBroadphaseProxy* proxy) override {
             if (result->m_closestHitFraction == btScalar(0.0f)) return false;
             auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            if (result->needsCollision(object->getBroadphaseHandle()))
+            // The game's shapes in closed form; anything else by Bullet's general test.
+            if (result->needsCollision(object->getBroadphaseHandle()) &&
+                !ray_test_object(from.getOrigin(), to.getOrigin(), *object, *result))
                 btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(), object->getWorldTransform(),
                                                 *result);
             return true;

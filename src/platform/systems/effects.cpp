@@ -48,8 +48,14 @@ void Burst::update() {
         // the whole pose into the world and back.
         const Vector3 step = rise * engine().delta_time();
         Transform* t = transform();
-        if (const Transform* parent = t->parent())
-            t->set_local_position(t->local_position() + glm::inverse(glm::mat3(parent->local_to_world())) * step);
+        if (const Transform* parent = t->parent()) {
+            const glm::mat3 axes(parent->local_to_world());
+            if (axes != rise_axes_) {
+                rise_axes_ = axes;
+                rise_inverse_ = glm::inverse(axes);
+            }
+            t->set_local_position(t->local_position() + rise_inverse_ * step);
+        }
         else
             t->set_local_position(t->local_position() + step);
     }
