@@ -121,7 +121,10 @@ void GroundShadow::place(const ViewVolume* view) {
     MeshRenderer* renderer = renderer_.get();
     if (!renderer) renderer_ = renderer = get_component<MeshRenderer>();
     Transform* own = transform();
-    if (posed_ && to_world == last_world_ && turned == last_turned_ && ground_height == last_ground_ &&
+    // Where the model stands on the ground does not change the shadow's pose under it: only
+    // its turn, scale and height do (a car driving straight on keeps its shadow as it is).
+    if (posed_ && to_world[0] == last_world_[0] && to_world[1] == last_world_[1] && to_world[2] == last_world_[2] &&
+        to_world[3].y == last_world_[3].y && turned == last_turned_ && ground_height == last_ground_ &&
         fade_height == last_fade_ && own->local_position() == set_position_ && own->local_rotation() == set_rotation_ &&
         renderer == posed_renderer_ && (!renderer || renderer->color.a == set_alpha_))
         return;

@@ -71,8 +71,8 @@ private:
     Ref<MeshRenderer> renderer_;  // the shadow's own, found once
     const ModelMesh* reach_of_ = nullptr;  // the mesh reach_ is of: how far it reaches from the shadow's origin
     float reach_ = 0.0f;
-    // What the last pose was worked out from and what it set: a model that has not moved
-    // (parked, waiting) keeps its shadow as it is.
+    // What the last pose was worked out from and what it set: a model that has not turned,
+    // climbed or sunk (parked, waiting, driving straight on) keeps its shadow as it is.
     bool posed_ = false;
     const MeshRenderer* posed_renderer_ = nullptr;
     glm::mat4 last_world_{1.0f};
