@@ -109,7 +109,7 @@ void ModelMotion::late_update() {
     }
 }
 
-void GroundShadow::late_update() {
+void GroundShadow::place(const ViewVolume* view, bool may_wait) {
     GameObject* parent = game_object()->parent();
     if (!parent) return;
     // The model's world matrix and rotation, each worked out once: the transform's position,
@@ -126,6 +126,23 @@ void GroundShadow::late_update() {
         renderer == posed_renderer_ && (!renderer || renderer->color.a == set_alpha_))
         return;
     const Vector3 above(to_world[3]);
+    // Above the pavements' slabs and the lawns on them (a few centimetres over the ground).
+    const Vector3 spot(above.x, ground_height + 0.13f, above.z);
+    if (view && renderer && renderer->model_mesh) {
+        // Judged where it will lie, however high above it the model flies, with a margin for
+        // the moves still to come in the frame.
+        const ModelMesh& blob = *renderer->model_mesh;
+        const Vector3 own_scale = glm::abs(own->local_scale());
+        const float scale = std::sqrt(std::max({glm::dot(Vector3(to_world[0]), Vector3(to_world[0])),
+                                                glm::dot(Vector3(to_world[1]), Vector3(to_world[1])),
+                                                glm::dot(Vector3(to_world[2]), Vector3(to_world[2]))})) *
+                            std::max({own_scale.x, own_scale.y, own_scale.z});
+        const float radius = (glm::length(blob.centre) + blob.radius) * scale * 1.1f + 0.5f;
+        if (!view->shows(spot, radius, blob.see_through ? MeshRenderer::kSoftMinPixels : MeshRenderer::kPartMinPixels)) {
+            if (may_wait) wait_for_view();
+            return;
+        }
+    }
     const Vector3 ahead = turned * math::kForward;
     // The model's heading alone, a turn about the world's up: the quaternion halfway between
     // no turn and the heading's direction on the ground, (|a| + a.z, 0, a.x, 0) normalised.
@@ -137,12 +154,10 @@ void GroundShadow::late_update() {
         heading = length > 1e-6f * across ? Quaternion(half_w / length, 0.0f, ahead.x / length, 0.0f)
                                           : Quaternion(0.0f, 0.0f, 1.0f, 0.0f);  // turned right round
     }
-    // Above the pavements' slabs and the lawns on them (a few centimetres over the ground).
-    const Vector3 spot(above.x, ground_height + 0.13f, above.z);
     // The model's matrix is a placement: its inverse is the inverse of its turn and scale,
     // after taking its position off.
     own->set_local_position(glm::inverse(glm::mat3(to_world)) * (spot - above));
-    own->set_local_rotation(glm::conjugate(turned) * heading);
+    own->set_local_unit_rotation(glm::conjugate(turned) * heading);  // unit times unit
     const float height = std::max(0.0f, above.y - ground_height);
     if (renderer) renderer->color.a = set_alpha_ = std::clamp(1.0f - height / fade_height, 0.0f, 1.0f);
     posed_ = true;

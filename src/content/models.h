@@ -51,15 +51,23 @@ private:
 };
 
 // Keeps a shadow part flat on the ground under its model, whatever the model's height and
-// tilt, fading it as the model climbs.
-class GroundShadow : public Behaviour {
+// tilt, fading it as the model climbs. Where the shadow would lie out of the main view (or too
+// small to draw) it is not placed; it is placed in the frame that spot comes into view.
+class GroundShadow : public ViewDependent {
 public:
     float ground_height = 0.0f;
     float fade_height = 40.0f;  // metres above the ground where it is gone
 
-    void late_update() override;
+    void late_update() override { place(main_view(), true); }
+
+protected:
+    void catch_up(const ViewVolume* view) override { place(view, false); }
 
 private:
+    // Places the shadow if view shows where it lies (nullptr: it does); else, if may_wait,
+    // asks to be called back at the frame's end.
+    void place(const ViewVolume* view, bool may_wait);
+
     Ref<MeshRenderer> renderer_;  // the shadow's own, found once
     // What the last pose was worked out from and what it set: a model that has not moved
     // (parked, waiting) keeps its shadow as it is.

@@ -60,6 +60,9 @@ public:
     void set_rotation(const Quaternion& world);
     Quaternion local_rotation() const { return local_rotation_; }
     void set_local_rotation(const Quaternion& local);
+    // The same for a rotation already of unit length to float rounding (a blend of unit
+    // keys along their arc): it is kept as given, not normalised again.
+    void set_local_unit_rotation(const Quaternion& local);
 
     // Both world setters at once, telling the watchers once.
     void set_position_and_rotation(const Vector3& world_position, const Quaternion& world_rotation);
