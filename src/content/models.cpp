@@ -109,7 +109,7 @@ void ModelMotion::late_update() {
     }
 }
 
-void GroundShadow::place(const ViewVolume* view, bool may_wait) {
+void GroundShadow::place(const ViewVolume* view) {
     GameObject* parent = game_object()->parent();
     if (!parent) return;
     // The model's world matrix and rotation, each worked out once: the transform's position,
@@ -131,15 +131,19 @@ void GroundShadow::place(const ViewVolume* view, bool may_wait) {
     if (view && renderer && renderer->model_mesh) {
         // Judged where it will lie, however high above it the model flies, with a margin for
         // the moves still to come in the frame.
-        const ModelMesh& blob = *renderer->model_mesh;
+        const ModelMesh* blob = renderer->model_mesh.get();
+        if (blob != reach_of_) {
+            reach_of_ = blob;
+            reach_ = glm::length(blob->centre) + blob->radius;
+        }
         const Vector3 own_scale = glm::abs(own->local_scale());
-        const float scale = std::sqrt(std::max({glm::dot(Vector3(to_world[0]), Vector3(to_world[0])),
-                                                glm::dot(Vector3(to_world[1]), Vector3(to_world[1])),
-                                                glm::dot(Vector3(to_world[2]), Vector3(to_world[2]))})) *
-                            std::max({own_scale.x, own_scale.y, own_scale.z});
-        const float radius = (glm::length(blob.centre) + blob.radius) * scale * 1.1f + 0.5f;
-        if (!view->shows(spot, radius, blob.see_through ? MeshRenderer::kSoftMinPixels : MeshRenderer::kPartMinPixels)) {
-            if (may_wait) wait_for_view();
+        const Vector3 x(to_world[0]), y(to_world[1]), z(to_world[2]);
+        const float scale = std::sqrt(std::max(glm::dot(x, x), std::max(glm::dot(y, y), glm::dot(z, z)))) *
+                            std::max(own_scale.x, std::max(own_scale.y, own_scale.z));
+        const float radius = reach_ * scale * 1.1f + 0.5f;
+        const float pixels = blob->see_through ? MeshRenderer::kSoftMinPixels : MeshRenderer::kPartMinPixels;
+        if (!view->shows(spot, radius, pixels)) {
+            wait_for_view(spot, radius, pixels);
             return;
         }
     }
@@ -155,8 +159,16 @@ void GroundShadow::place(const ViewVolume* view, bool may_wait) {
                                           : Quaternion(0.0f, 0.0f, 1.0f, 0.0f);  // turned right round
     }
     // The model's matrix is a placement: its inverse is the inverse of its turn and scale,
-    // after taking its position off.
-    own->set_local_position(glm::inverse(glm::mat3(to_world)) * (spot - above));
+    // after taking its position off. The way from the model down to the spot is straight
+    // down, so only the inverse's middle column counts: the columns' cross products' y over
+    // the determinant.
+    const Vector3 c0(to_world[0]), c1(to_world[1]), c2(to_world[2]);
+    const Vector3 c12 = glm::cross(c1, c2);
+    const float determinant = glm::dot(c0, c12);
+    const float down = spot.y - above.y;
+    own->set_local_position(std::abs(determinant) > 1e-20f
+                                ? Vector3(c12.y, c2.z * c0.x - c2.x * c0.z, c0.z * c1.x - c0.x * c1.z) * (down / determinant)
+                                : Vector3(0.0f, down, 0.0f));
     own->set_local_unit_rotation(glm::conjugate(turned) * heading);  // unit times unit
     const float height = std::max(0.0f, above.y - ground_height);
     if (renderer) renderer->color.a = set_alpha_ = std::clamp(1.0f - height / fade_height, 0.0f, 1.0f);

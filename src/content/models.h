@@ -58,17 +58,19 @@ public:
     float ground_height = 0.0f;
     float fade_height = 40.0f;  // metres above the ground where it is gone
 
-    void late_update() override { place(main_view(), true); }
+    void late_update() override { place(main_view()); }
 
 protected:
-    void catch_up(const ViewVolume* view) override { place(view, false); }
+    void catch_up() override { place(nullptr); }
 
 private:
-    // Places the shadow if view shows where it lies (nullptr: it does); else, if may_wait,
-    // asks to be called back at the frame's end.
-    void place(const ViewVolume* view, bool may_wait);
+    // Places the shadow if view shows where it lies (nullptr: it does), else waits for the
+    // frame's final view.
+    void place(const ViewVolume* view);
 
     Ref<MeshRenderer> renderer_;  // the shadow's own, found once
+    const ModelMesh* reach_of_ = nullptr;  // the mesh reach_ is of: how far it reaches from the shadow's origin
+    float reach_ = 0.0f;
     // What the last pose was worked out from and what it set: a model that has not moved
     // (parked, waiting) keeps its shadow as it is.
     bool posed_ = false;

@@ -621,14 +621,15 @@ void ModelClipPlayer::pose_at(float seconds) {
     posed_revisions_ = before + sets;
 }
 
-bool ModelClipPlayer::seen(const ViewVolume* view, const glm::mat4& world) const {
+bool ModelClipPlayer::seen(const ViewVolume* view, const glm::mat4& world) {
     if (!view || !model) return true;
-    const float scale = std::sqrt(std::max({glm::dot(Vector3(world[0]), Vector3(world[0])),
-                                            glm::dot(Vector3(world[1]), Vector3(world[1])),
-                                            glm::dot(Vector3(world[2]), Vector3(world[2]))}));
-    // A margin for the camera's and the model's moves still to come in the frame.
+    const Vector3 x(world[0]), y(world[1]), z(world[2]);
+    const float scale = std::sqrt(std::max(glm::dot(x, x), std::max(glm::dot(y, y), glm::dot(z, z))));
+    // A margin for the model's moves still to come in the frame.
     const float radius = model->reach * scale * 1.1f + 0.5f;
-    return view->shows(Vector3(world[3]), radius, MeshRenderer::kPartMinPixels);
+    if (view->shows(Vector3(world[3]), radius, MeshRenderer::kPartMinPixels)) return true;
+    wait_for_view(Vector3(world[3]), radius, MeshRenderer::kPartMinPixels);
+    return false;
 }
 
 void ModelClipPlayer::update() {
@@ -641,7 +642,6 @@ void ModelClipPlayer::update() {
     // The root's world matrix once: its position and forward are read from it.
     const glm::mat4 world = transform()->local_to_world();
     const bool shown = seen(main_view(), world);
-    if (!shown) wait_for_view();
     if (finished_) {  // ended out of view: its last pose is still to set
         if (shown) pose_at(time_);
         return;
@@ -668,13 +668,11 @@ void ModelClipPlayer::update() {
         move_time(Time::delta_time() * speed);
 }
 
-void ModelClipPlayer::catch_up(const ViewVolume* view) {
+void ModelClipPlayer::catch_up() {
     if (!clip_ || once_) return;
-    const glm::mat4 world = transform()->local_to_world();
-    if (!seen(view, world)) return;
     pose_at(time_);
     if (metres_per_loop > 0.0f && !finished_) {
-        last_position_ = Vector3(world[3]);
+        last_position_ = transform()->position();
         has_last_position_ = true;
     }
 }

@@ -133,14 +133,15 @@ public:
     void on_disable() override;
 
 protected:
-    void catch_up(const ViewVolume* view) override;
+    void catch_up() override;
 
 private:
     void resume();
     // Moves the clip's time on by seconds without posing.
     void move_time(float seconds);
-    // Whether the model, its root placed by world, shows in view (nullptr: it does).
-    bool seen(const ViewVolume* view, const glm::mat4& world) const;
+    // Whether the model, its root placed by world, shows in view (nullptr: it does); if not,
+    // it waits for the frame's final view.
+    bool seen(const ViewVolume* view, const glm::mat4& world);
     // The sum of the local revisions of the parts clip moves: it grows when any of them is set
     // by anyone.
     uint64_t parts_revision(const ModelClip& clip) const;

@@ -84,18 +84,25 @@ void MainView::compute() {
 }
 
 void MainView::end_frame() {
-    if (waiting_ == 0 || !engine()) return;
-    waiting_ = 0;
-    // What the picture will show; it serves the next frame's questions too.
+    if ((waiting_.empty() && !overflowed_) || !engine()) return;
     compute();
     valid_to_frame_ = engine()->frame_count() + 1;
-    const std::vector<ViewDependent*>& waiting = engine()->components<ViewDependent>();
-    for (size_t i = 0; i < waiting.size(); ++i) {  // by index: nothing may be added, but be safe
-        ViewDependent* behaviour = waiting[i];
-        if (!behaviour->waiting_) continue;
-        behaviour->waiting_ = false;
-        if (behaviour->is_active_and_enabled()) behaviour->catch_up(has_view_ ? &volume_ : nullptr);
+    const uint64_t frame = engine()->frame_count();
+    const auto catch_up = [&](ViewDependent* behaviour) {
+        if (!behaviour || behaviour->waiting_frame_ != frame) return;
+        behaviour->waiting_frame_ = UINT64_MAX;
+        if (!behaviour->is_active_and_enabled()) return;
+        if (has_view_ && !volume_.shows(behaviour->waiting_centre_, behaviour->waiting_radius_, behaviour->waiting_pixels_))
+            return;
+        behaviour->catch_up();
+    };
+    for (const Ref<ViewDependent>& listed : waiting_) catch_up(listed.get());
+    if (overflowed_) {
+        const std::vector<ViewDependent*>& all = engine()->components<ViewDependent>();
+        for (size_t i = 0; i < all.size(); ++i) catch_up(all[i]);
     }
+    waiting_.clear();
+    overflowed_ = false;
 }
 
 MainView& ViewDependent::main_view_service() {
@@ -103,10 +110,18 @@ MainView& ViewDependent::main_view_service() {
     return *main_view_;
 }
 
-void ViewDependent::wait_for_view() {
-    if (waiting_) return;
-    waiting_ = true;
-    ++main_view_service().waiting_;
+void ViewDependent::wait_for_view(const Vector3& centre, float radius, float min_pixels) {
+    waiting_centre_ = centre;
+    waiting_radius_ = radius;
+    waiting_pixels_ = min_pixels;
+    MainView& view = main_view_service();
+    const uint64_t frame = game_object()->engine().frame_count();
+    if (waiting_frame_ == frame) return;
+    waiting_frame_ = frame;
+    if (view.waiting_.size() < view.waiting_.capacity())
+        view.waiting_.push_back(this);
+    else
+        view.overflowed_ = true;
 }
 
 SceneLighting* SceneLighting::main(const Engine& engine) { return first_active<SceneLighting>(engine); }

@@ -98,12 +98,15 @@ struct ViewVolume {
     }
 };
 
+class ViewDependent;
+
 // The main camera's view as the frame is drawn, for work that only shows in the picture
 // (posing models, placing shadows): such work is skipped on what the view does not show.
 // Judged on the whole screen's height, so nothing the renderer's picture (never taller) would
 // draw counts as unseen.
 class MainView : public EngineService {
 public:
+    MainView() { waiting_.reserve(kListed); }
     static MainView& of(Engine& engine) { return engine.service<MainView>(); }
 
     // The view to judge by, worked out at most once a frame; nullptr without a main camera
@@ -112,26 +115,29 @@ public:
         if (!computed_ || frame_now() > valid_to_frame_) compute();
         return has_view_ ? &volume_ : nullptr;
     }
-    // Works out the view from the camera's final place of the frame and hands it to the
-    // ViewDependent behaviours that skipped their work this frame.
+    // Works out the view from the camera's final place of the frame, which also serves the
+    // next frame, and has the ViewDependent behaviours that skipped their work this frame do
+    // it if that view shows them.
     void end_frame() override;
 
 private:
     friend class ViewDependent;
+    static constexpr size_t kListed = 512;  // more waiting at once: every behaviour is asked
     void compute();
     uint64_t frame_now() const { return engine() ? engine()->frame_count() : 0; }
 
     ViewVolume volume_;
-    bool has_view_ = false;
+    bool has_view_ = false, computed_ = false;
     uint64_t valid_to_frame_ = 0;
-    bool computed_ = false;
-    size_t waiting_ = 0;
+    std::vector<Ref<ViewDependent>> waiting_;  // this frame's, kept to its first capacity
+    bool overflowed_ = false;
 };
 
 // A behaviour whose per-frame work only shows in the picture: it asks main_view() whether
-// what it moves is seen, skips the work if not and calls wait_for_view(); at the frame's end,
-// before anything is drawn, catch_up is called if the camera's final view shows it after all
-// (the camera may move later in the frame than the behaviour ran).
+// what it moves is seen, skips the work if not and calls wait_for_view() with the sphere it
+// judged; at the frame's end, before anything is drawn, catch_up is called if the camera's
+// final view shows that sphere (the camera may move later in the frame than the behaviour ran;
+// the sphere's margin covers the moves of the thing itself).
 class ViewDependent : public Behaviour {
 public:
     using ListedAs = ViewDependent;
@@ -139,16 +145,18 @@ public:
 protected:
     // This frame's view; nullptr: everything is seen.
     const ViewVolume* main_view() { return main_view_service().view(); }
-    void wait_for_view();
-    // Does the skipped work if view shows it (nullptr: the camera is gone, all is seen).
-    virtual void catch_up(const ViewVolume* view) = 0;
+    void wait_for_view(const Vector3& centre, float radius, float min_pixels);
+    // Does the skipped work now: the frame's final view shows it.
+    virtual void catch_up() = 0;
 
 private:
     friend class MainView;
     MainView& main_view_service();
 
     MainView* main_view_ = nullptr;  // the engine's, found once (an object never changes engine)
-    bool waiting_ = false;
+    uint64_t waiting_frame_ = UINT64_MAX;  // the frame it waits in
+    Vector3 waiting_centre_{0.0f};
+    float waiting_radius_ = 0.0f, waiting_pixels_ = 0.0f;
 };
 
 // A flat picture standing in the world, size metres wide and high at scale 1, facing -Z.
