@@ -126,6 +126,73 @@ TEST(RayShapes, FirstEntryNormalAndChildAsBulletFindsThem) {
     EXPECT_LE(other_child, hits / 200);
 }
 
+struct FirstTouch : btCollisionWorld::ConvexResultCallback {
+    btVector3 normal{0, 0, 0}, point{0, 0, 0};
+    int child = -1;
+    bool touched = false;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+        EXPECT_TRUE(normal_in_world);
+        m_closestHitFraction = r.m_hitFraction;
+        normal = r.m_hitNormalLocal.normalized();
+        point = r.m_hitPointLocal;
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        touched = true;
+        return r.m_hitFraction;
+    }
+};
+
+TEST(RayShapes, SweptSpheresTouchWhereBulletFindsThem) {
+    Shapes shapes;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    auto point = [&](float reach) { return btVector3(unit(random), unit(random), unit(random)) * reach; };
+    int touches = 0, compared = 0, differ = 0, other_child = 0;
+    for (btCollisionShape* shape : shapes.all()) {
+        for (int pose_round = 0; pose_round < 6; ++pose_round) {
+            btCollisionObject object;
+            object.setCollisionShape(shape);
+            object.setWorldTransform(btTransform(btQuaternion(point(1.0f).normalized(), 3.1f * unit(random)), point(20.0f)));
+            for (int sweep = 0; sweep < 200; ++sweep) {
+                btSphereShape ball(0.2f + 0.5f * (1.0f + unit(random)));
+                const btVector3 aim = object.getWorldTransform() * point(3.0f);
+                const btVector3 from = sweep % 10 == 0 ? object.getWorldTransform() * point(0.5f)
+                                                       : aim + point(1.0f).normalized() * (4.0f + 8.0f * unit(random));
+                const btVector3 to = from + (aim - from) * (1.2f + unit(random));
+                FirstTouch bullet, ours;
+                btCollisionWorld::objectQuerySingle(&ball, btTransform(btQuaternion::getIdentity(), from),
+                                                    btTransform(btQuaternion::getIdentity(), to), &object, shape,
+                                                    object.getWorldTransform(), bullet, 0.0f);
+                ASSERT_TRUE(bullet_parts::sphere_sweep_object(from, to, ball.getRadius(), object, ours));
+                ++compared;
+                const btScalar length = (to - from).length();
+                if (ours.touched != bullet.touched) {
+                    ++differ;  // a sphere passing within Bullet's slack of the shape
+                    continue;
+                }
+                if (!ours.touched) continue;
+                ++touches;
+                if (ours.child != bullet.child) ++other_child;
+                const btVector3 way = (to - from) / length;
+                const float across = std::min(std::abs(ours.normal.dot(way)), std::abs(bullet.normal.dot(way)));
+                EXPECT_LE(std::abs(ours.m_closestHitFraction - bullet.m_closestHitFraction) * length * across, 0.02f)
+                    << shape->getName() << " sweep " << sweep;
+                if (ours.m_closestHitFraction > 0.0f) {
+                    // The touched point is on the shape, a radius from the centre there.
+                    const btVector3 centre = from.lerp(to, ours.m_closestHitFraction);
+                    EXPECT_NEAR((centre - ours.point).length(), ball.getRadius(), 1e-3f) << shape->getName();
+                    EXPECT_LT((ours.point - bullet.point).length(), 0.05f) << shape->getName() << " sweep " << sweep;
+                    EXPECT_GT(ours.normal.dot(bullet.normal), 0.9f) << shape->getName() << " sweep " << sweep;
+                } else {
+                    EXPECT_EQ(bullet.m_closestHitFraction, 0.0f) << shape->getName();  // touching from the start, moving in
+                }
+            }
+        }
+    }
+    EXPECT_GT(touches, compared / 5);
+    EXPECT_LE(differ, compared / 100);
+    EXPECT_LE(other_child, touches / 30);  // overlapping children touched at once: either may be told
+}
+
 TEST(RayShapes, StartingInsideMissesAndOtherShapesAreLeftToBullet) {
     Shapes shapes;
     for (btCollisionShape* shape : {static_cast<btCollisionShape*>(&shapes.box), static_cast<btCollisionShape*>(&shapes.sphere),
@@ -154,6 +221,9 @@ TEST(RayShapes, StartingInsideMissesAndOtherShapesAreLeftToBullet) {
         Closest untold;
         EXPECT_FALSE(bullet_parts::ray_test_object(btVector3(-10, 0, 0), btVector3(10, 0, 0), object, untold));
         EXPECT_FALSE(untold.hasHit());
+        FirstTouch untouched;
+        EXPECT_FALSE(bullet_parts::sphere_sweep_object(btVector3(-10, 0, 0), btVector3(10, 0, 0), 0.5f, object, untouched));
+        EXPECT_FALSE(untouched.touched);
     }
 }
 

@@ -23,4 +23,13 @@ RayOnShape ray_on_shape(const btCollisionShape& shape, const btTransform& pose, 
 bool ray_test_object(const btVector3& from, const btVector3& to, const btCollisionObject& object,
                      btCollisionWorld::RayResultCallback& callback);
 
+// A sphere of radius radius swept from `from` to `to` (its centre, world) against object's
+// shape, told to callback as btCollisionWorld::objectQuerySingle tells it: the share of the
+// way where it first touches, the touched point on the shape and the normal out of it there.
+// As in Bullet's conservative test, a sphere that starts touching is stopped at once (share 0)
+// if it moves in, and goes free if it moves out (the shortest way out from deep inside). Boxes are rounded by their margin here, as
+// Bullet's sweeps see them. False, and nothing told, for shapes of other kinds.
+bool sphere_sweep_object(const btVector3& from, const btVector3& to, btScalar radius, const btCollisionObject& object,
+                         btCollisionWorld::ConvexResultCallback& callback);
+
 }  // namespace bullet_parts
