@@ -330,3 +330,6 @@ private:
     std::vector<Behaviour*> behaviours_;  // the behaviours among the components, in order
     Transform transform_{this};
 };
+
+// Asked on every walk up a hierarchy: here, where the compiler can see it whole.
+inline Transform* Transform::parent() const { return owner_->parent_ ? &owner_->parent_->transform_ : nullptr; }
