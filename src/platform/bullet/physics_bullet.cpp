@@ -523,9 +523,24 @@ void BulletPhysics::drop_collider(ColliderRecord* collider) {
 
 void BulletPhysics::forget(GameObject* object) {
     // The body first: its colliders then wait for the next step instead of finding it again.
-    for (const auto& component : object->components())
-        if (auto* rb = dynamic_cast<Rigidbody*>(component.get()); rb && rb->physics_record)
+    // One cast a component finds the few with records (a removed rocket's parts have none).
+    constexpr size_t kOnStack = 8;
+    Collider* colliders[kOnStack];
+    size_t count = 0;
+    bool more = false;
+    for (const auto& component : object->components()) {
+        auto* physical = dynamic_cast<PhysicsComponent*>(component.get());
+        if (!physical || !physical->physics_record) continue;
+        if (auto* rb = dynamic_cast<Rigidbody*>(physical))
             drop_body(static_cast<BodyRecord*>(rb->physics_record));
+        else if (auto* col = dynamic_cast<Collider*>(physical); col && count < kOnStack)
+            colliders[count++] = col;
+        else
+            more = more || col;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (colliders[i]->physics_record) drop_collider(static_cast<ColliderRecord*>(colliders[i]->physics_record));
+    if (!more) return;
     for (const auto& component : object->components())
         if (auto* col = dynamic_cast<Collider*>(component.get()); col && col->physics_record)
             drop_collider(static_cast<ColliderRecord*>(col->physics_record));
