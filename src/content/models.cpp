@@ -109,7 +109,7 @@ void ModelMotion::late_update() {
     }
 }
 
-void GroundShadow::late_update() {
+void GroundShadow::place(const ViewVolume* view) {
     GameObject* parent = game_object()->parent();
     if (!parent) return;
     // The model's world matrix and rotation, each worked out once: the transform's position,
@@ -121,11 +121,35 @@ void GroundShadow::late_update() {
     MeshRenderer* renderer = renderer_.get();
     if (!renderer) renderer_ = renderer = get_component<MeshRenderer>();
     Transform* own = transform();
-    if (posed_ && to_world == last_world_ && turned == last_turned_ && ground_height == last_ground_ &&
+    // Where the model stands on the ground does not change the shadow's pose under it: only
+    // its turn, scale and height do (a car driving straight on keeps its shadow as it is).
+    if (posed_ && to_world[0] == last_world_[0] && to_world[1] == last_world_[1] && to_world[2] == last_world_[2] &&
+        to_world[3].y == last_world_[3].y && turned == last_turned_ && ground_height == last_ground_ &&
         fade_height == last_fade_ && own->local_position() == set_position_ && own->local_rotation() == set_rotation_ &&
         renderer == posed_renderer_ && (!renderer || renderer->color.a == set_alpha_))
         return;
     const Vector3 above(to_world[3]);
+    // Above the pavements' slabs and the lawns on them (a few centimetres over the ground).
+    const Vector3 spot(above.x, ground_height + 0.13f, above.z);
+    if (view && renderer && renderer->model_mesh) {
+        // Judged where it will lie, however high above it the model flies, with a margin for
+        // the moves still to come in the frame.
+        const ModelMesh* blob = renderer->model_mesh.get();
+        if (blob != reach_of_) {
+            reach_of_ = blob;
+            reach_ = glm::length(blob->centre) + blob->radius;
+        }
+        const Vector3 own_scale = glm::abs(own->local_scale());
+        const Vector3 x(to_world[0]), y(to_world[1]), z(to_world[2]);
+        const float scale = std::sqrt(std::max(glm::dot(x, x), std::max(glm::dot(y, y), glm::dot(z, z)))) *
+                            std::max(own_scale.x, std::max(own_scale.y, own_scale.z));
+        const float radius = reach_ * scale * 1.1f + 0.5f;
+        const float pixels = blob->see_through ? MeshRenderer::kSoftMinPixels : MeshRenderer::kPartMinPixels;
+        if (!view->shows(spot, radius, pixels)) {
+            wait_for_view(spot, radius, pixels);
+            return;
+        }
+    }
     const Vector3 ahead = turned * math::kForward;
     // The model's heading alone, a turn about the world's up: the quaternion halfway between
     // no turn and the heading's direction on the ground, (|a| + a.z, 0, a.x, 0) normalised.
@@ -137,12 +161,18 @@ void GroundShadow::late_update() {
         heading = length > 1e-6f * across ? Quaternion(half_w / length, 0.0f, ahead.x / length, 0.0f)
                                           : Quaternion(0.0f, 0.0f, 1.0f, 0.0f);  // turned right round
     }
-    // Above the pavements' slabs and the lawns on them (a few centimetres over the ground).
-    const Vector3 spot(above.x, ground_height + 0.13f, above.z);
     // The model's matrix is a placement: its inverse is the inverse of its turn and scale,
-    // after taking its position off.
-    own->set_local_position(glm::inverse(glm::mat3(to_world)) * (spot - above));
-    own->set_local_rotation(glm::conjugate(turned) * heading);
+    // after taking its position off. The way from the model down to the spot is straight
+    // down, so only the inverse's middle column counts: the columns' cross products' y over
+    // the determinant.
+    const Vector3 c0(to_world[0]), c1(to_world[1]), c2(to_world[2]);
+    const Vector3 c12 = glm::cross(c1, c2);
+    const float determinant = glm::dot(c0, c12);
+    const float down = spot.y - above.y;
+    own->set_local_position(std::abs(determinant) > 1e-20f
+                                ? Vector3(c12.y, c2.z * c0.x - c2.x * c0.z, c0.z * c1.x - c0.x * c1.z) * (down / determinant)
+                                : Vector3(0.0f, down, 0.0f));
+    own->set_local_unit_rotation(glm::conjugate(turned) * heading);  // unit times unit
     const float height = std::max(0.0f, above.y - ground_height);
     if (renderer) renderer->color.a = set_alpha_ = std::clamp(1.0f - height / fade_height, 0.0f, 1.0f);
     posed_ = true;

@@ -51,18 +51,28 @@ private:
 };
 
 // Keeps a shadow part flat on the ground under its model, whatever the model's height and
-// tilt, fading it as the model climbs.
-class GroundShadow : public Behaviour {
+// tilt, fading it as the model climbs. Where the shadow would lie out of the main view (or too
+// small to draw) it is not placed; it is placed in the frame that spot comes into view.
+class GroundShadow : public ViewDependent {
 public:
     float ground_height = 0.0f;
     float fade_height = 40.0f;  // metres above the ground where it is gone
 
-    void late_update() override;
+    void late_update() override { place(main_view()); }
+
+protected:
+    void catch_up() override { place(nullptr); }
 
 private:
+    // Places the shadow if view shows where it lies (nullptr: it does), else waits for the
+    // frame's final view.
+    void place(const ViewVolume* view);
+
     Ref<MeshRenderer> renderer_;  // the shadow's own, found once
-    // What the last pose was worked out from and what it set: a model that has not moved
-    // (parked, waiting) keeps its shadow as it is.
+    const ModelMesh* reach_of_ = nullptr;  // the mesh reach_ is of: how far it reaches from the shadow's origin
+    float reach_ = 0.0f;
+    // What the last pose was worked out from and what it set: a model that has not turned,
+    // climbed or sunk (parked, waiting, driving straight on) keeps its shadow as it is.
     bool posed_ = false;
     const MeshRenderer* posed_renderer_ = nullptr;
     glm::mat4 last_world_{1.0f};

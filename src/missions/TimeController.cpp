@@ -54,9 +54,12 @@ void TimeController::update() {
 
     if (Text* label = timeTM.get()) {
         // "0" + minutes + ":" + two-digit seconds; formatted in place, so no allocation.
-        char text[32];
-        std::snprintf(text, sizeof text, "0%d:%s%d", minutes, seconds < 10 ? "0" : "", seconds);
-        label->text.assign(text);
+        if (minutes != shownMinutes_ || seconds != shownSeconds_) {
+            std::snprintf(shownText_, sizeof shownText_, "0%d:%s%d", minutes, seconds < 10 ? "0" : "", seconds);
+            shownMinutes_ = minutes;
+            shownSeconds_ = seconds;
+        }
+        if (label->text != shownText_) label->text.assign(shownText_);
     }
 }
 

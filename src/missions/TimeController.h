@@ -30,4 +30,9 @@ public:
     void Pasue();
     // Waits t scaled seconds, then opens the time-up dialog.
     Routine Delay(float t);
+
+private:
+    // The clock's text, formatted again only when the shown minute or second changes.
+    char shownText_[32] = "";
+    int shownMinutes_ = -1, shownSeconds_ = -1;
 };

@@ -167,6 +167,36 @@ TEST(ShippedModels, AShadowLiesFlatUnderItsModelTurnedWithItsHeading) {
     }
 }
 
+// With a main camera the shadow is judged where it lies: under a model flying far above the
+// view it is placed; out of view it is not, and it is placed the frame its spot comes into view.
+TEST(ShippedModels, AShadowIsPlacedWhereTheViewSeesTheGroundUnderItsModel) {
+    Engine engine(60);
+    Camera* camera = nullptr;
+    GameObject* carrier = nullptr;
+    GameObject* shadow = nullptr;
+    engine.build([&] {
+        GameObject* eye = GameObject::create("eye");
+        eye->transform()->set_position({0.0f, 1.5f, 0.0f});
+        camera = eye->add_component<Camera>();  // looks along +Z
+        carrier = GameObject::create("carrier");
+        shadow = models::place(carrier, "sedan", "car", Vector3(0.0f))->find_child("shadow");
+    });
+    ASSERT_NE(shadow, nullptr);
+    const auto placed = [&] {
+        const Vector3 at = carrier->transform()->position();
+        return glm::length(shadow->transform()->position() - Vector3(at.x, 0.13f, at.z)) < 1e-4f;
+    };
+    carrier->transform()->set_position({0.0f, 30.0f, 20.0f});  // far above the view's top edge
+    engine.step();
+    EXPECT_TRUE(placed()) << "its spot on the ground is in view";
+    carrier->transform()->set_position({3.0f, 2.0f, -30.0f});  // behind the camera
+    engine.step();
+    EXPECT_FALSE(placed());
+    camera->transform()->set_rotation(math::euler({0.0f, 180.0f, 0.0f}));
+    engine.step();
+    EXPECT_TRUE(placed()) << "placed as it comes into view";
+}
+
 // The smallest scale of any part of a placed model: below 1 while it is folded away.
 float smallest_part_scale(const GameObject* model) {
     float smallest = 1.0f;

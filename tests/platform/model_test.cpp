@@ -301,4 +301,67 @@ TEST_F(ClipPlayerTest, GoesOnByTheDistanceTravelledAlongItsForward) {
     }
 }
 
+// With a main camera, a model it does not see is not posed: its clip goes on in time and the
+// parts are posed in the frame it comes into view, however the view reached it. A clip played
+// once is posed out of view too, so a transformation finishes and resumes as it would.
+struct UnseenModelTest : ClipPlayerTest {
+    Camera* camera = nullptr;
+
+    void SetUp() override {
+        ClipPlayerTest::SetUp();
+        engine.build([&] { camera = GameObject::create("eye")->add_component<Camera>(); });  // looks along +Z
+    }
+    void place(const Vector3& at) { player->transform()->set_position(at); }
+};
+
+TEST_F(UnseenModelTest, IsNotPosedUntilTheFrameItComesIntoView) {
+    ASSERT_TRUE(player->play("turn", true));
+    place({0.0f, 0.0f, -20.0f});  // behind the camera
+    for (int i = 0; i < 15; ++i) engine.step();
+    EXPECT_NEAR(player->time(), 0.25f, 1e-3f) << "time goes on";
+    EXPECT_NEAR(heading_of(blade), 0.0f, 0.05f) << "not posed";
+    place({0.0f, 0.0f, 20.0f});
+    engine.step();
+    EXPECT_NEAR(heading_of(blade), -0.2667f * 90.0f, 0.1f) << "posed as it comes into view";
+    // The camera turns away and back between frames: the frame judged by the old view still
+    // poses it before it is drawn.
+    camera->transform()->set_rotation(math::euler({0.0f, 180.0f, 0.0f}));
+    for (int i = 0; i < 15; ++i) engine.step();
+    const float before = heading_of(blade);
+    camera->transform()->set_rotation(Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+    engine.step();
+    EXPECT_GT(std::abs(heading_of(blade) - before), 20.0f);
+    EXPECT_NEAR(heading_of(blade), -std::fmod(player->time(), 1.0f) * 90.0f, 0.1f);
+}
+
+TEST_F(UnseenModelTest, ADistanceDrivenClipStandsOutOfViewAndTakesUpTheDistanceFromWhereItIsSeen) {
+    player->metres_per_loop = 4.0f;
+    player->play("turn", true);
+    const struct {
+        float z;     // where the object goes
+        float time;  // of the clip then
+    } moves[] = {{20.0f, 0.0f}, {21.0f, 0.25f}, {-20.0f, 0.25f}, {-19.0f, 0.25f}, {22.0f, 0.25f}, {23.0f, 0.5f}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.z);
+        place({0.0f, 0.0f, move.z});
+        engine.step();
+        EXPECT_NEAR(player->time(), move.time, 1e-4f);
+        EXPECT_NEAR(heading_of(blade), -move.time * 90.0f, 0.1f);
+    }
+}
+
+TEST_F(UnseenModelTest, AClipPlayedOnceOutOfViewFinishesHoldsAndResumesAsInView) {
+    place({0.0f, 0.0f, -20.0f});
+    player->play("turn", true, 0.0f);
+    ASSERT_TRUE(player->play_once("turn", 1.0f, true));
+    for (int i = 0; i < 70; ++i) engine.step();
+    EXPECT_TRUE(player->playing_once()) << "held at its end";
+    EXPECT_NEAR(heading_of(blade), -90.0f, 0.05f);
+    ASSERT_TRUE(player->play_once("turn", 2.0f, false));
+    for (int i = 0; i < 40; ++i) engine.step();
+    EXPECT_FALSE(player->playing_once());
+    EXPECT_EQ(player->current_clip(), "turn");
+    EXPECT_NEAR(heading_of(blade), 0.0f, 0.05f) << "the loop it interrupted, at its start";
+}
+
 }  // namespace

@@ -280,18 +280,19 @@ void TreeBroadphase::rayTest(const btVector3& from, const btVector3& to, btBroad
     }
 }
 
-void TreeBroadphase::ray_test(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback, int mask) {
+void TreeBroadphase::ray_test(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback, int mask,
+                              const btVector3& aabb_min, const btVector3& aabb_max) {
     struct Visit : btDbvt::ICollide {
         btBroadphaseRayCallback* callback;
         void Process(const btDbvtNode* leaf) override { callback->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
     } visit;
     visit.callback = &callback;
-    const btVector3 none(0.0f, 0.0f, 0.0f);
     Stack stack(*this);
+    const bool moving = (mask & (kDynamic | kKinematic | kBodyTrigger)) != 0;
     for (int t = 0; t < kTrees; ++t)
-        if (moving_tree(t) || (mask & group_of_tree(t)))
+        if (moving_tree(t) ? moving : (mask & group_of_tree(t)) != 0)
             tree(t).rayTestInternal(tree(t).m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs,
-                                    callback.m_lambda_max, none, none, stack.nodes, visit);
+                                    callback.m_lambda_max, aabb_min, aabb_max, stack.nodes, visit);
 }
 
 void TreeBroadphase::aabbTest(const btVector3& aabb_min, const btVector3& aabb_max,

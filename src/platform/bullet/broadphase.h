@@ -82,8 +82,10 @@ public:
     // and the families' tree when it holds only the body's own family, are not walked.
     void set_sweeper(const btCollisionObject* body) { sweeper_ = body ? body->getBroadphaseHandle() : nullptr; }
     // The same for a ray that meets only the groups of mask: a tree that holds none of them
-    // (the static triggers', for a ray that passes through triggers) is not walked.
-    void ray_test(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback, int mask);
+    // (the static triggers', for a ray that passes through triggers; the moving bodies', for a
+    // sweep against the still world) is not walked. A sweep's boxes grow by aabb_min/aabb_max.
+    void ray_test(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback, int mask,
+                  const btVector3& aabb_min = btVector3(0, 0, 0), const btVector3& aabb_max = btVector3(0, 0, 0));
 
     void aabbTest(const btVector3& aabb_min, const btVector3& aabb_max, btBroadphaseAabbCallback& callback) override;
 

@@ -11,6 +11,7 @@
 #include "platform/bullet/bullet_records.h"
 #include "platform/bullet/contacts.h"
 #include "platform/bullet/dynamics_world.h"
+#include "platform/bullet/ray_shapes.h"
 
 using namespace bullet_parts;
 
@@ -339,7 +340,7 @@ void BulletPhysics::add_rigidbody(Rigidbody* rigidbody) {
         GameObject* o = walk_.back();
         walk_.pop_back();
         for (const auto& component : o->components())
-            if (auto* col = dynamic_cast<Collider*>(component.get()); col && col->physics_record)
+            if (auto* col = GameObject::component_cast<Collider>(component.get()); col && col->physics_record)
                 resolve_owner(*static_cast<ColliderRecord*>(col->physics_record));
         for (GameObject* child : o->children()) walk_.push_back(child);
     }
@@ -523,26 +524,11 @@ void BulletPhysics::drop_collider(ColliderRecord* collider) {
 
 void BulletPhysics::forget(GameObject* object) {
     // The body first: its colliders then wait for the next step instead of finding it again.
-    // One cast a component finds the few with records (a removed rocket's parts have none).
-    constexpr size_t kOnStack = 8;
-    Collider* colliders[kOnStack];
-    size_t count = 0;
-    bool more = false;
-    for (const auto& component : object->components()) {
-        auto* physical = dynamic_cast<PhysicsComponent*>(component.get());
-        if (!physical || !physical->physics_record) continue;
-        if (auto* rb = dynamic_cast<Rigidbody*>(physical))
-            drop_body(static_cast<BodyRecord*>(rb->physics_record));
-        else if (auto* col = dynamic_cast<Collider*>(physical); col && count < kOnStack)
-            colliders[count++] = col;
-        else
-            more = more || col;
-    }
-    for (size_t i = 0; i < count; ++i)
-        if (colliders[i]->physics_record) drop_collider(static_cast<ColliderRecord*>(colliders[i]->physics_record));
-    if (!more) return;
     for (const auto& component : object->components())
-        if (auto* col = dynamic_cast<Collider*>(component.get()); col && col->physics_record)
+        if (auto* rb = GameObject::component_cast<Rigidbody>(component.get()); rb && rb->physics_record)
+            drop_body(static_cast<BodyRecord*>(rb->physics_record));
+    for (const auto& component : object->components())
+        if (auto* col = GameObject::component_cast<Collider>(component.get()); col && col->physics_record)
             drop_collider(static_cast<ColliderRecord*>(col->physics_record));
 }
 
@@ -924,6 +910,19 @@ void BulletPhysics::write_back() {
 
 // ---- Queries ----------------------------------------------------------------------------
 
+namespace {
+// Points a broadphase walk along from..to, as Bullet's own ray and sweep tests do.
+void aim(btBroadphaseRayCallback& walk, const btVector3& from, const btVector3& to) {
+    btVector3 way = to - from;
+    way.normalize();
+    for (int i = 0; i < 3; ++i) {
+        walk.m_rayDirectionInverse[i] = way[i] == btScalar(0.0f) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0f) / way[i];
+        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0.0f;
+    }
+    walk.m_lambda_max = way.dot(to - from);
+}
+}  // namespace
+
 bool BulletPhysics::raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float max_distance,
                             const GameObject* ignore) {
     const float length = glm::length(direction);
@@ -973,7 +972,9 @@ bool BulletPhysics::raycast(const Vector3& origin, const Vector3& direction, Ray
         bool process(const btBroadphaseProxy* proxy) override {
             if (result->m_closestHitFraction == btScalar(0.0f)) return false;
             auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            if (result->needsCollision(object->getBroadphaseHandle()))
+            // The game's shapes in closed form; anything else by Bullet's general test.
+            if (result->needsCollision(object->getBroadphaseHandle()) &&
+                !ray_test_object(from.getOrigin(), to.getOrigin(), *object, *result))
                 btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(), object->getWorldTransform(),
                                                 *result);
             return true;
@@ -986,13 +987,7 @@ bool BulletPhysics::raycast(const Vector3& origin, const Vector3& direction, Ray
     walk.from.setOrigin(callback.from);
     walk.to.setIdentity();
     walk.to.setOrigin(callback.to);
-    btVector3 way = callback.to - callback.from;
-    way.normalize();
-    for (int i = 0; i < 3; ++i) {
-        walk.m_rayDirectionInverse[i] = way[i] == btScalar(0.0f) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0f) / way[i];
-        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0.0f;
-    }
-    walk.m_lambda_max = way.dot(callback.to - callback.from);
+    aim(walk, callback.from, callback.to);
     static_cast<TreeBroadphase*>(broadphase_.get())->ray_test(callback.from, callback.to, walk, callback.m_collisionFilterMask);
     if (!callback.found) return false;
     hit.collider = callback.found->collider;
@@ -1038,9 +1033,34 @@ bool BulletPhysics::sphere_cast(const Vector3& origin, float radius, const Vecto
             return r.m_hitFraction;
         }
     };
+    // Bullet's sweep (btCollisionWorld::convexSweepTest): the boxes along the way, grown by the
+    // sphere, in the trees of the groups asked; the game's shapes in closed form, anything else
+    // by Bullet's test.
+    struct Walk : btBroadphaseRayCallback {
+        Callback* result;
+        const btSphereShape* shape;
+        btTransform from, to;
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (result->m_closestHitFraction == btScalar(0.0f)) return false;
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (result->needsCollision(object->getBroadphaseHandle()) &&
+                !sphere_sweep_object(from.getOrigin(), to.getOrigin(), shape->getRadius(), *object, *result))
+                btCollisionWorld::objectQuerySingle(shape, from, to, object, object->getCollisionShape(),
+                                                    object->getWorldTransform(), *result, 0.0f);
+            return true;
+        }
+    };
     btSphereShape sphere(radius);
     Callback callback(this, ignore, static_only);
-    world_->convexSweepTest(&sphere, pose_of(origin, math::identity()), pose_of(to, math::identity()), callback);
+    Walk walk;
+    walk.result = &callback;
+    walk.shape = &sphere;
+    walk.from = pose_of(origin, math::identity());
+    walk.to = pose_of(to, math::identity());
+    aim(walk, walk.from.getOrigin(), walk.to.getOrigin());
+    const btVector3 grown(sphere.getRadius(), sphere.getRadius(), sphere.getRadius());
+    static_cast<TreeBroadphase*>(broadphase_.get())
+        ->ray_test(walk.from.getOrigin(), walk.to.getOrigin(), walk, callback.m_collisionFilterMask, -grown, grown);
     if (!callback.found) return false;
     hit.collider = callback.found->collider;
     hit.game_object = callback.found->object;

@@ -54,6 +54,7 @@ public:
 
     // ---- PhysicsSystem ------------------------------------------------------------------
     void fixed_step(float dt) override;
+    PhysicsQueries* queries() override { return this; }
     void deliver_events() override;
     void forget(GameObject* object) override;
 

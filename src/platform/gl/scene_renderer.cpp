@@ -175,47 +175,30 @@ void main() {
 
 Vector3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
-// Soft model parts (shadows) and solid ones narrower than these many pixels of the picture
-// are not drawn (a primitive shape goes below one pixel).
-constexpr float kSoftMinPixels = 24.0f, kPartMinPixels = 3.0f;
-
 // Shapes whose faces are flat, lit at their corners.
 bool is_flat(PrimitiveMesh kind) { return kind == PrimitiveMesh::Box || kind == PrimitiveMesh::Plane; }
-
-// The six planes of a view-projection matrix, pointing inwards (Gribb and Hartmann).
-std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
-    const glm::mat4 t = glm::transpose(m);
-    std::array<glm::vec4, 6> planes{t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-    for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
-    return planes;
-}
 
 }  // namespace
 
 ViewSetup view_for_scene(const Engine& engine, float aspect) {
+    ViewSetup setup;
+    if (const Camera* camera = Camera::main(engine)) {
+        setup.eye = camera->transform()->position();
+        setup.view = camera->view_matrix();
+        setup.projection = camera->projection(aspect);
+        return setup;
+    }
     Vector3 position{0.0f, 12.0f, -30.0f};
     Quaternion rotation = math::look_rotation(Vector3(0.0f) - position);
-    float fov = 60.0f, near_clip = 0.3f, far_clip = 1500.0f, ortho_size = 0.0f;
-    if (Camera* camera = Camera::main(engine)) {
-        if (camera->orthographic) ortho_size = std::max(camera->orthographic_size, 0.001f);
-        position = camera->transform()->position();
-        rotation = camera->transform()->rotation();
-        fov = camera->field_of_view;
-        near_clip = camera->near_clip;
-        far_clip = camera->far_clip;
-    } else if (GameObject* tagged = engine.find_with_tag("MainCamera")) {
+    if (GameObject* tagged = engine.find_with_tag("MainCamera")) {
         position = tagged->transform()->position();
         rotation = tagged->transform()->rotation();
     }
-    ViewSetup setup;
     setup.eye = position;
     // The engine's axes are left-handed (+Z forward); GL's eye looks down -Z, so mirror Z.
     const glm::mat4 camera_to_world = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation);
     setup.view = glm::scale(glm::mat4(1.0f), Vector3(1.0f, 1.0f, -1.0f)) * glm::inverse(camera_to_world);
-    const float ratio = std::max(aspect, 0.01f);
-    setup.projection = ortho_size > 0.0f
-                           ? glm::ortho(-ortho_size * ratio, ortho_size * ratio, -ortho_size, ortho_size, near_clip, far_clip)
-                           : glm::perspective(glm::radians(fov), ratio, near_clip, far_clip);
+    setup.projection = glm::perspective(glm::radians(60.0f), std::max(aspect, 0.01f), 0.3f, 1500.0f);
     return setup;
 }
 
@@ -229,12 +212,7 @@ void SceneBatches::gather(const Engine& engine, const glm::mat4& view_projection
     for (auto& batch : model_see_through) batch.instances.clear();
     culled = 0;
     too_small = 0;
-    const auto planes = frustum_planes(view_projection);
-    // Pixels per unit of size at a depth of one unit: the projection's vertical scale (the
-    // length of the matrix's y row) times half the picture's height.
-    const Vector3 y_row(view_projection[0][1], view_projection[1][1], view_projection[2][1]);
-    const glm::vec4 w_row(view_projection[0][3], view_projection[1][3], view_projection[2][3], view_projection[3][3]);
-    const float pixels_at_unit_depth = glm::length(y_row) * 0.5f * static_cast<float>(viewport_height);
+    const ViewVolume view = ViewVolume::of(view_projection, eye, viewport_height);
     for (MeshRenderer* renderer : engine.components<MeshRenderer>()) {
         if (!renderer->is_active_and_enabled()) continue;
         const glm::mat4 model =
@@ -247,22 +225,19 @@ void SceneBatches::gather(const Engine& engine, const glm::mat4& view_projection
         const Vector3 centre = part ? Vector3(model * glm::vec4(part->centre, 1.0f)) : Vector3(model[3]);
         const float largest = std::sqrt(std::max({squared.x, squared.y, squared.z})) * (part ? 2.0f * part->radius : 1.0f);
         const float radius = part ? 0.5f * largest : 0.8660254f * largest;
-        bool outside = false;
-        for (const glm::vec4& p : planes)
-            if (glm::dot(Vector3(p), centre) + p.w < -radius) outside = true;
-        if (outside) {
+        if (view.outside(centre, radius)) {
             ++culled;
             continue;
         }
         int detail = 0;
         if (viewport_height > 0) {
-            const float depth = glm::dot(Vector3(w_row), centre) + w_row.w;
+            const float depth = view.depth(centre);
             if (depth > radius) {  // wholly in front of the eye: its size on the screen is known
-                const float pixels = largest * pixels_at_unit_depth / depth;  // across, about
+                const float pixels = largest * view.pixels_at_unit_depth / depth;  // across, about
                 // A shadow shows as a faint smudge long before it vanishes, and a model's
                 // part (a wheel, a trunk) as a speck: neither is worth its triangles then.
                 const bool soft = part && part->see_through;
-                if (pixels < (soft ? kSoftMinPixels : part ? kPartMinPixels : 1.0f)) {
+                if (pixels < (soft ? MeshRenderer::kSoftMinPixels : part ? MeshRenderer::kPartMinPixels : 1.0f)) {
                     ++too_small;
                     continue;
                 }

@@ -46,6 +46,8 @@ struct Prefab {
     size_t keep_removed = 0;
 };
 
+class PhysicsQueries;
+
 // Physics, attached by the program; the engine only schedules its fixed steps.
 class PhysicsSystem {
 public:
@@ -65,6 +67,8 @@ public:
     // Makes ready, at a level's load, what the colliders of a copy like this one (being
     // built to fill a pool, and removed before it wakes) will take when a copy comes into play.
     virtual void prepare_copy(GameObject* root) { (void)root; }
+    // The rays and sweeps this system answers, if any (asked on every cast, so no cross-cast).
+    virtual PhysicsQueries* queries() { return nullptr; }
 };
 
 // A facility the engine keeps for the game and its systems (input, UI, audio, the stored

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
+#include <cmath>
 
 #include "platform/scene/behaviour.h"
 #include "platform/scene/engine.h"
@@ -85,6 +87,12 @@ void Transform::set_position_and_rotation(const Vector3& world_position, const Q
 
 void Transform::set_local_rotation(const Quaternion& local) {
     local_rotation_ = glm::normalize(local);
+    changed();
+}
+
+void Transform::set_local_unit_rotation(const Quaternion& local) {
+    assert(std::abs(glm::dot(local, local) - 1.0f) < 1e-4f && "a rotation of unit length");
+    local_rotation_ = local;
     changed();
 }
 

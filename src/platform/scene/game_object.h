@@ -60,6 +60,9 @@ public:
     void set_rotation(const Quaternion& world);
     Quaternion local_rotation() const { return local_rotation_; }
     void set_local_rotation(const Quaternion& local);
+    // The same for a rotation already of unit length to float rounding (a blend of unit
+    // keys along their arc): it is kept as given, not normalised again.
+    void set_local_unit_rotation(const Quaternion& local);
 
     // Both world setters at once, telling the watchers once.
     void set_position_and_rotation(const Vector3& world_position, const Quaternion& world_rotation);
@@ -223,6 +226,12 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // One of those components as a T, or nullptr: the class answer is kept, as for
+    // get_component (a dynamic_cast walks the class tree at every call).
+    template <class T, class C>
+    static T* component_cast(C* component) {
+        return component ? component_as<T>(component) : nullptr;
+    }
 
     // Scene objects that outlive scene loads are marked on their root.
     bool outlives_loads() const { return outlives_loads_; }

@@ -10,7 +10,7 @@ namespace {
 template <class Visit>
 void each_mesh(GameObject* object, const Visit& visit) {
     for (const auto& component : object->components())
-        if (auto* mesh = dynamic_cast<MeshRenderer*>(component.get())) visit(mesh);
+        if (auto* mesh = GameObject::component_cast<MeshRenderer>(component.get())) visit(mesh);
     for (GameObject* child : object->children()) each_mesh(child, visit);
 }
 }  // namespace
@@ -48,8 +48,14 @@ void Burst::update() {
         // the whole pose into the world and back.
         const Vector3 step = rise * engine().delta_time();
         Transform* t = transform();
-        if (const Transform* parent = t->parent())
-            t->set_local_position(t->local_position() + glm::inverse(glm::mat3(parent->local_to_world())) * step);
+        if (const Transform* parent = t->parent()) {
+            const glm::mat3 axes(parent->local_to_world());
+            if (axes != rise_axes_) {
+                rise_axes_ = axes;
+                rise_inverse_ = glm::inverse(axes);
+            }
+            t->set_local_position(t->local_position() + rise_inverse_ * step);
+        }
         else
             t->set_local_position(t->local_position() + step);
     }

@@ -55,6 +55,10 @@ private:
     Vector3 base_scale_{1.0f};
     float elapsed_ = 0.0f;
     bool begun_ = false;
+    // The parent's world axes the rise was last turned into, and their inverse: a parent
+    // standing still (an explosion's root) needs no new inverse every frame.
+    glm::mat3 rise_axes_{0.0f};
+    glm::mat3 rise_inverse_{0.0f};
 };
 
 // Wavers its object's scale by up to amount (a share) round the scale it started with, a

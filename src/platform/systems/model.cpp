@@ -324,18 +324,57 @@ glm::vec4 sample(const ModelTrack& track, float t) {
     if (track.step) return track.values[lo];
     const float span = times[hi] - times[lo];
     const float f = span > 0.0f ? (t - times[lo]) / span : 1.0f;
-    if (track.path != ModelTrack::Path::Rotation) return glm::mix(track.values[lo], track.values[hi], f);
-    if (track.arc.size() == track.values.size()) {
-        const float arc = track.arc[lo];
-        if (arc == 0.0f) return track.values[lo] + f * track.toward[lo];
-        float sine, cosine;
-        sine_cosine(f * arc, sine, cosine);
-        return track.values[lo] * cosine + track.toward[lo] * sine;
+    // Written out by component: a blend costs a handful of multiplications, and the vector
+    // operators are not always inlined.
+    const glm::vec4& a = track.values[lo];
+    if (track.path != ModelTrack::Path::Rotation) {
+        const glm::vec4& b = track.values[hi];
+        return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, a.w + (b.w - a.w) * f};
     }
-    const Quaternion a(track.values[lo].w, track.values[lo].x, track.values[lo].y, track.values[lo].z);
-    const Quaternion b(track.values[hi].w, track.values[hi].x, track.values[hi].y, track.values[hi].z);
-    const Quaternion q = glm::slerp(a, b, f);
+    if (track.arc.size() == track.values.size()) {
+        const glm::vec4& t = track.toward[lo];
+        const float arc = track.arc[lo];
+        float sine = f, cosine = 1.0f;
+        if (arc != 0.0f) sine_cosine(f * arc, sine, cosine);
+        return {a.x * cosine + t.x * sine, a.y * cosine + t.y * sine, a.z * cosine + t.z * sine,
+                a.w * cosine + t.w * sine};
+    }
+    const Quaternion from(a.w, a.x, a.y, a.z);
+    const Quaternion to(track.values[hi].w, track.values[hi].x, track.values[hi].y, track.values[hi].z);
+    const Quaternion q = glm::slerp(from, to, f);
     return {q.x, q.y, q.z, q.w};
+}
+
+// How far from the origin any part's mesh can reach: a part's pivot lies within the sum of
+// its ancestors' offsets (each the longest any clip gives, under the largest scales above it),
+// and its mesh within its sphere about the pivot, however the parts turn.
+float reach_of(const Model& model) {
+    const size_t count = model.nodes.size();
+    std::vector<float> offset(count), scale(count);
+    auto largest = [](const glm::vec3& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); };
+    for (size_t i = 0; i < count; ++i) {
+        offset[i] = glm::length(model.nodes[i].translation);
+        scale[i] = largest(model.nodes[i].scale);
+    }
+    for (const ModelClip& clip : model.clips)
+        for (const ModelTrack& track : clip.tracks)
+            for (const glm::vec4& v : track.values) {
+                const size_t node = static_cast<size_t>(track.node);
+                if (track.path == ModelTrack::Path::Translation) offset[node] = std::max(offset[node], glm::length(Vector3(v)));
+                if (track.path == ModelTrack::Path::Scale) scale[node] = std::max(scale[node], largest(Vector3(v)));
+            }
+    std::vector<float> pivot(count), chain(count);
+    float reach = 0.0f;
+    for (size_t i = 0; i < count; ++i) {  // parents before their children
+        const int parent = model.nodes[i].parent;
+        const float above = parent >= 0 ? chain[static_cast<size_t>(parent)] : 1.0f;
+        pivot[i] = (parent >= 0 ? pivot[static_cast<size_t>(parent)] : 0.0f) + above * offset[i];
+        chain[i] = above * scale[i];
+        if (model.nodes[i].mesh < 0) continue;
+        const ModelMesh& mesh = *model.meshes[static_cast<size_t>(model.nodes[i].mesh)];
+        reach = std::max(reach, pivot[i] + chain[i] * (glm::length(mesh.centre) + mesh.radius));
+    }
+    return reach;
 }
 
 }  // namespace
@@ -441,8 +480,12 @@ std::shared_ptr<const Model> load_model(const std::string& path, std::string& er
         clip.tracks = std::move(kept);
         for (size_t i = 1; i < clip.tracks.size(); ++i)
             clip.tracks[i].same_keys_as_previous = same_keys(clip.tracks[i], clip.tracks[i - 1]);
+        for (const ModelTrack& track : clip.tracks)
+            if (std::find(clip.nodes.begin(), clip.nodes.end(), track.node) == clip.nodes.end())
+                clip.nodes.push_back(track.node);
         model->clips.push_back(std::move(clip));
     }
+    model->reach = reach_of(*model);
     return model;
 }
 
@@ -521,7 +564,7 @@ void ModelClipPlayer::stop() {
     }
 }
 
-void ModelClipPlayer::advance(float seconds) {
+void ModelClipPlayer::move_time(float seconds) {
     if (!clip_ || finished_) return;
     const float length = clip_->length;
     time_ += seconds;
@@ -532,23 +575,32 @@ void ModelClipPlayer::advance(float seconds) {
         time_ = std::clamp(time_, 0.0f, length);
         finished_ = (seconds > 0.0f && time_ >= length) || (seconds < 0.0f && time_ <= 0.0f);
     }
+    unposed_ = true;
+}
+
+void ModelClipPlayer::advance(float seconds) {
+    if (!clip_ || finished_) return;
+    move_time(seconds);
     pose_at(time_);
 }
 
-uint64_t ModelClipPlayer::parts_revision() const {
-    uint64_t sum = parts.size();
-    for (const Ref<GameObject>& part : parts)
-        if (const GameObject* object = part.get()) sum += object->transform()->local_revision();
+uint64_t ModelClipPlayer::parts_revision(const ModelClip& clip) const {
+    uint64_t sum = clip.nodes.size();
+    for (const int node : clip.nodes)
+        if (static_cast<size_t>(node) < parts.size())
+            if (const GameObject* object = parts[static_cast<size_t>(node)].get()) sum += object->transform()->local_revision();
     return sum;
 }
 
 void ModelClipPlayer::pose_at(float seconds) {
     if (!clip_ || !model) return;
-    if (posed_clip_ == clip_ && posed_model_ == model.get() && posed_time_ == seconds &&
-        posed_revisions_ == parts_revision())
+    unposed_ = false;
+    const uint64_t before = parts_revision(*clip_);
+    if (posed_clip_ == clip_ && posed_model_ == model.get() && posed_time_ == seconds && posed_revisions_ == before)
         return;
     glm::vec4 v(0.0f);
     bool sampled = false;  // v is the previous track's value
+    uint64_t sets = 0;     // each set adds one to its part's revision
     for (const ModelTrack& track : clip_->tracks) {
         if (!(sampled && track.same_keys_as_previous)) v = sample(track, seconds);
         sampled = true;
@@ -557,14 +609,27 @@ void ModelClipPlayer::pose_at(float seconds) {
         if (!part) continue;
         switch (track.path) {
             case ModelTrack::Path::Translation: part->transform()->set_local_position(Vector3(v)); break;
-            case ModelTrack::Path::Rotation: part->transform()->set_local_rotation(Quaternion(v.w, v.x, v.y, v.z)); break;
+            // The keys are unit and so is every blend along their arcs.
+            case ModelTrack::Path::Rotation: part->transform()->set_local_unit_rotation(Quaternion(v.w, v.x, v.y, v.z)); break;
             case ModelTrack::Path::Scale: part->transform()->set_local_scale(Vector3(v)); break;
         }
+        ++sets;
     }
     posed_model_ = model.get();
     posed_clip_ = clip_;
     posed_time_ = seconds;
-    posed_revisions_ = parts_revision();
+    posed_revisions_ = before + sets;
+}
+
+bool ModelClipPlayer::seen(const ViewVolume* view, const glm::mat4& world) {
+    if (!view || !model) return true;
+    const Vector3 x(world[0]), y(world[1]), z(world[2]);
+    const float scale = std::sqrt(std::max(glm::dot(x, x), std::max(glm::dot(y, y), glm::dot(z, z))));
+    // A margin for the model's moves still to come in the frame.
+    const float radius = model->reach * scale * 1.1f + 0.5f;
+    if (view->shows(Vector3(world[3]), radius, MeshRenderer::kPartMinPixels)) return true;
+    wait_for_view(Vector3(world[3]), radius, MeshRenderer::kPartMinPixels);
+    return false;
 }
 
 void ModelClipPlayer::update() {
@@ -573,9 +638,21 @@ void ModelClipPlayer::update() {
         if (finished_ && !hold_end_) resume();
         return;
     }
-    if (!clip_ || finished_) return;
+    if (!clip_ || (finished_ && !unposed_)) return;
+    // The root's world matrix once: its position and forward are read from it.
+    const glm::mat4 world = transform()->local_to_world();
+    const bool shown = seen(main_view(), world);
+    if (finished_) {  // ended out of view: its last pose is still to set
+        if (shown) pose_at(time_);
+        return;
+    }
     if (metres_per_loop > 0.0f) {
-        const Vector3 here = transform()->position();
+        // Out of view the wheels stand; back in view they take up the distance from there.
+        if (!shown) {
+            has_last_position_ = false;
+            return;
+        }
+        const Vector3 here(world[3]);
         if (has_last_position_) {
             const float travelled = glm::dot(here - last_position_, transform()->forward());
             // A jump (the form put somewhere else) is no distance driven.
@@ -585,7 +662,19 @@ void ModelClipPlayer::update() {
         has_last_position_ = true;
         return;
     }
-    advance(Time::delta_time() * speed);
+    if (shown)
+        advance(Time::delta_time() * speed);
+    else
+        move_time(Time::delta_time() * speed);
+}
+
+void ModelClipPlayer::catch_up() {
+    if (!clip_ || once_) return;
+    pose_at(time_);
+    if (metres_per_loop > 0.0f && !finished_) {
+        last_position_ = transform()->position();
+        has_last_position_ = true;
+    }
 }
 
 GameObject* build_model(const std::shared_ptr<const Model>& model, GameObject* parent, const std::string& name,

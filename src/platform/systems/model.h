@@ -13,6 +13,7 @@
 
 #include "platform/scene/behaviour.h"
 #include "platform/systems/ui.h"
+#include "platform/systems/visuals.h"
 
 struct ModelVertex {
     Vector3 position;
@@ -66,6 +67,7 @@ struct ModelClip {
     float length = 0.0f;  // seconds: the last key, or the length the file gives
     bool loop = false;    // what the file suggests; players choose
     std::vector<ModelTrack> tracks;
+    std::vector<int> nodes;  // the parts its tracks move, each once
 };
 
 struct Model {
@@ -73,6 +75,9 @@ struct Model {
     std::vector<ModelNode> nodes;  // parents before their children
     std::vector<std::shared_ptr<const ModelMesh>> meshes;
     std::vector<ModelClip> clips;
+    // How far from the model's origin any part's mesh can reach in its rest pose or any pose
+    // its clips give (in the model's own units).
+    float reach = 0.0f;
 
     // The clip of that name, or nullptr.
     const ModelClip* clip(const std::string& name) const;
@@ -88,7 +93,11 @@ std::shared_ptr<const Model> load_model_cached(const std::string& path, std::str
 
 // Plays a model's clips on the parts of an object built from it (build_model). One clip at a
 // time; a part the clip does not move keeps its rest pose.
-class ModelClipPlayer : public Behaviour {
+//
+// A model the main view does not show is not posed: its clip goes on in time (a distance
+// driven one stands, and takes up the distance again once seen), and it is posed in the frame
+// it comes into view. A clip played once (a transformation) is posed whether seen or not.
+class ModelClipPlayer : public ViewDependent {
 public:
     std::shared_ptr<const Model> model;
     std::vector<Ref<GameObject>> parts;  // one per model node
@@ -123,16 +132,26 @@ public:
     void update() override;
     void on_disable() override;
 
+protected:
+    void catch_up() override;
+
 private:
     void resume();
-    // The sum of the parts' local revisions: it grows when any part is set by anyone.
-    uint64_t parts_revision() const;
+    // Moves the clip's time on by seconds without posing.
+    void move_time(float seconds);
+    // Whether the model, its root placed by world, shows in view (nullptr: it does); if not,
+    // it waits for the frame's final view.
+    bool seen(const ViewVolume* view, const glm::mat4& world);
+    // The sum of the local revisions of the parts clip moves: it grows when any of them is set
+    // by anyone.
+    uint64_t parts_revision(const ModelClip& clip) const;
 
     const ModelClip* clip_ = nullptr;
     std::string current_;
     float time_ = 0.0f;
     bool loop_ = false;
     bool finished_ = false;
+    bool unposed_ = false;  // the parts are not posed at time_ (out of view)
     bool has_last_position_ = false;
     Vector3 last_position_{0.0f};
     // The clip a play_once interrupted, to go back to; once_ is set while one plays.

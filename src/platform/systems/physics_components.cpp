@@ -49,7 +49,10 @@ Rigidbody* Collider::attached_rigidbody() const {
 namespace Physics {
 
 namespace {
-PhysicsQueries* queries(const Engine& engine) { return dynamic_cast<PhysicsQueries*>(engine.physics()); }
+PhysicsQueries* queries(const Engine& engine) {
+    PhysicsSystem* physics = engine.physics();
+    return physics ? physics->queries() : nullptr;
+}
 }  // namespace
 
 bool raycast(const Engine& engine, const Vector3& origin, const Vector3& direction, RaycastHit& hit,

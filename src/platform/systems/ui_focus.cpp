@@ -53,6 +53,16 @@ bool went_down(const InputSystem& input, const std::vector<KeyCode>& keys, const
     return false;
 }
 
+// Whether a key of the table's row for action went down this frame: without one the menu
+// has nothing to do, and its buttons need not be gathered.
+bool row_went_down(const InputSystem& input, const std::vector<ControlRow>& table, DeviceAction action) {
+    if (const ControlRow* row = row_of(table, action))
+        for (const auto* list : {&row->keys, &row->buttons})
+            for (KeyCode key : *list)
+                if (input.key_down(key)) return true;
+    return false;
+}
+
 // Reading order: rows top to bottom (centres within a third of a button apart share a row),
 // left to right within a row.
 void sort_reading(std::vector<Button*>& buttons) {
@@ -175,6 +185,15 @@ void UiFocus::choose(Button* button) {
 
 void UiFocus::take_moves(const InputSystem& input, std::vector<KeyCode>& used) {
     if (suspended_) return;
+    const std::vector<ControlRow>& keys = engine()->service<ControlKeys>().table();
+    if (!row_went_down(input, keys, DeviceAction::MenuMove)) {
+        // No move: a choice moved earlier still takes the press keys first.
+        if (row_went_down(input, keys, DeviceAction::MenuPress) || row_went_down(input, keys, DeviceAction::MenuBack)) {
+            refresh();
+            if (current_.get() && moved_) take_presses(input, used);
+        }
+        return;
+    }
     refresh();
     Button* from = current_.get();
     if (!from) return;
@@ -236,6 +255,8 @@ void UiFocus::take_moves(const InputSystem& input, std::vector<KeyCode>& used) {
 
 void UiFocus::take_presses(const InputSystem& input, std::vector<KeyCode>& used) {
     if (suspended_) return;
+    const std::vector<ControlRow>& keys = engine()->service<ControlKeys>().table();
+    if (!row_went_down(input, keys, DeviceAction::MenuPress) && !row_went_down(input, keys, DeviceAction::MenuBack)) return;
     Button* chosen = focused();
     if (!chosen) return;
     const std::vector<ControlRow>& table = engine()->service<ControlKeys>().table();

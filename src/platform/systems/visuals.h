@@ -6,7 +6,9 @@
 // scene is seen from; a SceneLighting sets the sun, the fog and the sky. None of these need a
 // window: headless runs build the same scenes and simply never draw them.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -36,6 +38,10 @@ public:
     // A soft shape (a model's fading part, a shadow): no solid outline to measure.
     bool faded() const;
 
+    // Soft model parts (shadows) and solid ones narrower than these many pixels of the picture
+    // are not drawn (a primitive shape goes below one pixel).
+    static constexpr float kSoftMinPixels = 24.0f, kPartMinPixels = 3.0f;
+
     // Listed by the engine (Engine::components<MeshRenderer>()), drawn or not: the renderer
     // filters the visible ones.
     using ListedAs = MeshRenderer;
@@ -59,6 +65,98 @@ public:
     static Camera* main(const Engine& engine);
     // The same in the current engine.
     static Camera* main();
+
+    // World to eye, the eye looking down -Z (as GL expects); and the projection of a picture
+    // aspect (width / height) wide.
+    glm::mat4 view_matrix() const;
+    glm::mat4 projection(float aspect) const;
+};
+
+// What a view shows: its six planes (Gribb and Hartmann, pointing inwards), the depth of a
+// point along it, and how many pixels a unit of size spans at a depth of one unit.
+struct ViewVolume {
+    std::array<glm::vec4, 6> planes{};
+    glm::vec4 depth_row{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector3 eye{0.0f};
+    float pixels_at_unit_depth = 0.0f;  // 0: sizes are not judged
+
+    // The view of a view-projection matrix from eye, onto a picture picture_height pixels high.
+    static ViewVolume of(const glm::mat4& view_projection, const Vector3& eye, int picture_height);
+    // A sphere wholly outside one of the planes.
+    bool outside(const Vector3& centre, float radius) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(Vector3(p), centre) + p.w < -radius) return true;
+        return false;
+    }
+    float depth(const Vector3& point) const { return glm::dot(Vector3(depth_row), point) + depth_row.w; }
+    // Whether a sphere reaches into the view and is at least min_pixels across there (judged
+    // at its nearest depth, so a part of whatever it bounds is never drawn larger).
+    bool shows(const Vector3& centre, float radius, float min_pixels) const {
+        if (outside(centre, radius)) return false;
+        const float nearest = depth(centre) - radius;
+        return nearest <= 0.0f || 2.0f * radius * pixels_at_unit_depth >= min_pixels * nearest;
+    }
+};
+
+class ViewDependent;
+
+// The main camera's view as the frame is drawn, for work that only shows in the picture
+// (posing models, placing shadows): such work is skipped on what the view does not show.
+// Judged on the whole screen's height, so nothing the renderer's picture (never taller) would
+// draw counts as unseen.
+class MainView : public EngineService {
+public:
+    MainView() { waiting_.reserve(kListed); }
+    static MainView& of(Engine& engine) { return engine.service<MainView>(); }
+
+    // The view to judge by, worked out at most once a frame; nullptr without a main camera
+    // (then everything counts as seen).
+    const ViewVolume* view() {
+        if (!computed_ || frame_now() > valid_to_frame_) compute();
+        return has_view_ ? &volume_ : nullptr;
+    }
+    // Works out the view from the camera's final place of the frame, which also serves the
+    // next frame, and has the ViewDependent behaviours that skipped their work this frame do
+    // it if that view shows them.
+    void end_frame() override;
+
+private:
+    friend class ViewDependent;
+    static constexpr size_t kListed = 512;  // more waiting at once: all of them are looked through
+    void compute();
+    uint64_t frame_now() const { return engine() ? engine()->frame_count() : 0; }
+
+    ViewVolume volume_;
+    bool has_view_ = false, computed_ = false;
+    uint64_t valid_to_frame_ = 0;
+    std::vector<Ref<ViewDependent>> waiting_;  // this frame's, kept to its first capacity
+    bool overflowed_ = false;
+};
+
+// A behaviour whose per-frame work only shows in the picture: it asks main_view() whether
+// what it moves is seen, skips the work if not and calls wait_for_view() with the sphere it
+// judged; at the frame's end, before anything is drawn, catch_up is called if the camera's
+// final view shows that sphere (the camera may move later in the frame than the behaviour ran;
+// the sphere's margin covers the moves of the thing itself).
+class ViewDependent : public Behaviour {
+public:
+    using ListedAs = ViewDependent;
+
+protected:
+    // This frame's view; nullptr: everything is seen.
+    const ViewVolume* main_view() { return main_view_service().view(); }
+    void wait_for_view(const Vector3& centre, float radius, float min_pixels);
+    // Does the skipped work now: the frame's final view shows it.
+    virtual void catch_up() = 0;
+
+private:
+    friend class MainView;
+    MainView& main_view_service();
+
+    MainView* main_view_ = nullptr;  // the engine's, found once (an object never changes engine)
+    uint64_t waiting_frame_ = UINT64_MAX;  // the frame it waits in
+    Vector3 waiting_centre_{0.0f};
+    float waiting_radius_ = 0.0f, waiting_pixels_ = 0.0f;
 };
 
 // A flat picture standing in the world, size metres wide and high at scale 1, facing -Z.

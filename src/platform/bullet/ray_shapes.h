@@ -1,0 +1,35 @@
+#pragma once
+// A ray against one collision object, worked out in closed form for the shapes the game makes
+// (boxes, spheres, capsules and compounds of them) instead of Bullet's general convex cast,
+// an iterative search that costs a few thousand instructions a shape. The answers are Bullet's:
+// the first point where the ray enters the shape's surface (a box's corners sharp, its margin
+// inside its extents), nothing for a ray that starts inside, and a hit only when it comes before
+// the callback's closest so far; compound children are reported with their index.
+
+#include <btBulletCollisionCommon.h>
+
+namespace bullet_parts {
+
+enum class RayOnShape { Miss, Hit, Other };
+
+// The share of the way from `from` to `to` (world) where the ray enters a box, sphere or
+// capsule at pose, and the world normal there. Other for any other kind of shape.
+RayOnShape ray_on_shape(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
+                        const btVector3& to, btScalar& fraction, btVector3& normal);
+
+// The ray against object's shape, told to callback as btCollisionWorld::rayTestSingle tells
+// it. False, and nothing told, when the shape (or a compound's child) is of another kind: the
+// caller asks Bullet then.
+bool ray_test_object(const btVector3& from, const btVector3& to, const btCollisionObject& object,
+                     btCollisionWorld::RayResultCallback& callback);
+
+// A sphere of radius radius swept from `from` to `to` (its centre, world) against object's
+// shape, told to callback as btCollisionWorld::objectQuerySingle tells it: the share of the
+// way where it first touches, the touched point on the shape and the normal out of it there.
+// As in Bullet's conservative test, a sphere that starts touching is stopped at once (share 0)
+// if it moves in, and goes free if it moves out (the shortest way out from deep inside). Boxes are rounded by their margin here, as
+// Bullet's sweeps see them. False, and nothing told, for shapes of other kinds.
+bool sphere_sweep_object(const btVector3& from, const btVector3& to, btScalar radius, const btCollisionObject& object,
+                         btCollisionWorld::ConvexResultCallback& callback);
+
+}  // namespace bullet_parts
