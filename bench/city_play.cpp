@@ -114,6 +114,8 @@ void RecordedPhysics::overlap_sphere(const Vector3& center, float radius, std::v
 }
 
 CityInPlay::CityInPlay(const CityLoad& load) {
+    // Its own engine answers the facades while it loads, even beside other cities.
+    Engine::Running running(&engine);
     auto system = std::make_unique<RecordedPhysics>(engine);
     physics = system.get();
     engine.set_physics(std::move(system));

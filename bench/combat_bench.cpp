@@ -13,7 +13,9 @@
 // held_weapon_allocs_per_frame: the same per frame with only the weapon held.
 // city_allocs_per_frame: the same per frame of steady play without firing.
 // rocket_scaling_growth: frame cost against rockets in flight, 5 to 160, each doubled; the
-//   largest growth of the added cost per doubling (2 is linear). The table also doubles
+//   largest growth of the added cost per doubling (2 is linear). The rows (and the idle city
+//   they are measured against) are measured in rounds, a window of each in turn, so that the
+//   machine's load drifting over the run falls on every row alike. The table also doubles
 //   extra traffic cars.
 
 #include <benchmark/benchmark.h>
@@ -195,19 +197,35 @@ struct Loaded {
     double cost = 0.0;
     double rockets = 0.0;
 };
-Loaded loaded_cost(const CityLoad& load, int rockets, const Rounds& r) {
-    CityInPlay city(load);
-    city.set_rockets_in_flight(rockets);
-    city.run(r.warm_up + (rockets ? int(CombatTemplates::kRocketLifetime * kFps) : 0));
-    const int windows = std::max(1, r.windows / 2);
-    std::vector<double> costs;
-    double in_flight = 0.0;
-    for (int w = 0; w < windows; ++w) {
-        costs.push_back(frame_cost(city, 1, r.frames));
-        in_flight += city.rockets_alive();
+struct Row {
+    CityLoad load;
+    int rockets = 0;
+};
+
+// The rows' cities are loaded and played in first, each with its load, then measured in
+// rounds: a round runs one window of every row in turn, and a row's cost is the median of its
+// windows. The machine's load drifts over a run; measured so, a busy stretch falls on every
+// row alike instead of on the rows that happened to be measured in it. Every frame of every
+// window is counted, in the real level, by the same rule for every row.
+std::vector<Loaded> loaded_costs(const std::vector<Row>& rows, const Rounds& r) {
+    std::vector<std::unique_ptr<CityInPlay>> cities;
+    for (const Row& row : rows) {
+        cities.push_back(std::make_unique<CityInPlay>(row.load));
+        CityInPlay& city = *cities.back();
+        city.set_rockets_in_flight(row.rockets);
+        city.run(r.warm_up + (row.rockets ? int(CombatTemplates::kRocketLifetime * kFps) : 0));
     }
-    if (!city.in_play()) return {};
-    return {median(costs), in_flight / windows};
+    std::vector<std::vector<double>> costs(rows.size());
+    std::vector<double> in_flight(rows.size(), 0.0);
+    for (int w = 0; w < r.windows; ++w)
+        for (size_t i = 0; i < rows.size(); ++i) {
+            costs[i].push_back(frame_cost(*cities[i], 1, r.frames));
+            in_flight[i] += cities[i]->rockets_alive();
+        }
+    std::vector<Loaded> out;
+    for (size_t i = 0; i < rows.size(); ++i)
+        out.push_back(cities[i]->in_play() ? Loaded{median(costs[i]), in_flight[i] / r.windows} : Loaded{});
+    return out;
 }
 
 // The growth of the added cost when the count doubles (2 is linear), from two rows whose
@@ -238,31 +256,36 @@ double print_series(const char* what, const std::vector<double>& counts, const s
 
 SHIFTBOT_TARGET_CHECK(scaling) {
     const Rounds r = rounds();
-    const double base = loaded_cost({}, 0, r).cost;
+    const std::vector<int> rockets = smoke_mode() ? std::vector<int>{5, 10} : std::vector<int>{5, 10, 20, 40, 80, 160};
+    const std::vector<int> cars = smoke_mode() ? std::vector<int>{40, 80} : std::vector<int>{40, 80, 160, 320};
+
+    // The idle city first in each series, measured in the same rounds as its rows.
+    std::vector<Row> rocket_rows{Row{}};
+    for (int n : rockets) rocket_rows.push_back(Row{{}, n});
+    std::vector<Loaded> rows = loaded_costs(rocket_rows, r);
+    const double base = rows.front().cost;
     std::printf("scaling (idle city %.2f us a frame; added growth x2: the added cost when the count doubles, "
                 "2 is linear):\n",
                 base * 1e6);
-    const std::vector<int> rockets = smoke_mode() ? std::vector<int>{5, 10} : std::vector<int>{5, 10, 20, 40, 80, 160};
-    const std::vector<int> cars = smoke_mode() ? std::vector<int>{40, 80} : std::vector<int>{40, 80, 160, 320};
-    std::vector<Loaded> rows;
+    bool played = true;
+    for (const Loaded& row : rows) played = played && row.cost > 0.0;
+    rows.erase(rows.begin());
     std::vector<double> counts;
-    bool played = base > 0.0;
-    for (int n : rockets) {
-        rows.push_back(loaded_cost({}, n, r));
-        counts.push_back(rows.back().rockets);  // in flight, as measured
-        played = played && rows.back().cost > 0.0;
-    }
+    for (const Loaded& row : rows) counts.push_back(row.rockets);  // in flight, as measured
     const double rocket_growth = print_series("rockets in flight", counts, rows, base);
-    rows.clear();
-    counts.clear();
+
+    std::vector<Row> car_rows{Row{}};
     for (int n : cars) {
-        CityLoad load;
-        load.extra_traffic_cars = n;
-        rows.push_back(loaded_cost(load, 0, r));
-        counts.push_back(n);
+        Row row;
+        row.load.extra_traffic_cars = n;
+        car_rows.push_back(row);
     }
-    print_series("extra traffic cars", counts, rows, base);
-    report_target("rocket_scaling_growth", played ? rocket_growth : 1e9, 2.05, true);
+    rows = loaded_costs(car_rows, r);
+    const double car_base = rows.front().cost;
+    rows.erase(rows.begin());
+    counts.assign(cars.begin(), cars.end());
+    print_series("extra traffic cars", counts, rows, car_base);
+    report_target("rocket_scaling_growth", played && base > 0.0 ? rocket_growth : 1e9, 2.05, true);
     std::fflush(stdout);
 }
 

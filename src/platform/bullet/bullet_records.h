@@ -35,15 +35,17 @@ struct BulletPhysics::ColliderRecord final : PhysicsRecord, TransformWatcher {
         system->queue(this);
     }
 
+    // Next to the above, which every move of its transform reads (even the body's own
+    // write-back, which it ignores).
+    BodyRecord* body = nullptr;         // the body it moves with, or nullptr: static
+    ShapeSettings made_from;
     uint32_t id = 0;
     size_t index = 0;  // place in colliders_
     Ref<Collider> ref;
     Collider* collider = nullptr;
     GameObject* object = nullptr;
-    ShapeSettings made_from;
     Vector3 made_at_scale{1.0f};
     std::unique_ptr<btCollisionShape> shape;
-    BodyRecord* body = nullptr;         // the body it moves with, or nullptr: static
     GameObject* parent_seen = nullptr;  // the object's parent when the owner was found
     bool needs_resolve = false;         // its body went away: find the owner again
     bool active = false;                // last seen active (relative to its body, if any)
@@ -70,38 +72,42 @@ struct BulletPhysics::BodyRecord final : PhysicsRecord, TransformWatcher {
         watching = false;
     }
 
-    size_t index = 0;  // place in bodies_
+    // What every step reads (sync_bodies, write_back) comes first, together, so that a
+    // step over many bodies reads few cache lines of each record; the rest follows.
+    bool offset_none = true;  // offset is the identity: poses go through as they are
+    bool shape_dirty = true;
+    bool in_world = false;  // simulated (otherwise parked, once added)
+    // The settings last given to Bullet.
+    bool kinematic = false;
+    bool gravity = true;
+    bool freeze_rotation = false;
+    float mass = -1.0f;
+    float drag = -1.0f;
+    float angular_drag = -1.0f;
+    uint32_t family = 0;
     Ref<Rigidbody> ref;
     Rigidbody* rigidbody = nullptr;
     GameObject* object = nullptr;
     std::unique_ptr<btRigidBody> body;
+    // The local pose last given to the transform, and, when the step wrote it, the pose of
+    // Bullet's body it came from: the same pose again needs no writing.
+    bool written_by_step = false;
+    bool written = false;
+    Vector3 written_position{0.0f};
+    Quaternion written_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    btTransform written_from = btTransform::getIdentity();
+    // Where Bullet's body sits in the object's frame: a lone collider's own pose (its centre
+    // is the centre of mass), identity for a compound or no collider; and its inverse, which
+    // every write-back of a body with an offset reads.
+    btTransform offset_inverse = btTransform::getIdentity();
+
+    size_t index = 0;  // place in bodies_
+    bool added = false;  // in Bullet's world
     std::unique_ptr<btEmptyShape> empty;         // the shape while it has no solid collider
     std::unique_ptr<btCompoundShape> compound;   // the shape for several or offset colliders
     std::vector<ColliderRecord*> members;        // every collider that moves with it
     std::vector<ColliderRecord*> solids;         // the members in its shape, in shape order
-    // Where Bullet's body sits in the object's frame: a lone collider's own pose (its centre
-    // is the centre of mass), identity for a compound or no collider.
     btTransform offset = btTransform::getIdentity();
-    btTransform offset_inverse = btTransform::getIdentity();
-    bool offset_none = true;  // offset is the identity: poses go through as they are
-    bool shape_dirty = true;
-    bool in_world = false;  // simulated (otherwise parked, once added)
-    bool added = false;     // in Bullet's world
-    // The settings last given to Bullet.
-    float mass = -1.0f;
-    float drag = -1.0f;
-    float angular_drag = -1.0f;
-    bool kinematic = false;
-    bool gravity = true;
-    bool freeze_rotation = false;
-    uint32_t family = 0;
-    // The local pose last given to the transform, and, when the step wrote it, the pose of
-    // Bullet's body it came from: the same pose again needs no writing.
-    bool written = false;
-    Vector3 written_position{0.0f};
-    Quaternion written_rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    bool written_by_step = false;
-    btTransform written_from = btTransform::getIdentity();
 };
 
 struct BulletPhysics::PairContact {

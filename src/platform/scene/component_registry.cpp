@@ -28,6 +28,7 @@ void ComponentRegistry::remove_later(Component* component) {
     list.clear_place(index);
     if (!list.holes || index < list.first_hole) list.first_hole = index;
     list.holes = true;
+    ++list.hole_count;
     ++list.revision;
     component->list_ = kUnlisted;
 }

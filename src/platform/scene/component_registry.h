@@ -100,6 +100,7 @@ private:
         uint64_t next_order = 1;
         bool holes = false;
         size_t first_hole = 0;  // with holes: no place before it is empty
+        size_t hole_count = 0;  // empty places
         uint64_t revision = 0;
     };
     template <class T>
@@ -118,17 +119,26 @@ private:
             orders.erase(orders.begin() + static_cast<std::ptrdiff_t>(index));
         }
         void compact() override {
-            // Removed components are mostly recent ones: only the places from the first hole move.
+            // Removed components are mostly recent ones: only the places from the first hole
+            // move, and past the last hole the rest moves down in one copy.
             size_t kept = first_hole;
-            for (size_t i = first_hole; i < items.size(); ++i) {
-                if (!items[i]) continue;
+            size_t i = first_hole;
+            for (size_t left = hole_count; i < items.size() && left > 0; ++i) {
+                if (!items[i]) {
+                    --left;
+                    continue;
+                }
                 items[kept] = items[i];
                 orders[kept] = orders[i];
                 ++kept;
             }
+            std::copy(items.begin() + static_cast<std::ptrdiff_t>(i), items.end(), items.begin() + static_cast<std::ptrdiff_t>(kept));
+            std::copy(orders.begin() + static_cast<std::ptrdiff_t>(i), orders.end(), orders.begin() + static_cast<std::ptrdiff_t>(kept));
+            kept += items.size() - i;
             items.resize(kept);
             orders.resize(kept);
             holes = false;
+            hole_count = 0;
         }
     };
 

@@ -26,8 +26,11 @@ public:
     void schedule(Behaviour* owner, Operation operation, double due);
     // Runs every call due at now. Calls they make wait for a later run.
     void run_due(double now);
-    void clear() { calls_.clear(); }
-    size_t size() const { return calls_.size(); }
+    void clear() {
+        calls_.clear();
+        first_ = 0;
+    }
+    size_t size() const { return calls_.size() - first_; }
 
 private:
     struct Call {
@@ -36,7 +39,10 @@ private:
         double due = 0.0;
         uint64_t order = 0;
     };
-    std::vector<Call> calls_;  // sorted by due time, then order
+    void drop_run();  // takes the places of the calls run off the front of calls_
+
+    std::vector<Call> calls_;  // from first_ on: sorted by due time, then order; before it: run
+    size_t first_ = 0;
     std::vector<Call> due_calls_;
     uint64_t next_order_ = 1;
 };

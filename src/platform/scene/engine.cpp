@@ -436,14 +436,16 @@ void Engine::forget_removed() {
         auto next = std::find_if(gone.begin(), gone.end(), on_list);
         if (next == gone.end()) return;
         auto kept = std::lower_bound(list.begin(), list.end(), *next, made_earlier);
-        for (auto it = kept; it != list.end(); ++it) {
-            if (next != gone.end() && *it == *next) {
+        auto it = kept;
+        for (; it != list.end() && next != gone.end(); ++it) {
+            if (*it == *next) {
                 next = std::find_if(next + 1, gone.end(), on_list);
                 continue;
             }
             *kept++ = *it;
         }
         assert(next == gone.end() && "a torn-down behaviour that was not on its step list");
+        kept = std::copy(it, list.end(), kept);  // past the last one gone: one copy
         list.erase(kept, list.end());
     };
     std::sort(stepped_gone_.begin(), stepped_gone_.end(), made_earlier);

@@ -193,8 +193,11 @@ void Transform::add_watched(int count) {
 }
 
 void Transform::tell_watchers() {
-    // Only the branches that hold a watcher are walked.
-    for (TransformWatcher* w = watchers_; w; w = w->next_watcher_) w->transform_changed(*this);
+    // Only the branches that hold a watcher are walked, and none when every watcher counted
+    // here is this transform's own: a moving body's visual parts are not even read.
+    int own = 0;
+    for (TransformWatcher* w = watchers_; w; w = w->next_watcher_, ++own) w->transform_changed(*this);
+    if (watched_ <= own) return;
     for (GameObject* child : owner_->children_)
         if (child->transform_.watched_ > 0) child->transform_.tell_watchers();
 }

@@ -137,16 +137,17 @@ private:
     void tell_watchers();
     void add_watched(int count);  // to this transform's count and every ancestor's
 
+    // What every change reads and writes first, the kept world values last.
     GameObject* owner_;
     TransformWatcher* watchers_ = nullptr;  // a list through TransformWatcher::next_watcher_
     int watched_ = 0;  // watchers on this transform and its descendants
+    mutable bool world_stale_ = true;
+    uint64_t local_revision_ = 0;
     Vector3 local_position_{0.0f};
     Quaternion local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 local_scale_{1.0f};
-    mutable glm::mat4 world_{1.0f};
     mutable Quaternion world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    mutable bool world_stale_ = true;
-    uint64_t local_revision_ = 0;
+    mutable glm::mat4 world_{1.0f};
 };
 
 // A named node of the scene: tag, active flag, children, transform and components.
@@ -312,11 +313,6 @@ private:
     std::string name_;
     std::string tag_ = kUntagged;
     TagIndexEntry* tag_entry_ = nullptr;  // the engine's index entry of the tag; none for kUntagged
-    bool active_self_ = true;
-    bool active_in_hierarchy_ = true;
-    bool outlives_loads_ = false;
-    bool removal_pending_ = false;
-    bool build_pending_ = false;  // made or given behaviours by a build that has not ended
     uint32_t pool_ = 0;           // 1 + the engine's copy pool it was built for; 0: none
     struct SpareComponent {
         const std::type_info* type;
@@ -324,10 +320,18 @@ private:
     };
     std::vector<SpareComponent> spare_components_;  // storage of destroyed components
     uint64_t creation_order_ = 0;
-    GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Behaviour*> behaviours_;  // the behaviours among the components, in order
+    // What the frame's walks read of every moving object (its flags, parent and children)
+    // sits next to the transform's own hot part, so that a scene of many bodies in motion
+    // reads few cache lines of each.
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = true;
+    bool outlives_loads_ = false;
+    bool removal_pending_ = false;
+    bool build_pending_ = false;  // made or given behaviours by a build that has not ended
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
     Transform transform_{this};
 };
 

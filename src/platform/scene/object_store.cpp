@@ -93,13 +93,16 @@ bool drop_listed(std::vector<GameObject*>& list, std::vector<GameObject*>::itera
     auto next = std::find_if(gone_begin, gone_end, is_on);
     if (next == gone_end) return true;
     auto kept = first;
-    for (auto it = first; it != list.end(); ++it) {
-        if (next != gone_end && *it == *next) {
+    auto it = first;
+    for (; it != list.end() && next != gone_end; ++it) {
+        if (*it == *next) {
             next = std::find_if(next + 1, gone_end, is_on);
             continue;
         }
         *kept++ = *it;
     }
+    // Past the last one gone, the rest moves down in one copy.
+    kept = std::copy(it, list.end(), kept);
     list.erase(kept, list.end());
     return next == gone_end;
 }
@@ -145,8 +148,9 @@ bool ObjectStore::free_removed(ComponentRegistry& registry, uint64_t from_order)
     auto next = ours;
     auto kept = std::lower_bound(objects_.begin(), objects_.end(), oldest,
                                  [](const std::unique_ptr<GameObject>& o, const GameObject* p) { return made_before(o.get(), p); });
-    for (auto it = kept; it != objects_.end(); ++it) {
-        if (next != pending_.end() && it->get() == *next) {
+    auto it = kept;
+    for (; it != objects_.end() && next != pending_.end(); ++it) {
+        if (it->get() == *next) {
             graveyard_.push_back(std::move(*it));
             ++next;
         } else {
@@ -155,6 +159,9 @@ bool ObjectStore::free_removed(ComponentRegistry& registry, uint64_t from_order)
         }
     }
     assert(next == pending_.end() && "a removed object that is not in the scene");
+    // The objects made after the last removed one (most of the walk when the oldest of many
+    // shots goes) move down in one tight loop, with no comparison each.
+    kept = std::move(it, objects_.end(), kept);
     objects_.erase(kept, objects_.end());
 
     // The roots and the tags' lists the same way: only the removed objects are read.

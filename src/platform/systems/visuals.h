@@ -130,7 +130,7 @@ public:
 
 private:
     friend class ViewDependent;
-    static constexpr size_t kListed = 512;  // more waiting at once: every behaviour is asked
+    static constexpr size_t kListed = 512;  // more waiting at once: all of them are looked through
     void compute();
     uint64_t frame_now() const { return engine() ? engine()->frame_count() : 0; }
 
