@@ -104,9 +104,10 @@ struct ViewVolume {
     // The same for a thing of size_radius somewhere inside the sphere: the sphere must reach
     // into the view, and the thing be at least min_pixels across at the sphere's nearest depth.
     bool shows(const Vector3& centre, float radius, float size_radius, float min_pixels) const {
-        if (outside(centre, radius)) return false;
+        // The size first: one product, and most of what is skipped is far away.
         const float nearest = depth(centre) - radius;
-        return nearest <= 0.0f || 2.0f * size_radius * pixels_at_unit_depth >= min_pixels * nearest;
+        if (nearest > 0.0f && 2.0f * size_radius * pixels_at_unit_depth < min_pixels * nearest) return false;
+        return !outside(centre, radius);
     }
 };
 
