@@ -116,40 +116,51 @@ void GroundShadow::place(const ViewVolume* view) {
     // forward and world setters would each walk the model's ancestors again (to the same
     // numbers: set_position and set_rotation are these local poses).
     const Transform* model = parent->transform();
-    const glm::mat4 to_world = model->local_to_world();
-    const Quaternion turned = model->rotation();
     MeshRenderer* renderer = renderer_.get();
     if (!renderer) renderer_ = renderer = get_component<MeshRenderer>();
     Transform* own = transform();
     // Where the model stands on the ground does not change the shadow's pose under it: only
-    // its turn, scale and height do (a car driving straight on keeps its shadow as it is).
-    if (posed_ && to_world[0] == last_world_[0] && to_world[1] == last_world_[1] && to_world[2] == last_world_[2] &&
-        to_world[3].y == last_world_[3].y && turned == last_turned_ && ground_height == last_ground_ &&
+    // its turn, scale and height do (a car driving straight on keeps its shadow as it is). Told
+    // from the local poses: every part above the shadow but the root unchanged (their
+    // revisions), and the root's turn, scale and height.
+    uint64_t revisions = 0;
+    const Transform* root = model;
+    for (const Transform* up = root->parent(); up; up = up->parent()) {
+        revisions += root->local_revision();
+        root = up;
+    }
+    if (posed_ && root == posed_root_ && revisions == posed_revisions_ && root->local_rotation() == root_turn_ &&
+        root->local_scale() == root_scale_ && root->local_position().y == root_height_ && ground_height == last_ground_ &&
         fade_height == last_fade_ && own->local_position() == set_position_ && own->local_rotation() == set_rotation_ &&
         renderer == posed_renderer_ && (!renderer || renderer->color.a == set_alpha_))
         return;
-    const Vector3 above(to_world[3]);
-    // Above the pavements' slabs and the lawns on them (a few centimetres over the ground).
-    const Vector3 spot(above.x, ground_height + 0.13f, above.z);
     if (view && renderer && renderer->model_mesh) {
         // Judged where it will lie, however high above it the model flies, with a margin for
-        // the moves still to come in the frame.
+        // the moves still to come in the frame; from the local poses, so that a shadow not
+        // shown costs no world matrix.
         const ModelMesh* blob = renderer->model_mesh.get();
         if (blob != reach_of_) {
             reach_of_ = blob;
             reach_ = glm::length(blob->centre) + blob->radius;
         }
+        Vector3 place;
+        float offset = 0.0f, scale = 1.0f;
+        rough_place(*model, place, offset, scale);
         const Vector3 own_scale = glm::abs(own->local_scale());
-        const Vector3 x(to_world[0]), y(to_world[1]), z(to_world[2]);
-        const float scale = std::sqrt(std::max(glm::dot(x, x), std::max(glm::dot(y, y), glm::dot(z, z)))) *
-                            std::max(own_scale.x, std::max(own_scale.y, own_scale.z));
-        const float radius = reach_ * scale * 1.1f + 0.5f;
+        scale *= std::max(own_scale.x, std::max(own_scale.y, own_scale.z));
+        const Vector3 spot(place.x, ground_height + 0.13f, place.z);
+        const float radius = reach_ * scale * 1.1f + 0.5f + offset;
         const float pixels = blob->see_through ? MeshRenderer::kSoftMinPixels : MeshRenderer::kPartMinPixels;
         if (!view->shows(spot, radius, pixels)) {
             wait_for_view(spot, radius, pixels);
             return;
         }
     }
+    const glm::mat4 to_world = model->local_to_world();
+    const Quaternion turned = model->rotation();
+    const Vector3 above(to_world[3]);
+    // Above the pavements' slabs and the lawns on them (a few centimetres over the ground).
+    const Vector3 spot(above.x, ground_height + 0.13f, above.z);
     const Vector3 ahead = turned * math::kForward;
     // The model's heading alone, a turn about the world's up: the quaternion halfway between
     // no turn and the heading's direction on the ground, (|a| + a.z, 0, a.x, 0) normalised.
@@ -177,8 +188,11 @@ void GroundShadow::place(const ViewVolume* view) {
     if (renderer) renderer->color.a = set_alpha_ = std::clamp(1.0f - height / fade_height, 0.0f, 1.0f);
     posed_ = true;
     posed_renderer_ = renderer;
-    last_world_ = to_world;
-    last_turned_ = turned;
+    posed_root_ = root;
+    posed_revisions_ = revisions;
+    root_turn_ = root->local_rotation();
+    root_scale_ = root->local_scale();
+    root_height_ = root->local_position().y;
     last_ground_ = ground_height;
     last_fade_ = fade_height;
     set_position_ = own->local_position();

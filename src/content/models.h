@@ -75,8 +75,11 @@ private:
     // climbed or sunk (parked, waiting, driving straight on) keeps its shadow as it is.
     bool posed_ = false;
     const MeshRenderer* posed_renderer_ = nullptr;
-    glm::mat4 last_world_{1.0f};
-    Quaternion last_turned_{1.0f, 0.0f, 0.0f, 0.0f};
+    const Transform* posed_root_ = nullptr;
+    uint64_t posed_revisions_ = 0;  // of the parts between the root and the shadow
+    Quaternion root_turn_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 root_scale_{1.0f};
+    float root_height_ = 0.0f;
     float last_ground_ = 0.0f, last_fade_ = 0.0f, set_alpha_ = 0.0f;
     Vector3 set_position_{0.0f};
     Quaternion set_rotation_{1.0f, 0.0f, 0.0f, 0.0f};

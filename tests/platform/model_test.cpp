@@ -334,6 +334,23 @@ TEST_F(UnseenModelTest, IsNotPosedUntilTheFrameItComesIntoView) {
     EXPECT_NEAR(heading_of(blade), -std::fmod(player->time(), 1.0f) * 90.0f, 0.1f);
 }
 
+TEST_F(UnseenModelTest, FarEnoughThatItsMovingPartsShowNoMotionItIsNotPosed) {
+    ASSERT_TRUE(player->play("turn", true));
+    const float moving = model->clip("turn")->moving_reach;
+    ASSERT_GT(moving, 0.5f);
+    // The depth at which what the clip moves is that many pixels across on this screen.
+    const float per_unit = 0.5f * float(engine.service<UiSystem>().screen_height()) /
+                           std::tan(glm::radians(camera->field_of_view) / 2.0f);
+    auto depth_for = [&](float pixels) { return 2.0f * moving * per_unit / pixels; };
+    // In view, the whole model some pixels across, but its moving part too small to show motion.
+    place({0.0f, 0.0f, depth_for(0.6f * MeshRenderer::kMotionMinPixels)});
+    for (int i = 0; i < 15; ++i) engine.step();
+    EXPECT_NEAR(heading_of(blade), 0.0f, 0.05f) << "not posed";
+    place({0.0f, 0.0f, depth_for(2.0f * MeshRenderer::kMotionMinPixels)});
+    engine.step();
+    EXPECT_NEAR(heading_of(blade), -std::fmod(player->time(), 1.0f) * 90.0f, 0.1f) << "posed as it comes near";
+}
+
 TEST_F(UnseenModelTest, ADistanceDrivenClipStandsOutOfViewAndTakesUpTheDistanceFromWhereItIsSeen) {
     player->metres_per_loop = 4.0f;
     player->play("turn", true);

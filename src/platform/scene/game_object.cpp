@@ -11,10 +11,6 @@
 
 // ---- Transform --------------------------------------------------------------------------
 
-Transform* Transform::parent() const {
-    return owner_->parent_ ? owner_->parent_->transform() : nullptr;
-}
-
 void Transform::update_world() const {
     // Translation times rotation times scale, written out: the rotation's columns scaled, the
     // position last. The products with the unit matrices' zeros and ones are left out; they

@@ -334,3 +334,6 @@ private:
     std::vector<GameObject*> children_;
     Transform transform_{this};
 };
+
+// Asked on every walk up a hierarchy: here, where the compiler can see it whole.
+inline Transform* Transform::parent() const { return owner_->parent_ ? &owner_->parent_->transform_ : nullptr; }

@@ -377,6 +377,45 @@ float reach_of(const Model& model) {
     return reach;
 }
 
+// How far the largest thing clip moves reaches from its pivot: each moved part with every part
+// under it, in the rest pose (the meshes' spheres, under the scales on the way down), or how
+// far a part slides from its rest place, whichever is more.
+float moving_reach_of(const Model& model, const ModelClip& clip) {
+    const size_t count = model.nodes.size();
+    std::vector<glm::mat4> rest(count);  // each part's rest pose in the model's axes
+    for (size_t i = 0; i < count; ++i) {
+        const ModelNode& node = model.nodes[i];
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), node.translation) * glm::mat4_cast(node.rotation) *
+                                glm::scale(glm::mat4(1.0f), node.scale);
+        rest[i] = node.parent >= 0 ? rest[static_cast<size_t>(node.parent)] * local : local;
+    }
+    auto under = [&](size_t part, size_t ancestor) {
+        for (int at = static_cast<int>(part); at >= 0; at = model.nodes[static_cast<size_t>(at)].parent)
+            if (static_cast<size_t>(at) == ancestor) return true;
+        return false;
+    };
+    float reach = 0.0f;
+    for (const int moved : clip.nodes) {
+        const size_t n = static_cast<size_t>(moved);
+        const Vector3 pivot(rest[n][3]);
+        const float above = n < count && model.nodes[n].parent >= 0
+                                ? glm::length(Vector3(rest[static_cast<size_t>(model.nodes[n].parent)][0]))
+                                : 1.0f;
+        for (const ModelTrack& track : clip.tracks)
+            if (track.node == moved && track.path == ModelTrack::Path::Translation)
+                for (const glm::vec4& v : track.values)
+                    reach = std::max(reach, glm::length(Vector3(v) - model.nodes[n].translation) * above);
+        for (size_t d = n; d < count; ++d) {  // children come after their parents
+            if (model.nodes[d].mesh < 0 || !under(d, n)) continue;
+            const ModelMesh& mesh = *model.meshes[static_cast<size_t>(model.nodes[d].mesh)];
+            const glm::mat4& m = rest[d];
+            const float scale = std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
+            reach = std::max(reach, glm::length(Vector3(m * glm::vec4(mesh.centre, 1.0f)) - pivot) + mesh.radius * scale);
+        }
+    }
+    return reach;
+}
+
 }  // namespace
 
 const ModelClip* Model::clip(const std::string& clip_name) const {
@@ -486,6 +525,7 @@ std::shared_ptr<const Model> load_model(const std::string& path, std::string& er
         model->clips.push_back(std::move(clip));
     }
     model->reach = reach_of(*model);
+    for (ModelClip& clip : model->clips) clip.moving_reach = moving_reach_of(*model, clip);
     return model;
 }
 
@@ -621,17 +661,6 @@ void ModelClipPlayer::pose_at(float seconds) {
     posed_revisions_ = before + sets;
 }
 
-bool ModelClipPlayer::seen(const ViewVolume* view, const glm::mat4& world) {
-    if (!view || !model) return true;
-    const Vector3 x(world[0]), y(world[1]), z(world[2]);
-    const float scale = std::sqrt(std::max(glm::dot(x, x), std::max(glm::dot(y, y), glm::dot(z, z))));
-    // A margin for the model's moves still to come in the frame.
-    const float radius = model->reach * scale * 1.1f + 0.5f;
-    if (view->shows(Vector3(world[3]), radius, MeshRenderer::kPartMinPixels)) return true;
-    wait_for_view(Vector3(world[3]), radius, MeshRenderer::kPartMinPixels);
-    return false;
-}
-
 void ModelClipPlayer::update() {
     if (once_) {
         if (!finished_) advance(Time::delta_time() * speed);
@@ -639,9 +668,19 @@ void ModelClipPlayer::update() {
         return;
     }
     if (!clip_ || (finished_ && !unposed_)) return;
-    // The root's world matrix once: its position and forward are read from it.
-    const glm::mat4 world = transform()->local_to_world();
-    const bool shown = seen(main_view(), world);
+    bool shown = true;
+    if (const ViewVolume* view = main_view(); view && model) {
+        // Judged by the size of what the clip moves, which must be seen to move, with a margin
+        // for the model's moves still to come in the frame; from the local poses, so that a
+        // model not shown costs no world matrix.
+        Vector3 place;
+        float offset = 0.0f, scale = 1.0f;
+        rough_place(*transform(), place, offset, scale);
+        const float radius = model->reach * scale * 1.1f + 0.5f + offset;
+        const float moving = clip_->moving_reach * scale;
+        shown = view->shows(place, radius, moving, MeshRenderer::kMotionMinPixels);
+        if (!shown) wait_for_view(place, radius, moving, MeshRenderer::kMotionMinPixels);
+    }
     if (finished_) {  // ended out of view: its last pose is still to set
         if (shown) pose_at(time_);
         return;
@@ -652,6 +691,7 @@ void ModelClipPlayer::update() {
             has_last_position_ = false;
             return;
         }
+        const glm::mat4 world = transform()->local_to_world();
         const Vector3 here(world[3]);
         if (has_last_position_) {
             const float travelled = glm::dot(here - last_position_, transform()->forward());

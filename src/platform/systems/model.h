@@ -68,6 +68,10 @@ struct ModelClip {
     bool loop = false;    // what the file suggests; players choose
     std::vector<ModelTrack> tracks;
     std::vector<int> nodes;  // the parts its tracks move, each once
+    // How far from its pivot the largest thing it moves reaches (a moved part with the parts
+    // under it, in the rest pose), or the furthest a part slides, whichever is more (in the
+    // model's own units): the size its motion shows at.
+    float moving_reach = 0.0f;
 };
 
 struct Model {
@@ -94,7 +98,8 @@ std::shared_ptr<const Model> load_model_cached(const std::string& path, std::str
 // Plays a model's clips on the parts of an object built from it (build_model). One clip at a
 // time; a part the clip does not move keeps its rest pose.
 //
-// A model the main view does not show is not posed: its clip goes on in time (a distance
+// A model the main view does not show, or whose moving parts it shows too small for their
+// motion to be seen (a far car's wheels), is not posed: its clip goes on in time (a distance
 // driven one stands, and takes up the distance again once seen), and it is posed in the frame
 // it comes into view. A clip played once (a transformation) is posed whether seen or not.
 class ModelClipPlayer : public ViewDependent {
@@ -139,9 +144,6 @@ private:
     void resume();
     // Moves the clip's time on by seconds without posing.
     void move_time(float seconds);
-    // Whether the model, its root placed by world, shows in view (nullptr: it does); if not,
-    // it waits for the frame's final view.
-    bool seen(const ViewVolume* view, const glm::mat4& world);
     // The sum of the local revisions of the parts clip moves: it grows when any of them is set
     // by anyone.
     uint64_t parts_revision(const ModelClip& clip) const;

@@ -92,7 +92,8 @@ void MainView::end_frame() {
         if (!behaviour || behaviour->waiting_frame_ != frame) return;
         behaviour->waiting_frame_ = UINT64_MAX;
         if (!behaviour->is_active_and_enabled()) return;
-        if (has_view_ && !volume_.shows(behaviour->waiting_centre_, behaviour->waiting_radius_, behaviour->waiting_pixels_))
+        if (has_view_ && !volume_.shows(behaviour->waiting_centre_, behaviour->waiting_radius_, behaviour->waiting_size_,
+                                         behaviour->waiting_pixels_))
             return;
         behaviour->catch_up();
     };
@@ -105,14 +106,33 @@ void MainView::end_frame() {
     overflowed_ = false;
 }
 
+void ViewDependent::rough_place(const Transform& t, Vector3& root_place, float& offset, float& scale) {
+    // t's origin is p0 + M1 (p1 + M2 (... )) under the root's pose, each M a turn and a scale:
+    // going up, each offset so far is scaled by at most the largest scale of the part above.
+    auto largest = [](const Vector3& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); };
+    const Transform* at = &t;
+    scale = largest(at->local_scale());
+    float reach = 0.0f;  // from the origin of the part reached so far, in its parent's units
+    while (const Transform* up = at->parent()) {
+        reach += glm::length(at->local_position());
+        const float s = largest(up->local_scale());
+        reach *= s;
+        scale *= s;
+        at = up;
+    }
+    root_place = at->local_position();
+    offset = reach;
+}
+
 MainView& ViewDependent::main_view_service() {
     if (!main_view_) main_view_ = &MainView::of(game_object()->engine());
     return *main_view_;
 }
 
-void ViewDependent::wait_for_view(const Vector3& centre, float radius, float min_pixels) {
+void ViewDependent::wait_for_view(const Vector3& centre, float radius, float size_radius, float min_pixels) {
     waiting_centre_ = centre;
     waiting_radius_ = radius;
+    waiting_size_ = size_radius;
     waiting_pixels_ = min_pixels;
     MainView& view = main_view_service();
     const uint64_t frame = game_object()->engine().frame_count();

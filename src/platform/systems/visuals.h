@@ -41,6 +41,9 @@ public:
     // Soft model parts (shadows) and solid ones narrower than these many pixels of the picture
     // are not drawn (a primitive shape goes below one pixel).
     static constexpr float kSoftMinPixels = 24.0f, kPartMinPixels = 3.0f;
+    // A moving part (a wheel turning, a rotor, a walker's legs) narrower than this shows no
+    // motion: an octagon of a tyre eight pixels across turns into the same few pixels.
+    static constexpr float kMotionMinPixels = 8.0f;
 
     // Listed by the engine (Engine::components<MeshRenderer>()), drawn or not: the renderer
     // filters the visible ones.
@@ -92,9 +95,14 @@ struct ViewVolume {
     // Whether a sphere reaches into the view and is at least min_pixels across there (judged
     // at its nearest depth, so a part of whatever it bounds is never drawn larger).
     bool shows(const Vector3& centre, float radius, float min_pixels) const {
+        return shows(centre, radius, radius, min_pixels);
+    }
+    // The same for a thing of size_radius somewhere inside the sphere: the sphere must reach
+    // into the view, and the thing be at least min_pixels across at the sphere's nearest depth.
+    bool shows(const Vector3& centre, float radius, float size_radius, float min_pixels) const {
         if (outside(centre, radius)) return false;
         const float nearest = depth(centre) - radius;
-        return nearest <= 0.0f || 2.0f * radius * pixels_at_unit_depth >= min_pixels * nearest;
+        return nearest <= 0.0f || 2.0f * size_radius * pixels_at_unit_depth >= min_pixels * nearest;
     }
 };
 
@@ -145,9 +153,17 @@ public:
 protected:
     // This frame's view; nullptr: everything is seen.
     const ViewVolume* main_view() { return main_view_service().view(); }
-    void wait_for_view(const Vector3& centre, float radius, float min_pixels);
+    void wait_for_view(const Vector3& centre, float radius, float min_pixels) {
+        wait_for_view(centre, radius, radius, min_pixels);
+    }
+    // The same judged as ViewVolume::shows judges a thing of size_radius inside the sphere.
+    void wait_for_view(const Vector3& centre, float radius, float size_radius, float min_pixels);
     // Does the skipped work now: the frame's final view shows it.
     virtual void catch_up() = 0;
+    // Where t's origin may lie, from the local poses up to its root and no world matrix (the
+    // matrices are what most of the skipped work would cost): around the root's place, within
+    // offset of it; scale is the largest world scale t can have. Exact for a root object.
+    static void rough_place(const Transform& t, Vector3& root_place, float& offset, float& scale);
 
 private:
     friend class MainView;
@@ -156,7 +172,7 @@ private:
     MainView* main_view_ = nullptr;  // the engine's, found once (an object never changes engine)
     uint64_t waiting_frame_ = UINT64_MAX;  // the frame it waits in
     Vector3 waiting_centre_{0.0f};
-    float waiting_radius_ = 0.0f, waiting_pixels_ = 0.0f;
+    float waiting_radius_ = 0.0f, waiting_size_ = 0.0f, waiting_pixels_ = 0.0f;
 };
 
 // A flat picture standing in the world, size metres wide and high at scale 1, facing -Z.
