@@ -85,8 +85,16 @@ void MainView::compute() {
 
 void MainView::end_frame() {
     if ((waiting_.empty() && !overflowed_) || !engine()) return;
+    const ViewVolume judged = volume_;
+    const bool had_view = has_view_;
     compute();
     valid_to_frame_ = engine()->frame_count() + 1;
+    // The camera did not move since the waiting work was judged: the same view shows none of it.
+    if (had_view && has_view_ && judged.same_as(volume_)) {
+        waiting_.clear();
+        overflowed_ = false;
+        return;
+    }
     const uint64_t frame = engine()->frame_count();
     const auto catch_up = [&](ViewDependent* behaviour) {
         if (!behaviour || behaviour->waiting_frame_ != frame) return;

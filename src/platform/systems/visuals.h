@@ -92,6 +92,10 @@ struct ViewVolume {
         return false;
     }
     float depth(const Vector3& point) const { return glm::dot(Vector3(depth_row), point) + depth_row.w; }
+    bool same_as(const ViewVolume& other) const {
+        return planes == other.planes && depth_row == other.depth_row && eye == other.eye &&
+               pixels_at_unit_depth == other.pixels_at_unit_depth;
+    }
     // Whether a sphere reaches into the view and is at least min_pixels across there (judged
     // at its nearest depth, so a part of whatever it bounds is never drawn larger).
     bool shows(const Vector3& centre, float radius, float min_pixels) const {
