@@ -423,6 +423,40 @@ TEST(DelayedCall, CallsDueInOneFrameRunByDueTimeThenInTheOrderTheyWereMade) {
     EXPECT_EQ(lines_ending(journal, "ng"), (Journal{"A.pong", "B.ping", "A.ping", "B.pong"}));
 }
 
+// Notes the frame each of its calls ran on.
+struct Stamper : Behaviour {
+    std::vector<uint64_t> frames;
+    void stamp() { frames.push_back(Engine::current().frame_count()); }
+};
+
+TEST(DelayedCall, CallsMadeEveryFrameWhileOthersComeDueEachRunOnceOnTheirOwnFrame) {
+    // As shots do: a call a frame, each due 6 s on, so hundreds wait (more than the list's
+    // room) while the oldest come due one a frame; now and then a short one lands before
+    // all of them.
+    Engine engine(60);
+    Stamper* slow = nullptr;
+    Stamper* quick = nullptr;
+    engine.build([&] {
+        slow = GameObject::create("Slow")->add_component<Stamper>();
+        quick = GameObject::create("Quick")->add_component<Stamper>();
+    });
+    std::vector<uint64_t> slow_made, quick_made;
+    for (int f = 0; f < 900; ++f) {
+        slow_made.push_back(engine.frame_count());
+        slow->invoke(&Stamper::stamp, 6.0f);
+        if (f % 50 == 7) {
+            quick_made.push_back(engine.frame_count());
+            quick->invoke(&Stamper::stamp, 0.5f);
+        }
+        engine.step();
+    }
+    engine.run_frames(400);
+    ASSERT_EQ(slow->frames.size(), slow_made.size());
+    ASSERT_EQ(quick->frames.size(), quick_made.size());
+    for (size_t i = 0; i < slow_made.size(); ++i) ASSERT_EQ(slow->frames[i] - slow_made[i], slow->frames[0] - slow_made[0]) << i;
+    for (size_t i = 0; i < quick_made.size(); ++i) ASSERT_EQ(quick->frames[i] - quick_made[i], 30u) << i;
+}
+
 // Calls itself again every 0.5 s with invoke, as a blinking light does.
 struct Blinker : Behaviour {
     std::vector<uint64_t> frames;

@@ -6,9 +6,13 @@ void DynamicsWorld::createPredictiveContacts(btScalar dt) {
     for (int i = 0; i < m_predictiveManifolds.size(); ++i) m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
     m_predictiveManifolds.resize(0);
     // Bullet's pass predicts the motion of every body to find the fast ones; for the rest
-    // it only resets the hit fraction. Only the bodies that may sweep go through it.
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
-    find_sweeps(dt);
+    // it only resets the hit fraction. Only the bodies that may sweep go through it. The
+    // prediction pass just before did both, body by body (see predictUnconstraintMotion).
+    if (!swept_for_step_ || swept_dt_ != dt) {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+        find_sweeps(dt);
+    }
+    swept_for_step_ = false;
     // One body at a time (Bullet's pass takes each in turn anyway), so that the broadphase
     // knows whose sweep it walks for.
     for (int i = 0; i < sweeping_.size(); ++i) {
@@ -56,18 +60,31 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
     // velocity is multiplied by (1 - damping)^dt, which leaves it as it is when the
     // damping is 0 or the velocity is. (The bridge never turns on Bullet's additional
     // damping.) What each prediction was made from is kept.
+    //
+    // The pass that comes next in Bullet's step (createPredictiveContacts) resets each body's
+    // hit fraction and finds the bodies that may sweep; both are done here, body by body,
+    // while the body is at hand: one walk through the bodies instead of two, which with
+    // many of them is a walk's worth of bodies read from memory again. Neither reads the
+    // predictions, and a body's sweep test reads only its own pose and velocity (damped, as
+    // there) and the broadphase, which the prediction leaves as it is.
     predicted_from_.resize(m_nonStaticRigidBodies.size());
+    sweeping_.resize(0);
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         predicted_from_[i].body = nullptr;
-        if (body->isStaticOrKinematicObject()) continue;
-        const btVector3 still(0.0f, 0.0f, 0.0f);
-        if ((body->getLinearDamping() != 0 && !(body->getLinearVelocity() == still)) ||
-            (body->getAngularDamping() != 0 && !(body->getAngularVelocity() == still)))
-            body->applyDamping(dt);
-        body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
-        predicted_from_[i].keep(*body);
+        if (!body->isStaticOrKinematicObject()) {
+            const btVector3 still(0.0f, 0.0f, 0.0f);
+            if ((body->getLinearDamping() != 0 && !(body->getLinearVelocity() == still)) ||
+                (body->getAngularDamping() != 0 && !(body->getAngularVelocity() == still)))
+                body->applyDamping(dt);
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+            predicted_from_[i].keep(*body);
+        }
+        body->setHitFraction(1.0f);
+        if (may_sweep(body, dt)) sweeping_.push_back(body);
     }
+    swept_for_step_ = true;
+    swept_dt_ = dt;
 }
 
 void DynamicsWorld::updateAabbs() {
@@ -128,31 +145,29 @@ void DynamicsWorld::saveKinematicState(btScalar dt) {
 
 void DynamicsWorld::find_sweeps(btScalar dt) {
     sweeping_.resize(0);
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
-        const btScalar threshold = body->getCcdSquareMotionThreshold();
-        if (threshold == 0 || !body->isActive() || body->isStaticOrKinematicObject()) continue;
-        // The motion Bullet sweeps: from the pose now to the one predicted for the step,
-        // whose origin moves by the linear velocity alone; the sphere it sweeps around it.
-        const btVector3& from = body->getWorldTransform().getOrigin();
-        const btVector3 to = from + body->getLinearVelocity() * dt;
-        if ((to - from).length2() < threshold * 0.999f) continue;
-        if (!body->getBroadphaseHandle()) {
-            sweeping_.push_back(body);
-            continue;
-        }
-        const btScalar reach = body->getCcdSweptSphereRadius() + kSlack;
-        const btVector3 grow(reach, reach, reach);
-        btVector3 low = from, high = from;
-        low.setMin(to);
-        high.setMax(to);
-        const btDbvtVolume sweep = btDbvtVolume::FromMM(low - grow, high + grow);
-        const btVector3 far = from + body->getLinearVelocity() * (dt * kStepsAhead);
-        low.setMin(far);
-        high.setMax(far);
-        if (!tree_->sweep_is_clear(body, sweep, btDbvtVolume::FromMM(low - grow, high + grow)))
-            sweeping_.push_back(body);
-    }
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (may_sweep(m_nonStaticRigidBodies[i], dt)) sweeping_.push_back(m_nonStaticRigidBodies[i]);
+}
+
+bool DynamicsWorld::may_sweep(btRigidBody* body, btScalar dt) {
+    const btScalar threshold = body->getCcdSquareMotionThreshold();
+    if (threshold == 0 || !body->isActive() || body->isStaticOrKinematicObject()) return false;
+    // The motion Bullet sweeps: from the pose now to the one predicted for the step, whose
+    // origin moves by the linear velocity alone; the sphere it sweeps around it.
+    const btVector3& from = body->getWorldTransform().getOrigin();
+    const btVector3 to = from + body->getLinearVelocity() * dt;
+    if ((to - from).length2() < threshold * 0.999f) return false;
+    if (!body->getBroadphaseHandle()) return true;
+    const btScalar reach = body->getCcdSweptSphereRadius() + kSlack;
+    const btVector3 grow(reach, reach, reach);
+    btVector3 low = from, high = from;
+    low.setMin(to);
+    high.setMax(to);
+    const btDbvtVolume sweep = btDbvtVolume::FromMM(low - grow, high + grow);
+    const btVector3 far = from + body->getLinearVelocity() * (dt * kStepsAhead);
+    low.setMin(far);
+    high.setMax(far);
+    return !tree_->sweep_is_clear(body, sweep, btDbvtVolume::FromMM(low - grow, high + grow));
 }
 
 }  // namespace bullet_parts

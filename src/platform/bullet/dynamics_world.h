@@ -89,6 +89,12 @@ private:
     // (sweeping_). Bullet sweeps a body when the square of its motion in the step is over its
     // threshold; what is not plainly under it is left to Bullet's own test.
     void find_sweeps(btScalar dt);
+    // Whether this body may sweep this step and its sweep could meet something.
+    bool may_sweep(btRigidBody* body, btScalar dt);
+    // The prediction pass found the step's sweeping bodies (for this dt) and reset every
+    // hit fraction: the predictive contacts' pass that follows it need not again.
+    bool swept_for_step_ = false;
+    btScalar swept_dt_ = 0;
 
     // The pose and velocities a body's prediction for the step was made from, to the bit.
     struct PredictedFrom {
