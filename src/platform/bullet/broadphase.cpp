@@ -307,6 +307,21 @@ void TreeBroadphase::aabbTest(const btVector3& aabb_min, const btVector3& aabb_m
     for (int t = 0; t < kTrees; ++t) tree(t).collideTVNoStackAlloc(tree(t).m_root, bounds, stack.nodes, visit);
 }
 
+void TreeBroadphase::aabb_test(const btVector3& aabb_min, const btVector3& aabb_max, btBroadphaseAabbCallback& callback,
+                               int mask) {
+    struct Visit : btDbvt::ICollide {
+        btBroadphaseAabbCallback* callback;
+        void Process(const btDbvtNode* leaf) override { callback->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    } visit;
+    visit.callback = &callback;
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabb_min, aabb_max);
+    Stack stack(*this);
+    const bool moving = (mask & (kDynamic | kKinematic | kBodyTrigger)) != 0;
+    for (int t = 0; t < kTrees; ++t)
+        if (moving_tree(t) ? moving : (mask & group_of_tree(t)) != 0)
+            tree(t).collideTVNoStackAlloc(tree(t).m_root, bounds, stack.nodes, visit);
+}
+
 void TreeBroadphase::spoil_clear_boxes(const btDbvtProxy* proxy, bool own_too) {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (clear_family_ == kNoBoxes) return;

@@ -88,6 +88,8 @@ public:
                   const btVector3& aabb_min = btVector3(0, 0, 0), const btVector3& aabb_max = btVector3(0, 0, 0));
 
     void aabbTest(const btVector3& aabb_min, const btVector3& aabb_max, btBroadphaseAabbCallback& callback) override;
+    // The same over the trees that may hold the groups of mask (as ray_test chooses them).
+    void aabb_test(const btVector3& aabb_min, const btVector3& aabb_max, btBroadphaseAabbCallback& callback, int mask);
 
 private:
     // The trees: Bullet's two, where it looks for proxies, and two of our own. Bodies of a

@@ -988,7 +988,19 @@ bool BulletPhysics::raycast(const Vector3& origin, const Vector3& direction, Ray
     walk.to.setIdentity();
     walk.to.setOrigin(callback.to);
     aim(walk, callback.from, callback.to);
-    static_cast<TreeBroadphase*>(broadphase_.get())->ray_test(callback.from, callback.to, walk, callback.m_collisionFilterMask);
+    // A short ray (a shot's step in a frame) asks for the trees' boxes overlapping its own box,
+    // a cheaper test a node than the ray's; the objects it hands over are tested against the
+    // ray itself, so the answer is the same. A long one would take in too many boxes that way.
+    auto* trees = static_cast<TreeBroadphase*>(broadphase_.get());
+    constexpr float kShortRay = 4.0f;
+    if (reach <= kShortRay) {
+        btVector3 low = callback.from, high = callback.from;
+        low.setMin(callback.to);
+        high.setMax(callback.to);
+        trees->aabb_test(low, high, walk, callback.m_collisionFilterMask);
+    } else {
+        trees->ray_test(callback.from, callback.to, walk, callback.m_collisionFilterMask);
+    }
     if (!callback.found) return false;
     hit.collider = callback.found->collider;
     hit.game_object = callback.found->object;
