@@ -53,7 +53,9 @@ TEST(Burst, SwellsFastThenSlowlyAndFadesBetweenItsShares) {
         EXPECT_NEAR(child->color.a, 0.5f * s.alpha, 0.02f);  // its own see-through kept
     }
     EXPECT_FALSE(own->enabled());  // gone: not drawn at all
-    EXPECT_NEAR(t->position().y, 3.0f * 1.5f, 0.1f);  // rose 3 m a second for 1.5 s
+    // Rose 3 m a second for its second; faded out, nothing it shows changes, and it is off.
+    EXPECT_NEAR(t->position().y, 3.0f, 0.1f);
+    EXPECT_FALSE(burst->enabled());
     // Faster at first: the first quarter covers more than a quarter of the swell.
     EXPECT_GT(Burst::swell(0.25f), 0.5f);
     EXPECT_FLOAT_EQ(Burst::swell(0.0f), 0.0f);

@@ -60,6 +60,8 @@ void Burst::update() {
             t->set_local_position(t->local_position() + step);
     }
     apply();
+    // At its end, faded out or still, it shows the same from now on: nothing to do each frame.
+    if (progress() >= 1.0f && (opacity(1.0f) <= 0.0f || rise == Vector3(0.0f))) set_enabled(false);
 }
 
 void Burst::apply() {

@@ -16,7 +16,7 @@ class MeshRenderer;
 // of game time, fast at first and slowing down, while the see-through share of its meshes
 // (this object's and its descendants', the first kMaxMeshes) rises from 0 at fade_from to all at fade_to (shares of
 // seconds); it may drift by rise metres a second. It stays at the end state until the object
-// is removed.
+// is removed (and switches itself off then, once nothing it shows can change any more).
 class Burst : public Behaviour {
 public:
     float seconds = 1.0f;
