@@ -988,15 +988,17 @@ bool BulletPhysics::raycast(const Vector3& origin, const Vector3& direction, Ray
     walk.to.setIdentity();
     walk.to.setOrigin(callback.to);
     aim(walk, callback.from, callback.to);
-    // A short ray (a shot's step in a frame) asks for the trees' boxes overlapping its own box,
-    // a cheaper test a node than the ray's; the objects it hands over are tested against the
-    // ray itself, so the answer is the same. A long one would take in too many boxes that way.
+    // A ray whose own box is small or thin (a shot's step in a frame, a look straight down or
+    // along a street) asks for the trees' boxes overlapping that box, a cheaper test a node
+    // than the ray's; the objects it hands over are tested against the ray itself, so the
+    // answer is the same. A long slanting ray would take in too many boxes that way.
     auto* trees = static_cast<TreeBroadphase*>(broadphase_.get());
-    constexpr float kShortRay = 4.0f;
-    if (reach <= kShortRay) {
-        btVector3 low = callback.from, high = callback.from;
-        low.setMin(callback.to);
-        high.setMax(callback.to);
+    btVector3 low = callback.from, high = callback.from;
+    low.setMin(callback.to);
+    high.setMax(callback.to);
+    const btVector3 sides = high - low;
+    const float longest = sides[sides.maxAxis()], middle = sides.x() + sides.y() + sides.z() - longest - sides[sides.minAxis()];
+    if (longest <= 4.0f || middle <= 1.0f) {
         trees->aabb_test(low, high, walk, callback.m_collisionFilterMask);
     } else {
         trees->ray_test(callback.from, callback.to, walk, callback.m_collisionFilterMask);
