@@ -60,7 +60,10 @@ void Transform::set_local_position(const Vector3& local) {
     changed();
 }
 
-Quaternion Transform::rotation() const { return world_rotation(); }
+Quaternion Transform::rotation() const {
+    // A root's turn is its own: no world matrix needs working out for it.
+    return owner_->parent_ ? world_rotation() : local_rotation_;
+}
 
 void Transform::set_rotation(const Quaternion& world) {
     if (const Transform* p = parent())
