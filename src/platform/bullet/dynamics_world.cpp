@@ -77,7 +77,15 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
             if ((body->getLinearDamping() != 0 && !(body->getLinearVelocity() == still)) ||
                 (body->getAngularDamping() != 0 && !(body->getAngularVelocity() == still)))
                 body->applyDamping(dt);
-            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+            if (body->getAngularVelocity() == still) {
+                // Not turning (a rocket): the step only moves it; its turn is kept as it is
+                // rather than taken through a quaternion and back.
+                btTransform& predicted = body->getInterpolationWorldTransform();
+                predicted.setBasis(body->getWorldTransform().getBasis());
+                predicted.setOrigin(body->getWorldTransform().getOrigin() + body->getLinearVelocity() * dt);
+            } else {
+                body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+            }
             predicted_from_[i].keep(*body);
         }
         body->setHitFraction(1.0f);
