@@ -1,10 +1,15 @@
 #pragma once
-// A ray against one collision object, worked out in closed form for the shapes the game makes
-// (boxes, spheres, capsules and compounds of them) instead of Bullet's general convex cast,
-// an iterative search that costs a few thousand instructions a shape. The answers are Bullet's:
-// the first point where the ray enters the shape's surface (a box's corners sharp, its margin
-// inside its extents), nothing for a ray that starts inside, and a hit only when it comes before
-// the callback's closest so far; compound children are reported with their index.
+// A ray or a swept sphere against one collision object, worked out in closed form for the
+// shapes the game makes (boxes, spheres, capsules and compounds of them) instead of Bullet's
+// general convex casts, iterative searches that cost a few thousand instructions a shape. The
+// answers are Bullet's: for a ray, the first point where it enters the shape's surface (a
+// box's corners sharp, its margin inside its extents), nothing for a ray that starts inside;
+// a hit only when it comes before the callback's closest so far; compound children reported
+// with their index, as Bullet's compound tests report them.
+//
+// Relies on Bullet 3.24's ray and sweep callbacks (LocalRayResult, LocalConvexResult and the
+// child index in LocalShapeInfo::m_triangleIndex) and on its shapes' margins: a box's margin
+// lies inside its half extents, a sphere's and a capsule's margin is their radius.
 
 #include <btBulletCollisionCommon.h>
 
