@@ -3,6 +3,20 @@
 namespace bullet_parts {
 
 namespace {
+// Hands each leaf a tree walk meets to a broadphase callback.
+struct LeafVisit : btDbvt::ICollide {
+    btBroadphaseAabbCallback* callback;
+    explicit LeafVisit(btBroadphaseAabbCallback& c) : callback(&c) {}
+    void Process(const btDbvtNode* leaf) override { callback->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+};
+}  // namespace
+
+bool TreeBroadphase::tree_may_hold(int t, int mask) {
+    const bool moving = (mask & (kDynamic | kKinematic | kBodyTrigger)) != 0;
+    return moving_tree(t) ? moving : (mask & group_of_tree(t)) != 0;
+}
+
+namespace {
 // How far apart two boxes' centres are, along the axes added up.
 btScalar centre_distance(const btDbvtVolume& a, const btDbvtVolume& b) {
     const btVector3 d = (a.Mins() + a.Maxs()) - (b.Mins() + b.Maxs());
@@ -264,11 +278,7 @@ void TreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 
 void TreeBroadphase::rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
     const btVector3& aabb_min, const btVector3& aabb_max) {
-    struct Visit : btDbvt::ICollide {
-        btBroadphaseRayCallback* callback;
-        void Process(const btDbvtNode* leaf) override { callback->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-    } visit;
-    visit.callback = &callback;
+    LeafVisit visit(callback);
     Stack stack(*this);
     const int mask = sweeper_ ? sweeper_->m_collisionFilterMask : -1;
     const int family = sweeper_ ? sweeper_->m_collisionFilterGroup >> kFamilyShift : 0;
@@ -282,44 +292,26 @@ void TreeBroadphase::rayTest(const btVector3& from, const btVector3& to, btBroad
 
 void TreeBroadphase::ray_test(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback, int mask,
                               const btVector3& aabb_min, const btVector3& aabb_max) {
-    struct Visit : btDbvt::ICollide {
-        btBroadphaseRayCallback* callback;
-        void Process(const btDbvtNode* leaf) override { callback->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-    } visit;
-    visit.callback = &callback;
+    LeafVisit visit(callback);
     Stack stack(*this);
-    const bool moving = (mask & (kDynamic | kKinematic | kBodyTrigger)) != 0;
     for (int t = 0; t < kTrees; ++t)
-        if (moving_tree(t) ? moving : (mask & group_of_tree(t)) != 0)
+        if (tree_may_hold(t, mask))
             tree(t).rayTestInternal(tree(t).m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs,
                                     callback.m_lambda_max, aabb_min, aabb_max, stack.nodes, visit);
 }
 
 void TreeBroadphase::aabbTest(const btVector3& aabb_min, const btVector3& aabb_max,
     btBroadphaseAabbCallback& callback) {
-    struct Visit : btDbvt::ICollide {
-        btBroadphaseAabbCallback* callback;
-        void Process(const btDbvtNode* leaf) override { callback->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-    } visit;
-    visit.callback = &callback;
-    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabb_min, aabb_max);
-    Stack stack(*this);
-    for (int t = 0; t < kTrees; ++t) tree(t).collideTVNoStackAlloc(tree(t).m_root, bounds, stack.nodes, visit);
+    aabb_test(aabb_min, aabb_max, callback, kEverything);
 }
 
 void TreeBroadphase::aabb_test(const btVector3& aabb_min, const btVector3& aabb_max, btBroadphaseAabbCallback& callback,
                                int mask) {
-    struct Visit : btDbvt::ICollide {
-        btBroadphaseAabbCallback* callback;
-        void Process(const btDbvtNode* leaf) override { callback->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-    } visit;
-    visit.callback = &callback;
+    LeafVisit visit(callback);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(aabb_min, aabb_max);
     Stack stack(*this);
-    const bool moving = (mask & (kDynamic | kKinematic | kBodyTrigger)) != 0;
     for (int t = 0; t < kTrees; ++t)
-        if (moving_tree(t) ? moving : (mask & group_of_tree(t)) != 0)
-            tree(t).collideTVNoStackAlloc(tree(t).m_root, bounds, stack.nodes, visit);
+        if (tree_may_hold(t, mask)) tree(t).collideTVNoStackAlloc(tree(t).m_root, bounds, stack.nodes, visit);
 }
 
 void TreeBroadphase::spoil_clear_boxes(const btDbvtProxy* proxy, bool own_too) {

@@ -102,6 +102,8 @@ private:
     const btDbvt& tree(int t) const { return t == kTriggers ? triggers_ : t == kFamilies ? families_ : m_sets[t]; }
     static int group_of_tree(int t) { return t == kSolids ? kStatic : t == kTriggers ? kStaticTrigger : 0; }
     static bool moving_tree(int t) { return t == kMoving || t == kFamilies; }
+    // Whether tree t may hold an object of the groups of mask.
+    static bool tree_may_hold(int t, int mask);
 
     // The collision object's third user index tells the tree its proxy is in, and for the
     // families' tree the family it was counted under: tree + 4 x family.
