@@ -831,6 +831,9 @@ void BulletPhysics::sync_bodies() {
         }
         ++i;
         const bool active = usable(body.object);
+        // Out of play and out of the world (a parked spare): its settings are looked at when it
+        // comes back.
+        if (!active && !body.in_world) continue;
         if (active && body.shape_dirty) rebuild_shape(body);
         if (body.mass != rb->mass || body.kinematic != rb->is_kinematic || body.gravity != rb->use_gravity ||
             body.drag != rb->drag || body.angular_drag != rb->angular_drag || body.freeze_rotation != rb->freeze_rotation ||
