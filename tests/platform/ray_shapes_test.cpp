@@ -61,7 +61,7 @@ TEST(RayShapes, FirstEntryNormalAndChildAsBulletFindsThem) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     auto point = [&](float reach) { return btVector3(unit(random), unit(random), unit(random)) * reach; };
-    int hits = 0, compared = 0, near_misses = 0, unexplained = 0, other_child = 0;
+    int hits = 0, compared = 0, near_misses = 0, unexplained = 0, other_child = 0, other_normal = 0;
     for (size_t k = 0; k < kinds.size(); ++k) {
         btCollisionShape* shape = kinds[k];
         for (int pose_round = 0; pose_round < 8; ++pose_round) {
@@ -107,16 +107,24 @@ TEST(RayShapes, FirstEntryNormalAndChildAsBulletFindsThem) {
                 EXPECT_LE(std::abs(apart) * across, kBulletSlack) << shape->getName() << " ray " << ray;
                 EXPECT_GE(apart, -1e-4f) << shape->getName() << " ray " << ray;
                 if (ours.child != bullet.child) ++other_child;
-                // The same face off a box's edges; on a curve Bullet's normal is its last
-                // search direction, a few degrees off on a glancing ray.
                 const btVector3 at = from.lerp(to, ours.m_closestHitFraction);
                 const btVector3 local = object.getWorldTransform().invXform(at);
+                if (shape == &shapes.box) {
+                    // Ours is the face's own normal, on the face the point lies on.
+                    const btVector3 turned = object.getWorldTransform().getBasis().transpose() * ours.normal;
+                    const int axis = turned.closestAxis();
+                    const btVector3 half(1.5f, 0.4f, 2.2f);
+                    EXPECT_NEAR(std::abs(turned[axis]), 1.0f, 1e-4f) << "ray " << ray;
+                    EXPECT_NEAR(local[axis] * (turned[axis] > 0.0f ? 1.0f : -1.0f), half[axis], 1e-3f) << "ray " << ray;
+                }
+                // Bullet's normal is its last search direction: a few degrees off on a glancing ray,
+                // and near a box's edge now and then another face's.
                 const int on_edges = (std::abs(std::abs(local.x()) - 1.5f) < 0.03f) +
                                      (std::abs(std::abs(local.y()) - 0.4f) < 0.03f) +
                                      (std::abs(std::abs(local.z()) - 2.2f) < 0.03f);
-                if (shape != &shapes.compound && (shape != &shapes.box || on_edges < 2)) {
-                    EXPECT_GT(ours.normal.dot(bullet.normal), 0.95f) << shape->getName() << " ray " << ray;
-                }
+                if (shape != &shapes.compound && (shape != &shapes.box || on_edges < 2) &&
+                    ours.normal.dot(bullet.normal) <= 0.95f)
+                    ++other_normal;
             }
         }
     }
@@ -124,6 +132,7 @@ TEST(RayShapes, FirstEntryNormalAndChildAsBulletFindsThem) {
     EXPECT_LT(near_misses, compared / 100);
     EXPECT_LE(unexplained, compared / 2000);
     EXPECT_LE(other_child, hits / 200);
+    EXPECT_LE(other_normal, hits / 200);
 }
 
 struct FirstTouch : btCollisionWorld::ConvexResultCallback {
