@@ -19,6 +19,7 @@
 #include "platform/io/settings.h"
 #include "platform/systems/ui.h"
 #include "app/temp_path.h"
+#include "support/child_program.h"
 #include "platform/scene/facades.h"
 
 namespace {
@@ -491,12 +492,8 @@ TEST(ScriptRecording, AWindowsLateFramesAreRecordedAndReplayToTheSameEnd) {
         EXPECT_DOUBLE_EQ(engine.real_time(), 90.0 / 60 + 20 * 0.033333 + 0.083333);
         played = run_end(engine, *countdown);
     }
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    ASSERT_NE(file, nullptr);
-    std::string text;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, file)) text += buffer;
-    std::fclose(file);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const std::string text = read_file(path);
     EXPECT_NE(text.find("frames 10\nlate 33.333\nframes 1\nlate 33.333\n"), std::string::npos) << text;
     EXPECT_NE(text.find("frames 11\nlate 83.333\nframes 50\n"), std::string::npos) << "the stall, cut to 0.1 s:\n" << text;
     {
@@ -525,12 +522,8 @@ TEST_F(ScriptRunnerTest, RecordingWritesInputLinesAndCoalescedFrames) {
                                "set Tank1 2\nkey space\nframes 4\nscreen 640 360\nkey f down\npad 0.25 1\nkey f up\nquit\n")
                         .ok);
     }
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    ASSERT_NE(file, nullptr);
-    std::string text;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, file)) text += buffer;
-    std::fclose(file);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const std::string text = read_file(path);
     EXPECT_EQ(text,
               "# Recorded by shiftbot --record; replay with the options below and --script FILE.\n"
               "# args: --fps 60\n"

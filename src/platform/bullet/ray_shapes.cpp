@@ -203,6 +203,24 @@ bool sweep_on_shape(const btCollisionShape& source, const btVector3& o, const bt
     return true;
 }
 
+// Visits each part of object's shape with its world pose: the shape itself (no shape info), or
+// each child of a compound with its index, as Bullet's compound tests tell a child.
+template <class Visit>
+void each_part(const btCollisionObject& object, const Visit& visit) {
+    const btCollisionShape& shape = *object.getCollisionShape();
+    if (!shape.isCompound()) {
+        visit(shape, object.getWorldTransform(), nullptr);
+        return;
+    }
+    const auto& compound = static_cast<const btCompoundShape&>(shape);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        btCollisionWorld::LocalShapeInfo child;
+        child.m_shapePart = -1;
+        child.m_triangleIndex = i;
+        visit(*compound.getChildShape(i), object.getWorldTransform() * compound.getChildTransform(i), &child);
+    }
+}
+
 }  // namespace
 
 RayOnShape ray_on_shape(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
@@ -240,60 +258,32 @@ RayOnShape ray_on_shape(const btCollisionShape& shape, const btTransform& pose, 
 
 bool ray_test_object(const btVector3& from, const btVector3& to, const btCollisionObject& object,
                      btCollisionWorld::RayResultCallback& callback) {
-    const btCollisionShape* shape = object.getCollisionShape();
-    const btTransform& pose = object.getWorldTransform();
-    btScalar fraction = 0;
-    btVector3 normal;
-    if (!shape->isCompound()) {
-        const RayOnShape answer = ray_on_shape(*shape, pose, from, to, fraction, normal);
-        if (answer == RayOnShape::Other) return false;
-        if (answer == RayOnShape::Hit && fraction < callback.m_closestHitFraction) {
-            btCollisionWorld::LocalRayResult result(&object, nullptr, normal, fraction);
-            callback.addSingleResult(result, true);
-        }
-        return true;
-    }
-    const auto& compound = static_cast<const btCompoundShape&>(*shape);
-    const int children = compound.getNumChildShapes();
-    if (!all_answered(compound)) return false;
-    for (int i = 0; i < children; ++i) {
-        const btTransform child = pose * compound.getChildTransform(i);
-        if (ray_on_shape(*compound.getChildShape(i), child, from, to, fraction, normal) != RayOnShape::Hit ||
+    if (!all_answered(*object.getCollisionShape())) return false;
+    each_part(object, [&](const btCollisionShape& part, const btTransform& pose, btCollisionWorld::LocalShapeInfo* child) {
+        btScalar fraction = 0;
+        btVector3 normal;
+        if (ray_on_shape(part, pose, from, to, fraction, normal) != RayOnShape::Hit ||
             !(fraction < callback.m_closestHitFraction))
-            continue;
-        btCollisionWorld::LocalShapeInfo part;
-        part.m_shapePart = -1;
-        part.m_triangleIndex = i;
-        btCollisionWorld::LocalRayResult result(&object, &part, normal, fraction);
+            return;
+        btCollisionWorld::LocalRayResult result(&object, child, normal, fraction);
         callback.addSingleResult(result, true);
-    }
+    });
     return true;
 }
 
-
 bool sphere_sweep_object(const btVector3& from, const btVector3& to, btScalar radius, const btCollisionObject& object,
                          btCollisionWorld::ConvexResultCallback& callback) {
-    const btCollisionShape& shape = *object.getCollisionShape();
-    if (!all_answered(shape)) return false;
-    const bool compound = shape.isCompound();
-    const int parts = compound ? static_cast<const btCompoundShape&>(shape).getNumChildShapes() : 1;
-    for (int i = 0; i < parts; ++i) {
-        const btCollisionShape& part =
-            compound ? *static_cast<const btCompoundShape&>(shape).getChildShape(i) : shape;
-        const btTransform pose = compound ? object.getWorldTransform() * static_cast<const btCompoundShape&>(shape).getChildTransform(i)
-                                          : object.getWorldTransform();
+    if (!all_answered(*object.getCollisionShape())) return false;
+    each_part(object, [&](const btCollisionShape& part, const btTransform& pose, btCollisionWorld::LocalShapeInfo* child) {
         const btMatrix3x3& basis = pose.getBasis();
         btScalar t = 0;
         btVector3 point, normal;
         if (!sweep_on_shape(part, (from - pose.getOrigin()) * basis, (to - from) * basis, radius, t, point, normal) ||
             !(t < callback.m_closestHitFraction))
-            continue;
-        btCollisionWorld::LocalShapeInfo child;
-        child.m_shapePart = -1;
-        child.m_triangleIndex = i;
-        btCollisionWorld::LocalConvexResult result(&object, compound ? &child : nullptr, basis * normal, pose * point, t);
+            return;
+        btCollisionWorld::LocalConvexResult result(&object, child, basis * normal, pose * point, t);
         callback.addSingleResult(result, true);
-    }
+    });
     return true;
 }
 
