@@ -221,12 +221,11 @@ void each_part(const btCollisionObject& object, const Visit& visit) {
     }
 }
 
-}  // namespace
-
-RayOnShape ray_on_shape(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
-                        const btVector3& to, btScalar& fraction, btVector3& normal) {
+// The share of the way from `from` to `to` (world) where the ray enters a box, sphere or
+// capsule at pose, and the world normal there.
+bool ray_on_shape(const btCollisionShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
+                  btScalar& fraction, btVector3& normal) {
     const int kind = shape.getShapeType();
-    if (!answered(kind)) return RayOnShape::Other;
     // In the shape's own axes.
     const btMatrix3x3& basis = pose.getBasis();
     const btVector3 o = (from - pose.getOrigin()) * basis;  // the transposed turn
@@ -250,11 +249,13 @@ RayOnShape ray_on_shape(const btCollisionShape& shape, const btTransform& pose, 
             break;
         }
     }
-    if (!hit || t > btScalar(1)) return RayOnShape::Miss;
+    if (!hit || t > btScalar(1)) return false;
     fraction = t;
     normal = basis * n;
-    return RayOnShape::Hit;
+    return true;
 }
+
+}  // namespace
 
 bool ray_test_object(const btVector3& from, const btVector3& to, const btCollisionObject& object,
                      btCollisionWorld::RayResultCallback& callback) {
@@ -262,8 +263,7 @@ bool ray_test_object(const btVector3& from, const btVector3& to, const btCollisi
     each_part(object, [&](const btCollisionShape& part, const btTransform& pose, btCollisionWorld::LocalShapeInfo* child) {
         btScalar fraction = 0;
         btVector3 normal;
-        if (ray_on_shape(part, pose, from, to, fraction, normal) != RayOnShape::Hit ||
-            !(fraction < callback.m_closestHitFraction))
+        if (!ray_on_shape(part, pose, from, to, fraction, normal) || !(fraction < callback.m_closestHitFraction))
             return;
         btCollisionWorld::LocalRayResult result(&object, child, normal, fraction);
         callback.addSingleResult(result, true);

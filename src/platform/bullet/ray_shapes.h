@@ -15,13 +15,6 @@
 
 namespace bullet_parts {
 
-enum class RayOnShape { Miss, Hit, Other };
-
-// The share of the way from `from` to `to` (world) where the ray enters a box, sphere or
-// capsule at pose, and the world normal there. Other for any other kind of shape.
-RayOnShape ray_on_shape(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
-                        const btVector3& to, btScalar& fraction, btVector3& normal);
-
 // The ray against object's shape, told to callback as btCollisionWorld::rayTestSingle tells
 // it. False, and nothing told, when the shape (or a compound's child) is of another kind: the
 // caller asks Bullet then.
